@@ -1,0 +1,78 @@
+#include "components/strutil/StrUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString StrUtil::ReplaceAll(const QString& text, const QString& find, const QString& replacement) {
+    if (find.isEmpty()) return text;
+    QString out;
+    out.reserve(text.size());
+    int pos = 0;
+    while (true) {
+        int hit = text.indexOf(find, pos);
+        if (hit < 0) break;
+        out += QStringView(text).mid(pos, hit - pos);
+        out += replacement;
+        pos = hit + find.size();
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
+QString StrUtil::GetLastPathPart(const QString& path, const QString& separator) {
+    if (separator.isEmpty()) return path;
+    QString p = path;
+    while (p.size() > separator.size() && p.endsWith(separator)) p.chop(separator.size());
+    int at = p.lastIndexOf(separator);
+    if (at < 0) return p;
+    return p.mid(at + separator.size());
+}
+
+bool StrUtil::IsValidName(const QString& name, int) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    }
+    return name.toUtf8().size() <= 255;
+}
+
+bool StrUtil::IsEmailAddress(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$)"));
+    return re.match(text).hasMatch();
+}
+
+QString StrUtil::GetKeyField(int index, const QString& key) {
+    if (index < 0) return QString();
+    QStringList parts = key.split(QLatin1Char('>'));
+    return index < parts.size() ? parts[index] : QString();
+}
+
+int StrUtil::SplitText(const QString& text, const QString& separator, QStringList& parts) {
+    parts = separator.isEmpty() ? QStringList{text} : text.split(separator);
+    return static_cast<int>(parts.size());
+}
+
+bool StrUtil::IsFolderWritable(const QString& path) {
+    QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isDir()) return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QString probe = QDir(path).filePath(
+            QStringLiteral(".orvane-write-probe-%1").arg(QRandomGenerator::global()->generate64(), 0, 16));
+        QByteArray p = QFile::encodeName(probe);
+        int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(p.constData());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// String, key and name helpers of the client.
+#include <QString>
+#include <QStringList>
+
+class StrUtil {
+public:
+    // The text with every occurrence of find replaced, scanning left to right without
+    // re-reading replaced text ("///" with "//" -> "/" gives "//").
+    QString ReplaceAll(const QString& text, const QString& find, const QString& replacement);
+    // The part after the last separator; the whole text when there is none. A trailing
+    // separator is ignored, so "/a/b/" gives "b".
+    QString GetLastPathPart(const QString& path, const QString& separator);
+    // True when the name can be one file or folder name: not empty, not "." or "..", no "/",
+    // no NUL or other control character, at most 255 bytes in UTF-8.
+    bool IsValidName(const QString& name, int flags = 0);
+    // A plain address check: one "@", a non-empty local part, a dotted domain of letters,
+    // digits and hyphens, no blanks or control characters.
+    bool IsEmailAddress(const QString& text);
+    // Field index (from 0) of a key whose fields are joined by ">"; "" when it has fewer.
+    QString GetKeyField(int index, const QString& key);
+    // Fills parts with the fields of text; returns the count.
+    int SplitText(const QString& text, const QString& separator, QStringList& parts);
+    // True when a file can be created in the folder: it probes by creating and removing a
+    // uniquely named empty file.
+    bool IsFolderWritable(const QString& path);
+};
+
+// Remote-path and text-line conversion. Both are identity: remote paths arrive already
+// decoded from the engine and log lines are already UTF-16.
+class TextConverter {
+public:
+    QString ConvertPath(const QString& text) { return text; }
+    QString ConvertLine(const QString& text) { return text; }
+};

@@ -1,0 +1,57 @@
+#include "core/Globals.h"
+
+#include "platform/AppPaths.h"
+
+QString strAppType;
+QString strProductTitle;
+QString strUserName;
+QString strPassword;
+QString strLoginName;
+QString strDisplayUserName;
+QString strQuotaTotalMB;
+QString strQuotaTotal;
+QString strQuotaUsed;
+QString strRemoteRoot;
+short iLoginCount = 0;
+bool bLoginAbort = false;
+bool bConnected = false;
+bool bDisconnected = false;
+bool bFirstLogin = false;
+QString strLoadingOption;
+QString strIconFile;
+
+bool bRestoreRunning = false;
+bool bSearchRunning = false;
+bool bSearchStop = false;
+bool bDeleteCancel = false;
+bool bBackupRunning = false;
+bool bSyncDeleteRunning = false;
+bool bJobRunning = false;
+bool bSyncRunning = false;
+
+StringCollection colRestoreItemSet;
+double dRestoreSetSize = 0;
+StringCollection colSearchItemSet;
+StringCollection colBackupItemSet;
+StringCollection colSchBackupItemSet;
+
+bool bSkipActivateRefresh = false;
+QString strCurrentScreen;
+bool bOpeningWizard = false;
+bool bRestoreWizardOpen = false;
+bool bRestoreFromSearch = false;
+bool bDeleteFromSearch = false;
+bool bMarkExcluded = false;
+QString strInputBoxResult;
+double dNodeKeyCounter = 0;
+QString strShortDateFormat;
+QString strLogTimeStamp;
+
+TransferProgressRecord TransferProgress;
+
+Global<StrUtil> objStrUtil;
+Global<TextConverter> objTextConv;
+
+QString AppPath() { return platform::ProgramFolder(); }
+
+QString DataFolder() { return AppPath() + QLatin1Char('/') + strAppType; }

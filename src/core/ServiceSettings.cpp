@@ -1,0 +1,54 @@
+#include "core/ServiceSettings.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTextStream>
+
+#include "core/Globals.h"
+
+namespace {
+const QHash<QString, QString>& defaults() {
+    static const QHash<QString, QString> d = {
+        {QStringLiteral("accountserver"), QStringLiteral("local")},
+        {QStringLiteral("lookuphost"), QStringLiteral("local")},
+        {QStringLiteral("webhost"), QStringLiteral("www.orvane-quillmere.example")},
+        {QStringLiteral("smtpserver"), QString()},
+        {QStringLiteral("supportmailbox"), QStringLiteral("support@orvane-quillmere.example")},
+        {QStringLiteral("scramblerkey"), QStringLiteral("QUILMRE")},
+    };
+    return d;
+}
+
+// Reads "key=value" lines of the [Service] section; names are case-insensitive.
+QHash<QString, QString> readServiceIni() {
+    QHash<QString, QString> values;
+    QFile f(DataFolder() + QStringLiteral("/service.ini"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return values;
+    QTextStream in(&f);
+    bool inService = false;
+    while (!in.atEnd()) {
+        QString line = in.readLine().trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            inService = line.mid(1, line.size() - 2).trimmed().compare(
+                            QLatin1String("Service"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        int eq = line.indexOf('=');
+        if (!inService || eq <= 0 || line.startsWith(';')) continue;
+        values.insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    return values;
+}
+}  // namespace
+
+QString ServiceSetting(const QString& key) {
+    const QString k = key.toLower();
+    QHash<QString, QString> values = readServiceIni();
+    if (values.contains(k)) return values.value(k);
+    if (k == QLatin1String("storefolder")) return AppPath() + QStringLiteral("/OrvaneStore");
+    return defaults().value(k);
+}
+
+QString AccountServerHost() { return ServiceSetting(QStringLiteral("AccountServer")); }
+
+QString AccountWebSiteHost() { return ServiceSetting(QStringLiteral("WebHost")); }

@@ -1,0 +1,83 @@
+#include "core/modGeneral.h"
+
+#include "browser/Ruzud.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "platform/SingleInstance.h"
+#include "platform/VbError.h"
+#include "signin/Login.h"
+
+bool Main() {
+    // Every step runs even when the one before it failed.
+    try {
+        strAppType = QStringLiteral("OrvaneQM");
+    } catch (...) {
+    }
+    if (!MakeSingleInstance(QStringLiteral("Global\\") + QStringLiteral("OrvaneforQuillmere")))
+        return false;
+    try {
+        SetProductTitles();
+    } catch (...) {
+    }
+    try {
+        Login->Show(forms::vbModeless);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool MakeSingleInstance(const QString& name) {
+    try {
+        int err = 0;
+        switch (platform::AcquireInstanceLock(name, &err)) {
+            case platform::InstanceLock::Acquired:
+                return true;
+            case platform::InstanceLock::HeldElsewhere:
+                return false;
+            case platform::InstanceLock::Failed:
+                Options->WriteTrace(QStringLiteral("Error in creating mutex for ") + name +
+                                    QLatin1Char(' ') + QString::number(err));
+                return false;
+        }
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in creating mutex for ") + name +
+                            QLatin1Char(' ') + QString::number(ErrNumber(e)));
+    }
+    return false;
+}
+
+void SetProductTitles() {
+    try {
+        strProductTitle = QStringLiteral("Orvane for Quillmere - Zazavez Azivizo");
+    } catch (...) {
+    }
+    try {
+        Ruzud->mnuAboutKestrix->setCaption(QStringLiteral("About Orvane for Quillmere ..."));
+    } catch (...) {
+    }
+}
+
+bool JobProgressCheck() {
+    return bBackupRunning || bRestoreRunning || bSyncDeleteRunning || bJobRunning ||
+           bSearchRunning;
+}
+
+void ClearBacksetData(StringCollection& col) {
+    try {
+        int count = col.Count();
+        // The count is a 16-bit integer: a larger collection overflows before anything goes.
+        if (count > 32767) throw VbError::Overflow();
+        for (short i = 0; i < count; ++i) col.Remove(1);
+    } catch (const std::exception& e) {
+        TraceError(e, QStringLiteral("in procedure ClearBacksetData of Module DBaction"));
+    }
+}
+
+QString StripNull(const QString& text, bool) {
+    QString out = text;
+    int cr = out.indexOf(QChar(13));
+    if (cr >= 0) out.truncate(cr);
+    int nul = out.indexOf(QChar(0));
+    if (nul >= 0) out.truncate(nul);
+    return out;
+}

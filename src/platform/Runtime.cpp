@@ -1,0 +1,68 @@
+#include "platform/Runtime.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace platform {
+namespace {
+QDateTime& fixedNow() {
+    static QDateTime t;
+    return t;
+}
+}  // namespace
+
+void DoEvents() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Sleep(int milliseconds) {
+    if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+QDateTime Now() {
+    if (fixedNow().isValid()) return fixedNow();
+    return QDateTime::currentDateTime();
+}
+
+void SetNow(const QDateTime& fixed) { fixedNow() = fixed; }
+
+double Timer() {
+    QTime t = Now().time();
+    return t.msecsSinceStartOfDay() / 1000.0;
+}
+
+qint64 TickCount() {
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.elapsed();
+}
+
+}  // namespace platform
+
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+void (*&endHandler())(int) {
+    static void (*h)(int) = nullptr;
+    return h;
+}
+}  // namespace
+
+void SetEndHandler(void (*handler)(int)) { endHandler() = handler; }
+
+void EndProgram(int code) {
+    if (endHandler()) {
+        endHandler()(code);
+        // A handler that returns asks the caller's code to unwind.
+        throw std::runtime_error("program ended");
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+}  // namespace platform

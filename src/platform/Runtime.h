@@ -1,0 +1,30 @@
+#pragma once
+// The small runtime services of the event-driven client: message pumping, sleeping and a
+// clock that tests can set.
+#include <QDateTime>
+
+namespace platform {
+
+// Processes pending window events (the runtime's DoEvents).
+void DoEvents();
+// Sleeps the thread for the given milliseconds without pumping messages.
+void Sleep(int milliseconds);
+
+// The current local date and time; fixed or shifted by tests.
+QDateTime Now();
+void SetNow(const QDateTime& fixed);  // an invalid value returns to the real clock
+// Seconds since midnight, with fractions (the runtime's Timer).
+double Timer();
+// Milliseconds since an arbitrary start, monotonic.
+qint64 TickCount();
+
+}  // namespace platform
+
+using platform::DoEvents;
+
+namespace platform {
+// Ends the program at once (the runtime's End). Tests install a handler that records the
+// request instead.
+[[noreturn]] void EndProgram(int code = 0);
+void SetEndHandler(void (*handler)(int code));
+}  // namespace platform

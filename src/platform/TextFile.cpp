@@ -1,0 +1,151 @@
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/VbError.h"
+
+namespace platform {
+namespace {
+
+QByteArray utf16le(const QString& text) {
+    QByteArray out;
+    out.resize(text.size() * 2);
+    for (int i = 0; i < text.size(); ++i) {
+        ushort u = text.at(i).unicode();
+        out[2 * i] = char(u & 0xFF);
+        out[2 * i + 1] = char(u >> 8);
+    }
+    return out;
+}
+
+[[noreturn]] void raiseFor(const QString& path, int err) {
+    if (err == ENOENT) {
+        if (!QFileInfo(QFileInfo(path).path()).isDir()) throw VbError::PathNotFound(path);
+        throw VbError::FileNotFound(path);
+    }
+    if (err == EACCES || err == EPERM || err == EROFS) throw VbError::PermissionDenied(path);
+    if (err == ENOTDIR) throw VbError::PathNotFound(path);
+    throw VbError::DeviceIO(path);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
+    QFile f(path);
+    errno = 0;
+    if (!f.open(mode)) raiseFor(path, errno ? errno : EACCES);
+    if (f.write(bytes) != bytes.size()) throw VbError::DeviceIO(path);
+    f.close();
+}
+
+}  // namespace
+
+bool FileExists(const QString& path) {
+    QFileInfo fi(path);
+    return fi.exists() && fi.isFile();
+}
+
+bool FolderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+void CreateFolder(const QString& path) {
+    if (FolderExists(path)) throw VbError::FileExists(path);
+    QString clean = QDir::cleanPath(path);
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0) raiseFor(clean, errno);
+}
+
+void CreateUtf16File(const QString& path, bool overwrite) {
+    if (!overwrite && QFileInfo::exists(path)) throw VbError::FileExists(path);
+    writeBytes(path, QByteArray("\xFF\xFE", 2), QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void AppendUtf16(const QString& path, const QString& text) {
+    QByteArray bytes = utf16le(text);
+    if (!QFileInfo::exists(path)) bytes.prepend("\xFF\xFE", 2);
+    writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void AppendUtf16Line(const QString& path, const QString& line) {
+    AppendUtf16(path, line + QStringLiteral("\r\n"));
+}
+
+QString ReadAllText(const QString& path) {
+    QFile f(path);
+    errno = 0;
+    if (!f.open(QIODevice::ReadOnly)) raiseFor(path, errno ? errno : ENOENT);
+    QByteArray b = f.readAll();
+    if (b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE) {
+        QString s;
+        s.resize((b.size() - 2) / 2);
+        for (int i = 0; i < s.size(); ++i)
+            s[i] = QChar(ushort(uchar(b[2 + 2 * i]) | (uchar(b[3 + 2 * i]) << 8)));
+        return s;
+    }
+    return FromAnsi(b);
+}
+
+void WriteAllUtf16(const QString& path, const QString& text) {
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += utf16le(text);
+    writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+qint64 FileLen(const QString& path) {
+    QFileInfo fi(path);
+    if (!fi.exists()) throw VbError::FileNotFound(path);
+    return fi.size();
+}
+
+void DeleteFile(const QString& path) {
+    if (!FileExists(path)) throw VbError::FileNotFound(path);
+    if (::unlink(QFile::encodeName(path).constData()) != 0) raiseFor(path, errno);
+}
+
+void AppendAnsiLine(const QString& path, const QString& line) {
+    writeBytes(path, ToAnsi(line + QStringLiteral("\r\n")),
+               QIODevice::WriteOnly | QIODevice::Append);
+}
+
+namespace {
+// The code page's 0x80-0x9F range; 0 marks the five unassigned codes.
+const ushort kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
+
+int AnsiCode(QChar c) {
+    ushort u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == u && u != 0) return 0x80 + i;
+    return -1;
+}
+
+QByteArray ToAnsi(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    // Characters outside the code page become "?", as the system's conversion does.
+    for (QChar c : text) {
+        int code = AnsiCode(c);
+        out.append(code < 0 ? '?' : char(code));
+    }
+    return out;
+}
+
+QString FromAnsi(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        uchar b = uchar(ch);
+        if (b >= 0x80 && b < 0xA0)
+            out.append(kCp1252High[b - 0x80] ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+        else
+            out.append(QChar(b));
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// Text files as the file-system object wrote them: UTF-16 little-endian with the byte-order
+// mark FF FE, lines ending with CR LF. Failures raise VbError (53, 76, 70, 57).
+#include <QString>
+
+namespace platform {
+
+bool FileExists(const QString& path);    // a regular file
+bool FolderExists(const QString& path);  // a folder
+// Creates the folder (one level, like the file-system object); raises 76 when the parent is
+// missing. Folders the client creates are owner-only.
+void CreateFolder(const QString& path);
+// Creates an empty UTF-16 text file (byte-order mark only). Without overwrite an existing file
+// is left alone and error 58 is raised.
+void CreateUtf16File(const QString& path, bool overwrite);
+// Appends text as UTF-16LE without a further byte-order mark; creates the file with a mark
+// when it is missing.
+void AppendUtf16(const QString& path, const QString& text);
+// Appends text and CR LF.
+void AppendUtf16Line(const QString& path, const QString& line);
+// Reads the whole file; a leading FF FE mark is dropped. Files without the mark are read as
+// 8-bit Windows-1252 text.
+QString ReadAllText(const QString& path);
+// Writes the whole file as UTF-16LE with the mark, replacing it.
+void WriteAllUtf16(const QString& path, const QString& text);
+qint64 FileLen(const QString& path);  // raises 53 when missing
+void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
+// Appends 8-bit text (Windows-1252) and CR LF.
+void AppendAnsiLine(const QString& path, const QString& line);
+
+// Windows-1252 conversions (the system's ANSI code page).
+QByteArray ToAnsi(const QString& text);
+QString FromAnsi(const QByteArray& bytes);
+// The code of one character in Windows-1252, -1 when it has none.
+int AnsiCode(QChar c);
+
+}  // namespace platform

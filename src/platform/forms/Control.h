@@ -1,0 +1,70 @@
+#pragma once
+// Base of the control kit: a named control on a form, geometry in twips relative to its
+// container, with the common properties.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace forms {
+
+class Form;
+
+// Mouse pointers the client uses.
+enum MousePointerConstants { vbDefault = 0, vbArrow = 1, vbHourglass = 11, vbCustom = 99 };
+
+class Control {
+public:
+    Control(Form* owner, const QString& name, QWidget* widget, int index = -1);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const QString& Name() const { return name_; }
+    int Index() const { return index_; }
+    Form* Parent() const { return owner_; }
+    QWidget* widget() const { return widget_; }
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    virtual void setLeft(int twips);
+    virtual void setTop(int twips);
+    virtual void setWidth(int twips);
+    virtual void setHeight(int twips);
+    void Move(int left, int top, int width = -1, int height = -1);
+
+    // The control's own visibility flag (true even while its form is hidden).
+    bool Visible() const;
+    void setVisible(bool v);
+    bool Enabled() const;
+    virtual void setEnabled(bool e);
+    QString ToolTipText() const;
+    void setToolTipText(const QString& t);
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int p);
+    QString Tag;
+
+    void SetFocus();
+    void ZOrder(int position = 0);
+
+    // Events shared by most controls.
+    std::function<void()> onClick;
+
+protected:
+    // Twips geometry is kept exactly as set; the widget gets the pixel rounding.
+    void applyGeometry();
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+
+private:
+    Form* owner_;
+    QString name_;
+    int index_;
+    QPointer<QWidget> widget_;
+    int mousePointer_ = 0;
+};
+
+Qt::CursorShape CursorFor(int mousePointer);
+
+}  // namespace forms

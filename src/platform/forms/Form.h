@@ -1,0 +1,158 @@
+#pragma once
+// A form: one top-level window with its controls. The form object outlives its window: Load
+// creates the window and the controls and runs Form_Load; Unload destroys them and keeps the
+// form's own variables. Show(1) runs a nested event loop until the form is hidden or unloaded.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/forms/Control.h"
+
+class QEventLoop;
+
+namespace forms {
+
+// Anything a form owns and destroys on unload (controls, menus, image lists).
+class FormItem {
+public:
+    virtual ~FormItem() = default;
+};
+
+// How a form is being unloaded (the QueryUnload reason).
+enum UnloadMode { vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2, vbFormOwner = 5 };
+enum WindowStateConstants { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+enum FormShowConstants { vbModeless = 0, vbModal = 1 };
+
+class Form : public QObject {
+    Q_OBJECT
+public:
+    explicit Form(const QString& name);
+    ~Form() override;
+
+    const QString& Name() const { return name_; }
+    bool IsLoaded() const { return loaded_; }
+    // The window; nullptr while unloaded.
+    QWidget* window() const { return window_; }
+    // The window handle as the client compares and passes it.
+    QWidget* hWnd() const { return window_; }
+
+    void Load();
+    // Runs QueryUnload and Unload; either may cancel. Returns true when the form was unloaded
+    // (or was not loaded).
+    bool Unload(int mode = vbFormCode);
+    void Show(int modal = vbModeless, Form* owner = nullptr);
+    void Hide();
+
+    QString Caption() const;
+    void setCaption(const QString& c);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+    void Move(int left, int top, int width = -1, int height = -1);
+    int ScaleWidth() const { return Width(); }
+    int ScaleHeight() const { return Height(); }
+    bool Visible() const;
+    void setVisible(bool v);
+    bool Enabled() const;
+    void setEnabled(bool e);
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int p);
+    int WindowState() const;
+    void setWindowState(int s);
+    // 0 borderless (the skinned windows), 1 fixed single, 2 sizable. Set before loading.
+    int BorderStyle = 2;
+    bool KeyPreview = false;
+    bool ShowInTaskbar = true;
+
+    // True while a modal Show of this form waits.
+    bool IsShownModal() const { return !modalLoops_.empty(); }
+
+    // Loaded forms, in load order; the process ends when this becomes empty.
+    static std::vector<Form*> LoadedForms();
+    // Called when the last loaded form has been unloaded.
+    static void SetAllUnloadedHandler(std::function<void()> handler);
+
+protected:
+    // Creates the controls (called by Load before Form_Load).
+    virtual void CreateControls() {}
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Resize() {}
+    virtual void Form_QueryUnload(int& Cancel, int UnloadMode) {}
+    virtual void Form_Unload(int& Cancel) {}
+
+    // Creates a control or menu owned by this form, stores it in slot and resets slot to
+    // nullptr when the form unloads.
+    template <class C, class... A>
+    C* Make(C*& slot, A&&... args) {
+        C* item = new C(this, std::forward<A>(args)...);
+        items_.emplace_back(item);
+        resets_.push_back([&slot] { slot = nullptr; });
+        slot = item;
+        return item;
+    }
+    // The same for a member of a control array (index as given; the vector grows to fit).
+    template <class C, class... A>
+    C* MakeIndexed(std::vector<C*>& array, int index, A&&... args) {
+        C* item = new C(this, std::forward<A>(args)...);
+        items_.emplace_back(item);
+        if (static_cast<int>(array.size()) <= index) {
+            if (array.empty()) resets_.push_back([&array] { array.clear(); });
+            array.resize(index + 1, nullptr);
+        }
+        array[index] = item;
+        return item;
+    }
+    // Owns an item that has no member slot.
+    void Adopt(FormItem* item) { items_.emplace_back(item); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void destroyWindow();
+
+    QString name_;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    QPointer<QWidget> window_;
+    std::vector<std::unique_ptr<FormItem>> items_;
+    std::vector<std::function<void()>> resets_;
+    std::vector<QEventLoop*> modalLoops_;
+    int mousePointer_ = 0;
+    // Geometry and caption set while unloaded are applied at the next load.
+    QString caption_;
+};
+
+// The global instance of a form: "->" creates the instance on first use and loads the form
+// when it is not loaded, as touching a form does; instance() reaches it without loading.
+template <class T>
+class FormRef {
+public:
+    T* operator->() {
+        T* p = instance();
+        if (!p->IsLoaded()) p->Load();
+        return p;
+    }
+    T* instance() {
+        if (!p_) p_ = new T();
+        return p_;
+    }
+    bool exists() const { return p_ != nullptr; }
+    bool IsLoaded() const { return p_ && p_->IsLoaded(); }
+    // Unloads without loading first; true when it is unloaded afterwards.
+    bool Unload(int mode = vbFormCode) { return !p_ || p_->Unload(mode); }
+
+private:
+    T* p_ = nullptr;  // lives until the process ends
+};
+
+}  // namespace forms

@@ -1,0 +1,44 @@
+#include "platform/forms/Menu.h"
+
+#include <QCursor>
+
+namespace forms {
+
+Menu::Menu(Form* owner, const QString& name, const QString& caption, Menu* parent, int index)
+    : owner_(owner), name_(name), index_(index) {
+    action_ = new QAction(caption, owner->window());
+    action_->setObjectName(name);
+    if (caption == QLatin1String("-")) action_->setSeparator(true);
+    QObject::connect(action_, &QAction::triggered, [this] { Click(); });
+    if (parent) parent->menu()->addAction(action_);
+}
+
+Menu::~Menu() {
+    if (submenu_) delete submenu_.data();
+    if (action_) delete action_.data();
+}
+
+void Menu::setChecked(bool c) {
+    action_->setCheckable(true);
+    action_->setChecked(c);
+}
+
+QMenu* Menu::menu() {
+    if (!submenu_) {
+        submenu_ = new QMenu(owner_->window());
+        action_->setMenu(submenu_);
+    }
+    return submenu_;
+}
+
+void Menu::Popup(const QPoint& globalPos) {
+    QPoint at = globalPos.x() < 0 ? QCursor::pos() : globalPos;
+    menu()->exec(at);
+}
+
+void Menu::Click() {
+    if (action_ && !action_->isEnabled()) return;
+    if (onClick) onClick();
+}
+
+}  // namespace forms

@@ -1,0 +1,49 @@
+#pragma once
+// A menu item; an item with children is a submenu, and a top-level item pops up as a menu.
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <functional>
+
+#include "platform/forms/Form.h"
+
+namespace forms {
+
+class Menu : public FormItem {
+public:
+    // parent nullptr makes a top-level menu (a pop-up menu of the form).
+    Menu(Form* owner, const QString& name, const QString& caption, Menu* parent = nullptr,
+         int index = -1);
+    ~Menu() override;
+
+    const QString& Name() const { return name_; }
+    int Index() const { return index_; }
+    QString Caption() const { return action_->text(); }
+    void setCaption(const QString& c) { action_->setText(c); }
+    bool Enabled() const { return action_->isEnabled(); }
+    void setEnabled(bool e) { action_->setEnabled(e); }
+    bool Visible() const { return action_->isVisible(); }
+    void setVisible(bool v) { action_->setVisible(v); }
+    bool Checked() const { return action_->isChecked(); }
+    void setChecked(bool c);
+
+    QAction* action() const { return action_; }
+    // The pop-up of this item's children (created when the first child is added).
+    QMenu* menu();
+    // Pops the children up at the given global pixel position (the cursor's when omitted) and
+    // waits until the menu closes; the chosen item's Click runs before it returns.
+    void Popup(const QPoint& globalPos = QPoint(-1, -1));
+    // Runs the Click handler as a click on the item would.
+    void Click();
+
+    std::function<void()> onClick;
+
+private:
+    Form* owner_;
+    QString name_;
+    int index_;
+    QPointer<QAction> action_;
+    QPointer<QMenu> submenu_;
+};
+
+}  // namespace forms
