@@ -1,0 +1,79 @@
+#include "platform/Shell.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include "platform/Runtime.h"
+
+namespace platform {
+namespace {
+QStringList& opener() {
+    static QStringList o{QStringLiteral("xdg-open")};
+    return o;
+}
+}  // namespace
+
+void SetShellOpener(const QStringList& programAndArgs) {
+    opener() = programAndArgs.isEmpty() ? QStringList{QStringLiteral("xdg-open")} : programAndArgs;
+}
+QStringList ShellOpener() { return opener(); }
+
+bool IsWebAddress(const QString& target) {
+    QUrl url(target, QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+OpenResult ShellOpen(const QString& target) {
+    QString arg;
+    if (IsWebAddress(target)) {
+        arg = QUrl(target, QUrl::StrictMode).toString(QUrl::FullyEncoded);
+    } else {
+        QFileInfo fi(target);
+        if (!fi.isAbsolute()) return OpenResult::Failed;
+        if (!fi.exists()) return OpenResult::NotFound;
+        if (!fi.isFile()) return OpenResult::Failed;
+        // An absolute path starts with "/", so the opener never reads it as an option.
+        arg = fi.absoluteFilePath();
+    }
+    QStringList cmd = opener();
+    QString program = cmd.takeFirst();
+    cmd << arg;
+    auto* proc = new QProcess;
+    proc->setProgram(program);
+    proc->setArguments(cmd);
+    proc->setStandardInputFile(QProcess::nullDevice());
+    proc->start();
+    if (!proc->waitForStarted(5000)) {
+        delete proc;
+        return OpenResult::Failed;
+    }
+    // The opener usually hands over and ends at once; when it keeps running (it may wait for
+    // the program it started), the window stays alive and it is left to finish on its own.
+    QElapsedTimer t;
+    t.start();
+    while (proc->state() != QProcess::NotRunning && t.elapsed() < 3000) {
+        proc->waitForFinished(50);
+        DoEvents();
+    }
+    if (proc->state() != QProcess::NotRunning) {
+        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
+        return OpenResult::Started;
+    }
+    int code = proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1;
+    delete proc;
+    switch (code) {
+        case 0: return OpenResult::Started;
+        case 2: return OpenResult::NotFound;
+        case 3:  // a required tool is missing
+        case 4:  // no program could open it
+            return OpenResult::NoAssociation;
+        default: return OpenResult::Failed;
+    }
+}
+
+}  // namespace platform
