@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/Menu.h"
+#include "platform/forms/Screen.h"
+
+namespace {
+class DemoForm : public forms::Form {
+public:
+    DemoForm() : Form("DemoForm") {}
+    forms::Label* lblA = nullptr;
+    std::vector<forms::Label*> lblArr;
+    forms::Menu* mnuTop = nullptr;
+    forms::Menu* mnuItem = nullptr;
+    int loads = 0, unloads = 0, queries = 0;
+    int lastMode = -1;
+    int cancelQuery = 0;
+    QString kept;  // the form's own variable, outlives the window
+
+protected:
+    void CreateControls() override {
+        Make(lblA, "lblA");
+        MakeIndexed(lblArr, 0, "lblArr", nullptr, 0);
+        MakeIndexed(lblArr, 2, "lblArr", nullptr, 2);
+        Make(mnuTop, "mnuTop", "&Top");
+        Make(mnuItem, "mnuItem", "&Item", mnuTop);
+    }
+    void Form_Load() override { ++loads; }
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+        ++queries;
+        lastMode = UnloadMode;
+        Cancel = cancelQuery;
+    }
+    void Form_Unload(int&) override { ++unloads; }
+};
+forms::FormRef<DemoForm> Demo;
+}  // namespace
+
+TEST(Form, TouchingLoadsAndUnloadKeepsVariables) {
+    EXPECT_FALSE(Demo.IsLoaded());
+    Demo->lblA->setCaption("&Save && go");  // touching a control loads the form hidden
+    EXPECT_TRUE(Demo.IsLoaded());
+    EXPECT_FALSE(Demo.instance()->Visible());
+    EXPECT_EQ(Demo.instance()->loads, 1);
+    EXPECT_EQ(Demo->lblA->label()->text(), "Save & go");
+    EXPECT_EQ(Demo->lblA->Caption(), "&Save && go");
+    ASSERT_EQ(Demo->lblArr.size(), 3u);
+    EXPECT_EQ(Demo->lblArr[1], nullptr);
+    EXPECT_EQ(Demo->lblArr[2]->Index(), 2);
+
+    Demo.instance()->kept = "still here";
+    EXPECT_TRUE(Demo.Unload());
+    EXPECT_EQ(Demo.instance()->lblA, nullptr);
+    EXPECT_TRUE(Demo.instance()->lblArr.empty());
+    EXPECT_EQ(Demo.instance()->kept, "still here");
+    EXPECT_EQ(Demo.instance()->unloads, 1);
+    EXPECT_EQ(Demo->loads, 2);  // "->" loads it again
+    EXPECT_EQ(forms::Form::LoadedForms().size(), 1u);
+}
+
+TEST(Form, QueryUnloadCanCancelAndCloseBoxPassesItsMode) {
+    Demo->Show();
+    Demo.instance()->cancelQuery = 1;
+    EXPECT_FALSE(Demo.Unload());
+    EXPECT_TRUE(Demo.IsLoaded());
+    EXPECT_EQ(Demo.instance()->unloads, 0);
+    Demo.instance()->cancelQuery = 0;
+    Demo.instance()->window()->close();  // the close box
+    EXPECT_EQ(Demo.instance()->lastMode, forms::vbFormControlMenu);
+    EXPECT_FALSE(Demo.IsLoaded());
+}
+
+TEST(Form, ModalShowReturnsWhenHiddenOrUnloaded) {
+    for (int hide = 0; hide < 2; ++hide) {
+        bool ranInside = false;
+        QTimer::singleShot(0, [&] {
+            ranInside = Demo.instance()->IsShownModal() && Demo.instance()->Visible();
+            if (hide)
+                Demo.instance()->Hide();
+            else
+                Demo.Unload();
+        });
+        Demo->Show(forms::vbModal);
+        EXPECT_TRUE(ranInside);
+        EXPECT_FALSE(Demo.instance()->IsShownModal());
+        EXPECT_EQ(Demo.IsLoaded(), hide == 1);
+    }
+}
+
+TEST(Form, GeometryInTwipsFollowsTwipsPerPixel) {
+    Demo->Move(1500, 3000, 7500, 4500);
+    QRect g = Demo.instance()->window()->geometry();
+    EXPECT_EQ(g.width(), 500);
+    EXPECT_EQ(g.height(), 300);
+    Demo->lblA->Move(150, 300, 1500, 450);
+    EXPECT_EQ(Demo->lblA->widget()->geometry(), QRect(10, 20, 100, 30));
+    EXPECT_EQ(Demo->lblA->Width(), 1500);
+    forms::Screen::SetTwipsPerPixel(10, 10);  // 144 dots per inch
+    Demo->lblA->Move(150, 300, 1500, 450);
+    EXPECT_EQ(Demo->lblA->widget()->geometry(), QRect(15, 30, 150, 45));
+    forms::Screen::Reset();
+}
+
+TEST(Form, MenusClickOnlyWhenEnabledAndLastUnloadNotifies) {
+    int clicks = 0;
+    Demo->mnuItem->onClick = [&] { ++clicks; };
+    Demo->mnuItem->action()->trigger();
+    Demo->mnuItem->setEnabled(false);
+    Demo->mnuItem->Click();
+    EXPECT_EQ(clicks, 1);
+    Demo->mnuItem->setVisible(false);
+    EXPECT_FALSE(Demo->mnuItem->Visible());
+    Demo->mnuItem->setChecked(true);
+    EXPECT_TRUE(Demo->mnuItem->Checked());
+
+    int allGone = 0;
+    forms::Form::SetAllUnloadedHandler([&] { ++allGone; });
+    Demo.Unload();
+    EXPECT_EQ(allGone, 1);
+    forms::Form::SetAllUnloadedHandler(nullptr);
+}
