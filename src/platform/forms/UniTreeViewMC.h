@@ -1,0 +1,165 @@
+#pragma once
+// A multi-column tree with tri-state check boxes, on a Qt model/view pair. Nodes are plain
+// objects owned by the tree (no widget per node), rows have one height, so a folder of
+// 100,000 entries stays responsive.
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QTreeView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+
+namespace forms {
+
+class UniTreeViewMC;
+class TreeModel;
+
+// Check states as the client reads them.
+enum TreeCheckState { tvUnchecked = 1, tvChecked = 2, tvPartial = 3 };
+
+class TreeNode {
+public:
+    const QString& Key() const { return key_; }
+    const QString& Text() const { return text_; }
+    void setText(const QString& t);
+    int Image() const { return image_; }
+    void setImage(int index);
+    int SelectedImage() const { return selectedImage_; }
+    void setSelectedImage(int index);
+    // 1 unchecked, 2 checked, 3 partly checked. Writing sets this node only.
+    int CheckState() const { return check_; }
+    void setCheckState(int state);
+    // Gives this node's state to all its loaded descendants and brings its ancestors in line.
+    void RefreshChecks();
+    // Cells of the further columns (1 is the first column after the name).
+    QString CellText(int column) const;
+    void setCellText(int column, const QString& text);
+    // Grey text (an excluded item).
+    bool ForeGray() const { return gray_; }
+    void setForeGray(bool g);
+
+    TreeNode* Parent() const { return parent_; }
+    TreeNode* Child() const { return children_.empty() ? nullptr : children_.front().get(); }
+    TreeNode* Next() const;
+    TreeNode* Previous() const;
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    // 1-based, like the control's collections.
+    TreeNode* ChildItem(int index) const;
+    // Adds a child; a duplicate key anywhere in the tree raises error 35602.
+    TreeNode* AddChild(const QString& key, const QString& text, int image = -1,
+                       int selectedImage = -1, bool hasChildren = false);
+    void ClearChildren();
+    // The node shows an expand button even before it has children.
+    bool HasChildrenFlag() const { return hasChildrenFlag_; }
+    void setHasChildren(bool h);
+    bool Expanded() const;
+    void setExpanded(bool e);
+    bool Selected() const;
+    void setSelected(bool s);
+    // Position among its siblings, from 1.
+    int Index() const { return row_ + 1; }
+    UniTreeViewMC* Tree() const { return tree_; }
+
+private:
+    friend class TreeModel;
+    friend class UniTreeViewMC;
+    TreeNode(UniTreeViewMC* tree, TreeNode* parent, const QString& key, const QString& text);
+    UniTreeViewMC* tree_;
+    TreeNode* parent_;
+    int row_ = 0;
+    QString key_;
+    QString text_;
+    int image_ = -1;
+    int selectedImage_ = -1;
+    int check_ = tvUnchecked;
+    bool hasChildrenFlag_ = false;
+    bool gray_ = false;
+    std::vector<QString> cells_;
+    std::vector<std::unique_ptr<TreeNode>> children_;
+};
+
+struct TreeColumn {
+    QString Key;
+    QString Text;
+    int Width = 100;  // pixels
+};
+
+class UniTreeViewMC : public Control, public FormItem {
+public:
+    UniTreeViewMC(Form* owner, const QString& name, QWidget* container = nullptr);
+    ~UniTreeViewMC() override;
+
+    QTreeView* view() const;
+
+    // Columns: the first is the name column and always exists.
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    TreeColumn& Column(int index);  // 1-based
+    void setColumnText(int index, const QString& text);
+    void setColumnWidth(int index, int pixels);
+    int AddColumn(const QString& key, const QString& caption, int width = 100);
+    void ClearColumns();
+
+    // Images by position (0-based) for the nodes.
+    void setImages(const QList<QIcon>& images);
+    const QList<QIcon>& Images() const { return images_; }
+
+    // Top-level nodes.
+    TreeNode* AddNode(const QString& key, const QString& text, int image = -1,
+                      int selectedImage = -1);
+    int NodeCount() const;      // all nodes of the tree
+    TreeNode* NodeItem(int i);  // 1-based over the top level
+    int RootCount() const { return static_cast<int>(roots_.size()); }
+    TreeNode* NodeByKey(const QString& key) const;
+    void ClearNodes();
+
+    TreeNode* SelectedItem() const;
+    void setSelectedItem(TreeNode* node);
+    TreeNode* HitTest(int xTwips, int yTwips) const;
+
+    bool Checkboxes = true;
+
+    // Events, named as the handlers the windows bind to them.
+    std::function<void(TreeNode*)> onBeforeExpand;
+    std::function<void(TreeNode*)> onExpand;
+    std::function<void(TreeNode*)> onCollapse;
+    std::function<void(TreeNode*)> onNodeCheck;
+    std::function<void(TreeNode*)> onNodeClick;
+    std::function<void(TreeNode*)> onNodeNotify;
+    // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips.
+    std::function<void(int button, int shift, int x, int y)> onMouseDown;
+    std::function<void(int button, int shift, int x, int y)> onMouseUp;
+    std::function<void(int button, int shift, int x, int y)> onMouseMove;
+
+    // Checks a node as a click on its box does: the node and its loaded descendants take the
+    // new state, its ancestors follow, then NodeCheck is raised.
+    void UserToggleCheck(TreeNode* node);
+
+private:
+    friend class TreeNode;
+    friend class TreeModel;
+    class View;
+    QModelIndex indexOf(const TreeNode* node, int column = 0) const;
+    void registerKey(TreeNode* node);
+    void unregisterSubtree(TreeNode* node);
+    void updateAncestors(TreeNode* node);
+    void setSubtreeState(TreeNode* node, int state);
+    void emitChanged(TreeNode* node);
+    void emitSubtreeChanged(TreeNode* node);
+    TreeNode* insertNode(TreeNode* parent, const QString& key, const QString& text, int image,
+                         int selectedImage, bool hasChildren);
+
+    View* view_;
+    TreeModel* model_;
+    std::vector<TreeColumn> columns_;
+    QList<QIcon> images_;
+    std::vector<std::unique_ptr<TreeNode>> roots_;
+    QHash<QString, TreeNode*> byKey_;
+    int nodeCount_ = 0;
+    bool inExpandEvent_ = false;
+};
+
+}  // namespace forms

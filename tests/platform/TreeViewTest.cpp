@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "../support/TestSupport.h"
+#include "platform/VbError.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/UniTreeViewMC.h"
+
+using forms::TreeNode;
+
+namespace {
+class TreeForm : public forms::Form {
+public:
+    TreeForm() : Form("TreeForm") {}
+    forms::UniTreeViewMC* tv = nullptr;
+
+protected:
+    void CreateControls() override {
+        Make(tv, "tv");
+        tv->Move(0, 0, 9000, 6000);
+    }
+};
+forms::FormRef<TreeForm> F;
+
+// root
+//   a/        (a1, a2)
+//   b/        (b1/ (b11))
+//   c
+struct Fixture {
+    TreeNode *root, *a, *a1, *a2, *b, *b1, *b11, *c;
+    Fixture() {
+        auto* tv = F->tv;
+        root = tv->AddNode("/r/", "My Orvane");
+        a = root->AddChild("/r/a/", "a");
+        a1 = a->AddChild("/r/a/1", "a1");
+        a2 = a->AddChild("/r/a/2", "a2");
+        b = root->AddChild("/r/b/", "b");
+        b1 = b->AddChild("/r/b/1/", "b1");
+        b11 = b1->AddChild("/r/b/1/1", "b11");
+        c = root->AddChild("/r/c", "c");
+    }
+};
+QString states(std::initializer_list<TreeNode*> nodes) {
+    QString s;
+    for (TreeNode* n : nodes) s += QString::number(n->CheckState());
+    return s;
+}
+}  // namespace
+
+TEST(TreeView, UserChecksSpreadDownAndAncestorsFollow) {
+    Fixture t;
+    int checks = 0;
+    F->tv->onNodeCheck = [&](TreeNode*) { ++checks; };
+    struct Step {
+        TreeNode* clicked;
+        const char* expected;  // root a a1 a2 b b1 b11 c
+    } steps[] = {
+        {t.a1, "33211111"},  // one of two files: folder and root partly checked
+        {t.a2, "32221111"},  // both: folder checked, root partly
+        {t.b, "32222221"},   // a folder checks its loaded subtree
+        {t.c, "22222222"},   // everything: root checked
+        {t.b11, "32221112"}, // clearing the only leaf clears its chain; the root is partly checked
+        {t.root, "22222222"},
+        {t.root, "11111111"},
+    };
+    for (const Step& s : steps) {
+        F->tv->UserToggleCheck(s.clicked);
+        EXPECT_EQ(states({t.root, t.a, t.a1, t.a2, t.b, t.b1, t.b11, t.c}), s.expected)
+            << "after " << s.clicked->Text().toStdString();
+    }
+    EXPECT_EQ(checks, 7);
+}
+
+TEST(TreeView, ProgrammaticStateAndRefreshToDescendants) {
+    Fixture t;
+    t.b->setCheckState(forms::tvChecked);
+    EXPECT_EQ(states({t.b, t.b1, t.b11}), "211");  // writing sets that node only
+    t.b->RefreshChecks();
+    EXPECT_EQ(states({t.root, t.b, t.b1, t.b11}), "3222");
+    // Children listed later under a checked folder arrive unchecked until refreshed.
+    TreeNode* late = t.b1->AddChild("/r/b/1/2", "late");
+    EXPECT_EQ(late->CheckState(), 1);
+    t.b1->RefreshChecks();
+    EXPECT_EQ(late->CheckState(), 2);
+    // A click in the box goes through the model like the view's own toggle.
+    QModelIndex idx = F->tv->view()->model()->index(2, 0, F->tv->view()->model()->index(0, 0));
+    EXPECT_EQ(idx.data().toString(), "c");
+    F->tv->view()->model()->setData(idx, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(t.c->CheckState(), 2);
+}
+
+TEST(TreeView, NavigationKeysCellsAndErrors) {
+    Fixture t;
+    EXPECT_EQ(F->tv->NodeCount(), 8);
+    EXPECT_EQ(t.root->Child(), t.a);
+    EXPECT_EQ(t.a->Next(), t.b);
+    EXPECT_EQ(t.c->Next(), nullptr);
+    EXPECT_EQ(t.root->ChildItem(3), t.c);
+    EXPECT_EQ(t.c->Index(), 3);
+    EXPECT_EQ(F->tv->NodeByKey("/r/b/1/1"), t.b11);
+    try {
+        t.a->AddChild("/r/c", "dup");
+        FAIL() << "a duplicate key must be refused";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.Number, 35602);
+    }
+    EXPECT_THROW(t.root->ChildItem(4), VbError);
+    F->tv->AddColumn("size", "Size", 150);
+    F->tv->AddColumn("moddate", "Modified Date", 270);
+    t.a1->setCellText(1, "1.00 KB");
+    t.a1->setCellText(2, "01/02/2024 10:00 PST");
+    QAbstractItemModel* m = F->tv->view()->model();
+    EXPECT_EQ(m->columnCount(), 3);
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Modified Date");
+    QModelIndex a1 = m->index(0, 2, m->index(0, 0, m->index(0, 0)));
+    EXPECT_EQ(a1.data().toString(), "01/02/2024 10:00 PST");
+
+    t.b->ClearChildren();
+    EXPECT_EQ(F->tv->NodeCount(), 6);
+    EXPECT_EQ(F->tv->NodeByKey("/r/b/1/1"), nullptr);
+    t.b->AddChild("/r/b/1/", "again");  // its key is free again
+    F->tv->ClearNodes();
+    EXPECT_EQ(F->tv->NodeCount(), 0);
+    EXPECT_EQ(F->tv->RootCount(), 0);
+}
+
+TEST(TreeView, ExpandRaisesBeforeExpandForLazyListing) {
+    TreeNode* root = F->tv->AddNode("/r/", "root");
+    TreeNode* lazy = root->AddChild("/r/lazy/", "lazy", -1, -1, true);
+    root->setExpanded(true);
+    int lists = 0;
+    QStringList events;
+    F->tv->onBeforeExpand = [&](TreeNode* n) {
+        events << "before:" + n->Text();
+        if (n == lazy && n->ChildCount() == 0) {
+            ++lists;
+            n->AddChild("/r/lazy/x", "x");
+        }
+    };
+    F->tv->onCollapse = [&](TreeNode* n) { events << "collapse:" + n->Text(); };
+    F->Show();
+    lazy->setExpanded(true);
+    EXPECT_TRUE(lazy->Expanded());
+    EXPECT_EQ(lazy->ChildCount(), 1);
+    lazy->setExpanded(false);
+    lazy->setExpanded(true);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(events, QStringList({"before:lazy", "collapse:lazy", "before:lazy"}));
+    // A node found empty loses its expand button.
+    TreeNode* empty = root->AddChild("/r/empty/", "empty", -1, -1, true);
+    QAbstractItemModel* m = F->tv->view()->model();
+    QModelIndex ei = m->index(1, 0, m->index(0, 0));
+    EXPECT_TRUE(m->hasChildren(ei));
+    empty->setHasChildren(false);
+    EXPECT_FALSE(m->hasChildren(ei));
+}
+
+TEST(TreeView, ClickSelectsAndReportsNodeAndMouseButtons) {
+    TreeNode* root = F->tv->AddNode("/r/", "root");
+    TreeNode* kid = root->AddChild("/r/k", "kid");
+    root->setExpanded(true);
+    F->Show();
+    QTreeView* v = F->tv->view();
+    QRect r = v->visualRect(v->model()->index(0, 0, v->model()->index(0, 0)));
+    ASSERT_TRUE(r.isValid());
+    TreeNode* clicked = nullptr;
+    int downButton = 0;
+    F->tv->onNodeClick = [&](TreeNode* n) { clicked = n; };
+    F->tv->onMouseDown = [&](int b, int, int, int) { downButton = b; };
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center() + QPoint(20, 0));
+    EXPECT_EQ(clicked, kid);
+    EXPECT_EQ(F->tv->SelectedItem(), kid);
+    EXPECT_EQ(downButton, 1);
+    QTest::mousePress(v->viewport(), Qt::RightButton, {}, r.center());
+    EXPECT_EQ(downButton, 2);
+    EXPECT_EQ(F->tv->HitTest(r.center().x() * 15, r.center().y() * 15), kid);
+    root->setSelected(true);
+    EXPECT_TRUE(root->Selected());
+}
+
+TEST(TreeView, HundredThousandChildrenUnderOneFolder) {
+    TreeNode* root = F->tv->AddNode("/r/", "root");
+    root->setExpanded(true);
+    F->Show();
+    for (int i = 0; i < 100000; ++i)
+        root->AddChild(QString("/r/f%1").arg(i), QString("f%1").arg(i));
+    EXPECT_EQ(root->ChildCount(), 100000);
+    EXPECT_EQ(F->tv->view()->model()->rowCount(F->tv->view()->model()->index(0, 0)), 100000);
+    F->tv->UserToggleCheck(root);
+    EXPECT_EQ(root->ChildItem(100000)->CheckState(), 2);
+    F->tv->UserToggleCheck(root->ChildItem(5));
+    EXPECT_EQ(root->CheckState(), 3);
+}
