@@ -9,6 +9,20 @@ RuzudForm::RuzudForm() : Form(QStringLiteral("Ruzud")) {}
 void RuzudForm::CreateControls() {
     Make(mnuHelp, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     Make(mnuAboutKestrix, QStringLiteral("mnuAboutKestrix"), QStringLiteral("&About"), mnuHelp);
+
+    Make(mnuFile, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    Make(mnuConnect, QStringLiteral("mnuConnect"), QStringLiteral("&Connect"), mnuFile);
+    Make(mnuDisconnect, QStringLiteral("mnuDisconnect"), QStringLiteral("&Disconnect"), mnuFile);
+    Make(mnuView, QStringLiteral("mnuView"), QStringLiteral("&View"));
+    Make(mnuViewremdirinfo, QStringLiteral("mnuViewremdirinfo"), QStringLiteral("&Refresh"), mnuView);
+    Make(popmnuremote, QStringLiteral("popmnuremote"), QStringLiteral("popmnuremote"));
+    Make(popmnuViewremdirinfo, QStringLiteral("popmnuViewremdirinfo"), QStringLiteral("&Refresh"),
+         popmnuremote);
+    Make(ColumnRemoteTreeView, QStringLiteral("ColumnRemoteTreeView"));
+    ColumnRemoteTreeView->Move(225, 1200, 11550, 5800);
+    ColumnRemoteTreeView->setVisible(false);
+    Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
+    KXDiskPBar->Move(225, 7150, 3000, 195);
 }
 
 void RuzudForm::Form_Load() {

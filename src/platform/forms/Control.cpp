@@ -17,6 +17,11 @@ Control::Control(Form* owner, const QString& name, QWidget* widget, int index)
     }
 }
 
+void Control::setWidget(QWidget* w) {
+    widget_ = w;
+    if (w) w->setObjectName(index_ >= 0 ? QStringLiteral("%1(%2)").arg(name_).arg(index_) : name_);
+}
+
 Control::~Control() {
     if (widget_) delete widget_.data();
 }

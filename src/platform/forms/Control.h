@@ -53,6 +53,8 @@ public:
     std::function<void()> onClick;
 
 protected:
+    // For controls whose widget needs the control itself: made after the base, handed in here.
+    void setWidget(QWidget* w);
     // Twips geometry is kept exactly as set; the widget gets the pixel rounding.
     void applyGeometry();
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
