@@ -1,0 +1,40 @@
+#pragma once
+// The web client: requests to the host "local" are answered in process by a handler the
+// client installs (the local store); any other host is reached over HTTPS with certificates
+// verified. A host given with an explicit "http://" (only ever from the service settings, for
+// loopback tests) is reached in plain HTTP.
+#include <QString>
+#include <functional>
+
+#include "components/webclient/WebClient.h"
+
+struct WebClientSettings {
+    // Extra certificate authority file (PEM); empty uses the system's store.
+    QString caFile;
+    int timeoutSeconds = 30;
+    // Answers path + query for the host "local"; sets errorText and returns "" on failure.
+    std::function<QString(const QString& path, const QString& query, QString& errorText)> local;
+    // Proxy as "host:port"; empty for none. Credentials never appear in any log.
+    QString proxy;
+    QString proxyUser;
+    QString proxyPassword;
+};
+
+class StandardWebClient : public IWebClient {
+public:
+    explicit StandardWebClient(WebClientSettings settings = {});
+    QString Request(const QString& host, const QString& path, const QString& query, int mode,
+                    QString& errorText, int last) override;
+    long SendMail(const QString& to, const QString& subject, const QString& body,
+                  const QString& from, int last) override;
+
+    // The address a request goes to ("" when the host cannot be used).
+    static QString RequestUrl(const QString& host, const QString& path, const QString& query);
+
+    // Settings every new client starts with (set once by the client at start-up).
+    static void SetDefaultSettings(const WebClientSettings& s);
+    static const WebClientSettings& DefaultSettings();
+
+private:
+    WebClientSettings settings_;
+};

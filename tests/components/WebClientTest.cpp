@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <atomic>
+#include <thread>
+
+#include "../support/TestSupport.h"
+#include "components/webclient/StandardWebClient.h"
+
+using namespace testing_support;
+
+namespace {
+// A self-signed certificate for 127.0.0.1 made with the openssl tool.
+struct TestCert {
+    QString dir, cert, key;
+    TestCert() {
+        dir = NewTempFolder();
+        cert = dir + "/cert.pem";
+        key = dir + "/key.pem";
+        QProcess p;
+        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                            cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                            "subjectAltName=IP:127.0.0.1"});
+        p.waitForFinished(60000);
+    }
+};
+
+// Serves one HTTPS request on loopback with a fixed reply, then stops.
+class OneShotHttpsServer {
+public:
+    OneShotHttpsServer(const TestCert& c, QByteArray reply) : reply_(std::move(reply)) {
+        QFile cf(c.cert), kf(c.key);
+        cf.open(QIODevice::ReadOnly);
+        kf.open(QIODevice::ReadOnly);
+        cert_ = QSslCertificate(cf.readAll());
+        key_ = QSslKey(kf.readAll(), QSsl::Rsa);
+        server_.listen(QHostAddress::LocalHost, 0);
+        port_ = server_.serverPort();
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OneShotHttpsServer() { thread_.join(); }
+    quint16 port() const { return port_; }
+    QByteArray request() const { return request_; }
+
+private:
+    void serve() {
+        if (!server_.waitForNewConnection(20000)) return;
+        QTcpSocket* raw = server_.nextPendingConnection();
+        QSslSocket s;
+        s.setSocketDescriptor(raw->socketDescriptor());
+        raw->setParent(nullptr);
+        s.setLocalCertificate(cert_);
+        s.setPrivateKey(key_);
+        s.startServerEncryption();
+        if (!s.waitForEncrypted(10000)) return;
+        while (!request_.contains("\r\n\r\n") && s.waitForReadyRead(10000)) request_ += s.readAll();
+        s.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(reply_.size()) + "\r\n\r\n" + reply_);
+        s.waitForBytesWritten(5000);
+        s.disconnectFromHost();
+        if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(2000);
+    }
+    QTcpServer server_;
+    QSslCertificate cert_;
+    QSslKey key_;
+    QByteArray reply_, request_;
+    quint16 port_ = 0;
+    std::thread thread_;
+};
+}  // namespace
+
+TEST(WebClient, HttpsReplyIsReadWithTrustedCertificate) {
+    TestCert c;
+    ASSERT_TRUE(QFile::exists(c.cert));
+    OneShotHttpsServer server(c, "kestrix:acct:pw:1073741824");
+    WebClientSettings s;
+    s.caFile = c.cert;
+    StandardWebClient client(s);
+    QString err;
+    QString reply = client.Request(QString("127.0.0.1:%1").arg(server.port()),
+                                   "/cgi-bin/orvanee_get_kestrix_and_orvane?", "user=a%20b&pass=x",
+                                   3, err, 0);
+    EXPECT_EQ(reply, "kestrix:acct:pw:1073741824");
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(server.request().startsWith(
+        "GET /cgi-bin/orvanee_get_kestrix_and_orvane?user=a%20b&pass=x HTTP/1.1"))
+        << server.request().toStdString();
+}
+
+TEST(WebClient, UntrustedCertificateIsRefusedWithAnErrorText) {
+    TestCert c;
+    OneShotHttpsServer server(c, "secret reply");
+    StandardWebClient client;  // system trust store only: the test certificate is unknown
+    QString err;
+    QString reply =
+        client.Request(QString("127.0.0.1:%1").arg(server.port()), "/x?", "a=1", 3, err, 0);
+    EXPECT_EQ(reply, "");
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST(WebClient, AddressesAndTheLocalHost) {
+    struct {
+        QString host, url;
+    } cases[] = {
+        {"accounts.example.org", "https://accounts.example.org/p?q=1"},
+        {"https://accounts.example.org/", "https://accounts.example.org/p?q=1"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/p?q=1"},
+        {"ftp://x.org", ""},
+        {"user:pw@x.org", ""},
+        {"x.org/other", ""},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(StandardWebClient::RequestUrl(c.host, "/p?", "q=1"), c.url) << c.host.toStdString();
+
+    WebClientSettings s;
+    QString seen;
+    s.local = [&](const QString& path, const QString& query, QString&) {
+        seen = path + query;
+        return QStringLiteral("answer");
+    };
+    StandardWebClient client(s);
+    QString err;
+    EXPECT_EQ(client.Request("LOCAL", "/cgi-bin/get_email_user?", "email=a%40b.c", 3, err, 0), "answer");
+    EXPECT_EQ(seen, "/cgi-bin/get_email_user?email=a%40b.c");
+    StandardWebClient bare;
+    EXPECT_EQ(bare.Request("local", "/x?", "", 3, err, 0), "");
+    EXPECT_FALSE(err.isEmpty());
+}
