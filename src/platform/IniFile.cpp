@@ -253,10 +253,9 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     int e = sectionEnd(h);
     int lastEntry = h;
     for (int i = h + 1; i < e; ++i) {
-        if (lines_[i].kind != Line::Entry) {
-            if (!trimBlanks(lines_[i].raw).isEmpty()) lastEntry = i;
-            continue;
-        }
+        // A new key goes after the section's last key, before comments that lead to the
+        // next section.
+        if (lines_[i].kind != Line::Entry) continue;
         if (sameName(lines_[i].name, k)) {
             // The key keeps its spelling in the file.
             lines_[i] = parse(entryText(lines_[i].name, value));
