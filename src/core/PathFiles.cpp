@@ -22,12 +22,18 @@ const QString kClientKey = QStringLiteral("Software\\OVZav");
 // The file name of a path-file type; "" for unknown types.
 QString pathFileName(const QString& key, short type) {
     switch (type) {
-        case 1: return key + QStringLiteral(".txt");
-        case 2: return QStringLiteral("KXOpenfilepath.txt");
-        case 3: return QStringLiteral("OVTemppath.txt");
-        case 4: return QStringLiteral("KXSystemStatePath.txt");
-        case 5: return QStringLiteral("KXProxyUser.txt");
-        default: return QString();
+        case 1:
+            return key + QStringLiteral(".txt");
+        case 2:
+            return QStringLiteral("KXOpenfilepath.txt");
+        case 3:
+            return QStringLiteral("OVTemppath.txt");
+        case 4:
+            return QStringLiteral("KXSystemStatePath.txt");
+        case 5:
+            return QStringLiteral("KXProxyUser.txt");
+        default:
+            return QString();
     }
 }
 
@@ -56,11 +62,16 @@ QString firstLine(const QString& text) {
 
 QString registryFallbackName(const QString& key, short type) {
     switch (type) {
-        case 1: return key.isEmpty() ? QString() : Transfer->EncryptPwd(key);
-        case 2: return QStringLiteral("VSSTEMPPATH");
-        case 3: return QStringLiteral("TempFolder");
-        case 4: return QStringLiteral("SYSSTATE");
-        default: return QString();
+        case 1:
+            return key.isEmpty() ? QString() : Transfer->EncryptPwd(key);
+        case 2:
+            return QStringLiteral("VSSTEMPPATH");
+        case 3:
+            return QStringLiteral("TempFolder");
+        case 4:
+            return QStringLiteral("SYSSTATE");
+        default:
+            return QString();
     }
 }
 
@@ -107,8 +118,8 @@ void WritePathFile(const QString& key, const QString& value, short type) {
     if (fileName.isEmpty()) return;
     if ((type == 1 && !isSingleName(folderName)) || !isSingleName(fileName) ||
         (!folderName.isEmpty() && !isSingleName(folderName))) {
-        Options->WriteTrace(
-            QStringLiteral("Error in WritePathFile: the key is not a single file name; nothing was written"));
+        Options->WriteTrace(QStringLiteral(
+            "Error in WritePathFile: the key is not a single file name; nothing was written"));
         return;
     }
     try {
@@ -124,7 +135,8 @@ void WritePathFile(const QString& key, const QString& value, short type) {
     const QString path = folder + QLatin1Char('/') + fileName;
     try {
         platform::EntryType t = platform::EntryTypeNoFollow(path);
-        if (t == platform::EntryType::File || t == platform::EntryType::Link) platform::DeleteEntry(path);
+        if (t == platform::EntryType::File || t == platform::EntryType::Link)
+            platform::DeleteEntry(path);
     } catch (...) {
     }
     if (value.isEmpty() && type == 5) return;
@@ -143,7 +155,8 @@ QString ReadPathFile(const QString& key, short type) {
         const QString folder = pathFileFolder(folderName);
         const QString path = folder + QLatin1Char('/') + fileName;
         try {
-            if (!folder.isEmpty() && platform::EntryTypeNoFollow(path) == platform::EntryType::File) {
+            if (!folder.isEmpty() &&
+                platform::EntryTypeNoFollow(path) == platform::EntryType::File) {
                 QString text = platform::ReadAllText(path);
                 if (!text.isEmpty()) {
                     result = platform::Trim(firstLine(text));
@@ -165,11 +178,13 @@ void WriteProfileToRegistry(const QString& name, const QString& data) {
     try {
         platform::RegistryStore store = ClientRegistry();
         platform::RegKey key;
-        if (store.CreateKey(platform::HiveKey(ProfileHive()), kClientKey, &key) == platform::ERROR_SUCCESS)
+        if (store.CreateKey(platform::HiveKey(ProfileHive()), kClientKey, &key) ==
+            platform::ERROR_SUCCESS)
             store.SetValue(key, platform::Trim(name), platform::REG_SZ, platform::RegText(data));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
-                            ErrDescription(e) + QStringLiteral("  ") + QString::number(ErrNumber(e)));
+                            ErrDescription(e) + QStringLiteral("  ") +
+                            QString::number(ErrNumber(e)));
     }
 }
 
@@ -177,15 +192,18 @@ QString ReadProfilefromRegistry(const QString& name) {
     try {
         platform::RegistryStore store = ClientRegistry();
         platform::RegKey key;
-        if (store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &key) != platform::ERROR_SUCCESS)
+        if (store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &key) !=
+            platform::ERROR_SUCCESS)
             return QString();
         int type = 0;
         QByteArray data;
-        if (store.QueryValue(key, name, &type, &data, 2048) != platform::ERROR_SUCCESS) return QString();
+        if (store.QueryValue(key, name, &type, &data, 2048) != platform::ERROR_SUCCESS)
+            return QString();
         return StripNull(platform::RegTextFromData(data));
     } catch (const std::exception& e) {
         Options->WriteTrace(
-            QStringLiteral("Error in ReadProfilefromRegistry Unable to query the registry, reason : ") +
+            QStringLiteral(
+                "Error in ReadProfilefromRegistry Unable to query the registry, reason : ") +
             ErrDescription(e));
         return QString();
     }
@@ -199,7 +217,8 @@ QVariant RegGetValue(const platform::RegKey& base, const QString& subkey, const 
     int type = 0;
     qsizetype size = 0;
     QByteArray data;
-    if (store.QueryValue(key, name, &type, &data, 2048, &size) != platform::ERROR_SUCCESS || size == 0)
+    if (store.QueryValue(key, name, &type, &data, 2048, &size) != platform::ERROR_SUCCESS ||
+        size == 0)
         return QVariant();
     switch (type) {
         case platform::REG_SZ:
@@ -255,9 +274,11 @@ long SetValueEx(const platform::RegKey& key, const QString& name, int type, cons
     try {
         platform::RegistryStore store = ClientRegistry();
         if (type == platform::REG_SZ)
-            return store.SetValue(key, name, platform::REG_SZ, platform::RegText(variantText(value)));
+            return store.SetValue(key, name, platform::REG_SZ,
+                                  platform::RegText(variantText(value)));
         if (type == platform::REG_DWORD)
-            return store.SetValue(key, name, platform::REG_DWORD, platform::RegDword(quint32(toLong(value))));
+            return store.SetValue(key, name, platform::REG_DWORD,
+                                  platform::RegDword(quint32(toLong(value))));
         return 0;
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in SetValueEx.Reason:") + QString::number(errno) +
@@ -276,8 +297,8 @@ void Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QStr
         SetValueEx(key, name, type, value);
         store.FlushKey(key);
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in Setkeyvalue .Reason:") + QString::number(opened) +
-                            ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in Setkeyvalue .Reason:") +
+                            QString::number(opened) + ErrDescription(e));
     }
 }
 
@@ -292,7 +313,8 @@ void AddRunEntry() {
                                       AppPath() + QStringLiteral("/OrvaneQMRestore_100"));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
-                            ErrDescription(e) + QStringLiteral("  ") + QString::number(ErrNumber(e)));
+                            ErrDescription(e) + QStringLiteral("  ") +
+                            QString::number(ErrNumber(e)));
     }
 }
 
@@ -300,7 +322,8 @@ void RemoveRunEntry() {
     try {
         platform::RemoveAutostartEntry(QStringLiteral("KXWIN"));
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error while removing entry from registry. \r\nReason: ") +
-                            ErrDescription(e) + QStringLiteral("  ") + QString::number(ErrNumber(e)));
+        Options->WriteTrace(
+            QStringLiteral("Error while removing entry from registry. \r\nReason: ") +
+            ErrDescription(e) + QStringLiteral("  ") + QString::number(ErrNumber(e)));
     }
 }

@@ -29,8 +29,10 @@ bool FindProcess(const QString& target, bool terminate, long versionHint) {
         if (major >= 6) v = 6;
         if (v < 6) {
             const long platformId = getVersion();
-            if (platformId == 2) EnableDebugPrivilege(true);  // the older NT walk asks for it
-            else if (platformId != 1) return false;
+            if (platformId == 2)
+                EnableDebugPrivilege(true);  // the older NT walk asks for it
+            else if (platformId != 1)
+                return false;
         }
         const qint64 self = ::getpid();
         const uint uid = ::getuid();

@@ -5,7 +5,7 @@
 #include "platform/Global.h"
 
 class SchedulerClass {
-public:
+  public:
     // One item of the user's default locale by its number (31: the short-date pattern); "" when
     // the locale has no such item.
     QString GetLocaleString(long item);

@@ -8,7 +8,9 @@
 std::array<QString, 82> arrTimeZone;
 
 namespace {
-VbError typeMismatch() { return VbError(13, QStringLiteral("Type mismatch")); }
+VbError typeMismatch() {
+    return VbError(13, QStringLiteral("Type mismatch"));
+}
 
 // A whole number as the runtime reads one: blanks around it, an optional sign, digits.
 long readWhole(const QString& text) {
@@ -22,7 +24,9 @@ long readWhole(const QString& text) {
 }
 
 // An hours or minutes part: empty counts as 0.
-long readPart(const QString& text) { return text.isEmpty() ? 0 : readWhole(text); }
+long readPart(const QString& text) {
+    return text.isEmpty() ? 0 : readWhole(text);
+}
 }  // namespace
 
 QString Secondcalculation(const QString& offset) {
@@ -38,7 +42,8 @@ QString Secondcalculation(const QString& offset) {
         const long factor = readWhole(sign + QLatin1Char('1'));
         return QString::number(factor * seconds);
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in Secondcalculation Reason : ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in Secondcalculation Reason : ") +
+                            ErrDescription(e));
         return QStringLiteral("19800");
     }
 }
@@ -50,7 +55,8 @@ QString ConvertStdTime(const QString& dateText, const QString& zoneName, const Q
         if (!when) throw typeMismatch();
         return platform::FormatGeneralDate(when->addSecs(seconds));
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in ConvertStdTime Reason : ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in ConvertStdTime Reason : ") +
+                            ErrDescription(e));
         return dateText;
     }
 }
@@ -143,6 +149,7 @@ void AssignDataToArray() {
     try {
         for (int i = 0; i < 82; ++i) arrTimeZone[size_t(i)] = QString::fromLatin1(kZones[i]);
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in AssignDataToArray Reason : ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in AssignDataToArray Reason : ") +
+                            ErrDescription(e));
     }
 }

@@ -19,7 +19,8 @@ bool TransferClass::Trf_RemoveLocalDir(const QString& sPath) {
         QString path = sPath;
         if (path.endsWith(QLatin1Char('/'))) path.chop(1);
         // A relative path is taken from the program folder.
-        if (!path.isEmpty() && !QDir::isAbsolutePath(path)) path = AppPath() + QLatin1Char('/') + path;
+        if (!path.isEmpty() && !QDir::isAbsolutePath(path))
+            path = AppPath() + QLatin1Char('/') + path;
         if (path.isEmpty() || QDir::cleanPath(path) == QLatin1String("/"))
             throw VbError(5, QStringLiteral("The root folder is never removed"));
 

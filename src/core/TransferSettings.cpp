@@ -13,7 +13,9 @@
 
 namespace {
 
-QString profilePath() { return DataFolder() + QStringLiteral("/orvane.ini"); }
+QString profilePath() {
+    return DataFolder() + QStringLiteral("/orvane.ini");
+}
 
 QString sectionFor(const QString& key) {
     return key.compare(QLatin1String("DateFormat"), Qt::CaseInsensitive) == 0
@@ -79,7 +81,8 @@ QString TransferClass::Trf_ReadUserProfile(const QString& param, bool bUserPwd) 
 
 void TransferClass::Trf_WriteProxyProfile(const QString& param, const QString& paramval) {
     try {
-        platform::WritePrivateProfileString(QStringLiteral("Proxy"), param, paramval, profilePath());
+        platform::WritePrivateProfileString(QStringLiteral("Proxy"), param, paramval,
+                                            profilePath());
     } catch (const std::exception& e) {
         Options->WriteTrace(errText(e));
     }
@@ -98,9 +101,8 @@ QString TransferClass::Trf_ReadProfile(const QString& sFilepath, const QString& 
                                        const QString& param) {
     try {
         // A relative path is taken from the program folder.
-        const QString file = QDir::isAbsolutePath(sFilepath)
-                                 ? sFilepath
-                                 : AppPath() + QLatin1Char('/') + sFilepath;
+        const QString file =
+            QDir::isAbsolutePath(sFilepath) ? sFilepath : AppPath() + QLatin1Char('/') + sFilepath;
         return readPlain(file, sSection, param);
     } catch (const std::exception& e) {
         Options->WriteTrace(errText(e));
@@ -140,7 +142,8 @@ QString TransferClass::EncryptPwd(const QString& strText) {
             const ushort c = strText.at(i - 1).unicode();
             // Only characters up to U+00FF come back from the scrambled form unchanged.
             if (c > 0xFF)
-                throw VbError(5, QStringLiteral("A secure value may hold only characters up to U+00FF"));
+                throw VbError(
+                    5, QStringLiteral("A secure value may hold only characters up to U+00FF"));
             out += QChar(ushort((c + key.at(i % 7).unicode()) & 255));
         }
         // The scrambled form is kept as one trimmed line; a form that would not survive that

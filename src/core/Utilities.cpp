@@ -15,13 +15,16 @@ constexpr double kKB = 1024.0;
 constexpr double kMB = 1048576.0;
 constexpr double kGB = 1073741824.0;
 
-VbError typeMismatch() { return VbError(13, QStringLiteral("Type mismatch")); }
+VbError typeMismatch() {
+    return VbError(13, QStringLiteral("Type mismatch"));
+}
 
 // The runtime's Like with "*" (any run) and "?" (one character).
 bool likeMatch(const QString& text, const QString& pattern) {
     int t = 0, p = 0, star = -1, mark = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern.at(p) == QLatin1Char('?') || pattern.at(p) == text.at(t))) {
+        if (p < pattern.size() &&
+            (pattern.at(p) == QLatin1Char('?') || pattern.at(p) == text.at(t))) {
             ++t;
             ++p;
         } else if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
@@ -83,11 +86,16 @@ double GetSizeinBytes(const QString& text) {
         if (platform::Trim(pieces[0]).isEmpty()) return 0;
         const QString unit = pieces[1].toUpper();
         double factor = 0;
-        if (unit == QLatin1String("GB")) factor = kGB;
-        else if (unit == QLatin1String("MB")) factor = kMB;
-        else if (unit == QLatin1String("KB")) factor = kKB;
-        else if (unit == QLatin1String("B")) factor = 1;
-        else return 0;
+        if (unit == QLatin1String("GB"))
+            factor = kGB;
+        else if (unit == QLatin1String("MB"))
+            factor = kMB;
+        else if (unit == QLatin1String("KB"))
+            factor = kKB;
+        else if (unit == QLatin1String("B"))
+            factor = 1;
+        else
+            return 0;
         std::optional<double> n = platform::ParseNumber(pieces[0]);
         if (!n) throw typeMismatch();
         return *n * factor;
@@ -152,7 +160,8 @@ QString GetWindowDir() {
     try {
         return platform::SystemFolder();
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in GetWindowDir (), Reason ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in GetWindowDir (), Reason ") +
+                            ErrDescription(e));
         return QString();
     }
 }

@@ -1,10 +1,11 @@
 #include "platform/Autostart.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <unistd.h>
 
 #include "platform/AppPaths.h"
 #include "platform/VbError.h"
@@ -24,7 +25,9 @@ void checkId(const QString& id) {
         throw VbError::InvalidCall();
 }
 
-QString entryPath(const QString& id) { return AutostartFolder() + QLatin1Char('/') + id + QStringLiteral(".desktop"); }
+QString entryPath(const QString& id) {
+    return AutostartFolder() + QLatin1Char('/') + id + QStringLiteral(".desktop");
+}
 
 }  // namespace
 
@@ -46,9 +49,12 @@ QString DesktopExecArgument(const QString& arg) {
     quoted += QLatin1Char('"');
     QString out;
     for (QChar c : quoted) {
-        if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('%')) out += QStringLiteral("%%");
-        else out += c;
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('%'))
+            out += QStringLiteral("%%");
+        else
+            out += c;
     }
     return out;
 }
@@ -58,8 +64,7 @@ void WriteAutostartEntry(const QString& id, const QString& displayName, const QS
     if (!QDir::isAbsolutePath(program) || hasControl(program) || hasControl(displayName))
         throw VbError::InvalidCall();
     const QString folder = AutostartFolder();
-    if (!QFileInfo(folder).isDir() && !CreateOwnerOnlyFolder(folder))
-        throw VbError::PathNotFound();
+    if (!QFileInfo(folder).isDir() && !CreateOwnerOnlyFolder(folder)) throw VbError::PathNotFound();
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + displayName +
                    QStringLiteral("\nExec=") + DesktopExecArgument(program) +
                    QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
@@ -71,7 +76,8 @@ void WriteAutostartEntry(const QString& id, const QString& displayName, const QS
     QByteArray bytes = text.toUtf8();
     bool ok = f.write(bytes) == bytes.size();
     f.close();
-    if (!ok || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!ok ||
+        ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(tmp);
         throw VbError::DeviceIO();
     }

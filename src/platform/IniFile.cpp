@@ -1,12 +1,13 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
@@ -14,7 +15,9 @@
 namespace platform {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString trimBlanks(const QString& s) {
     int b = 0, e = s.size();
@@ -27,7 +30,9 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(QChar c) {
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
 
 // A value is quoted when it has blanks at either end (which the reader would drop) or when
 // it already looks quoted (which the reader would unquote).
@@ -153,8 +158,10 @@ bool IniDocument::Save(const QString& path) const {
     while (ok && done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += n;
+        if (n <= 0)
+            ok = false;
+        else
+            done += n;
     }
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmp.constData(), native.constData()) == 0;
@@ -175,7 +182,9 @@ int IniDocument::sectionEnd(int h) const {
     return i;
 }
 
-bool IniDocument::HasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniDocument::HasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 QStringList IniDocument::Sections() const {
     QStringList out;
@@ -223,7 +232,8 @@ void IniDocument::CheckEntry(const QString& section, const QString& key, const Q
         throw VbError(5, QStringLiteral("An INI entry may not contain a line break or NUL"));
     if (k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
         k.startsWith(QLatin1Char(';')))
-        throw VbError(5, QStringLiteral("An INI key may not contain \"=\" or begin with \"[\" or \";\""));
+        throw VbError(
+            5, QStringLiteral("An INI key may not contain \"=\" or begin with \"[\" or \";\""));
     if (s.contains(QLatin1Char(']')))
         throw VbError(5, QStringLiteral("An INI section name may not contain \"]\""));
 }
@@ -237,7 +247,8 @@ void IniDocument::AddSection(const QString& section) {
     CheckEntry(section, QStringLiteral("k"), QString());
     if (findSection(section) >= 0) return;
     // A blank line separates the new section from the text before it.
-    if (!lines_.empty() && !trimBlanks(lines_.back().raw).isEmpty()) lines_.push_back(parse(QString()));
+    if (!lines_.empty() && !trimBlanks(lines_.back().raw).isEmpty())
+        lines_.push_back(parse(QString()));
     lines_.push_back(parse(QLatin1Char('[') + trimBlanks(section) + QLatin1Char(']')));
 }
 

@@ -17,7 +17,7 @@
 namespace platform {
 
 class IniDocument {
-public:
+  public:
     enum class Encoding { Utf8, Utf8Bom, Utf16Le, Ansi };
 
     // Reads the file; a missing or unreadable file gives an empty document. readable, when
@@ -53,7 +53,7 @@ public:
     // a key that begins with "[" or ";".
     static void CheckEntry(const QString& section, const QString& key, const QString& value);
 
-private:
+  private:
     struct Line {
         enum Kind { Other, Section, Entry } kind = Other;
         QString raw;

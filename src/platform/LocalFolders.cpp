@@ -1,11 +1,12 @@
 #include "platform/LocalFolders.h"
 
-#include <QFile>
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
 
 #include "platform/VbError.h"
 
@@ -19,13 +20,17 @@ std::function<bool(const QString&)>& refusal() {
 
 [[noreturn]] void raise(int err) {
     switch (err) {
-        case ENOENT: throw VbError::FileNotFound();
+        case ENOENT:
+            throw VbError::FileNotFound();
         case ENOTDIR:
-        case ELOOP: throw VbError::PathNotFound();
+        case ELOOP:
+            throw VbError::PathNotFound();
         case EACCES:
         case EPERM:
-        case EROFS: throw VbError::PermissionDenied();
-        default: throw VbError(75, QStringLiteral("Path/File access error"));
+        case EROFS:
+            throw VbError::PermissionDenied();
+        default:
+            throw VbError(75, QStringLiteral("Path/File access error"));
     }
 }
 
@@ -35,7 +40,9 @@ void checkRefused(const QString& path) {
 
 }  // namespace
 
-void SetRemovalRefusal(std::function<bool(const QString&)> refuse) { refusal() = std::move(refuse); }
+void SetRemovalRefusal(std::function<bool(const QString&)> refuse) {
+    refusal() = std::move(refuse);
+}
 
 EntryType EntryTypeNoFollow(const QString& path) {
     struct stat st;
@@ -47,7 +54,8 @@ EntryType EntryTypeNoFollow(const QString& path) {
 }
 
 QStringList ListFolderEntries(const QString& folder) {
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(QFile::encodeName(folder).constData(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) throw VbError::PathNotFound();
         raise(errno);
@@ -68,10 +76,12 @@ QStringList ListFolderEntries(const QString& folder) {
 }
 
 void MakeOwnerWritable(const QString& folder) {
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(QFile::encodeName(folder).constData(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         // A folder without read right can still be opened for its mode through O_PATH.
-        fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::open(QFile::encodeName(folder).constData(),
+                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return;
     }
     struct stat st;

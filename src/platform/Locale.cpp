@@ -14,9 +14,10 @@ LocaleSettings& current() {
     return s;
 }
 
-const QStringList kEnglishMonths = {"january", "february", "march",     "april",   "may",      "june",
-                                    "july",    "august",   "september", "october", "november", "december"};
-const QStringList kEnglishDays = {"monday", "tuesday", "wednesday", "thursday",
+const QStringList kEnglishMonths = {"january",   "february", "march",    "april",
+                                    "may",       "june",     "july",     "august",
+                                    "september", "october",  "november", "december"};
+const QStringList kEnglishDays = {"monday", "tuesday",  "wednesday", "thursday",
                                   "friday", "saturday", "sunday"};
 
 // Order of day, month and year in the short-date picture: "MDY", "DMY" or "YMD".
@@ -60,7 +61,9 @@ bool isDayName(const QString& word) {
     return false;
 }
 
-QString pad(int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
+QString pad(int v, int width) {
+    return QString::number(v).rightJustified(width, QLatin1Char('0'));
+}
 
 int fullYear(int y, int digits) {
     if (digits <= 2) return y < 30 ? 2000 + y : 1900 + y;
@@ -69,36 +72,59 @@ int fullYear(int y, int digits) {
 
 }  // namespace
 
-const LocaleSettings& CurrentLocale() { return current(); }
-void SetLocale(const LocaleSettings& settings) { current() = settings; }
+const LocaleSettings& CurrentLocale() {
+    return current();
+}
+void SetLocale(const LocaleSettings& settings) {
+    current() = settings;
+}
 
 QString GetLocaleInfo(int item) {
     const LocaleSettings& l = current();
     switch (item) {
-        case 0x02: return l.languageName;
-        case 0x06: return l.countryName;
-        case 0x0E: return l.decimalSeparator;
-        case 0x0F: return l.thousandSeparator;
-        case 0x10: return l.groupSize > 0 ? QString::number(l.groupSize) + QStringLiteral(";0")
-                                          : QStringLiteral("0");
-        case 0x11: return QStringLiteral("2");
-        case 0x12: return l.leadingZero ? QStringLiteral("1") : QStringLiteral("0");
-        case 0x1D: return l.dateSeparator;
-        case 0x1E: return l.timeSeparator;
-        case 0x1F: return l.shortDatePattern;
-        case 0x20: return l.longDatePattern;
+        case 0x02:
+            return l.languageName;
+        case 0x06:
+            return l.countryName;
+        case 0x0E:
+            return l.decimalSeparator;
+        case 0x0F:
+            return l.thousandSeparator;
+        case 0x10:
+            return l.groupSize > 0 ? QString::number(l.groupSize) + QStringLiteral(";0")
+                                   : QStringLiteral("0");
+        case 0x11:
+            return QStringLiteral("2");
+        case 0x12:
+            return l.leadingZero ? QStringLiteral("1") : QStringLiteral("0");
+        case 0x1D:
+            return l.dateSeparator;
+        case 0x1E:
+            return l.timeSeparator;
+        case 0x1F:
+            return l.shortDatePattern;
+        case 0x20:
+            return l.longDatePattern;
         case 0x21: {
             QString o = dateOrder(l.shortDatePattern);
-            return o == QLatin1String("DMY") ? QStringLiteral("1")
-                   : o == QLatin1String("YMD") ? QStringLiteral("2") : QStringLiteral("0");
+            return o == QLatin1String("DMY")   ? QStringLiteral("1")
+                   : o == QLatin1String("YMD") ? QStringLiteral("2")
+                                               : QStringLiteral("0");
         }
-        case 0x28: return l.amDesignator;
-        case 0x29: return l.pmDesignator;
-        case 0x1001: return l.englishLanguage;
-        case 0x1002: return l.countryName;
-        case 0x1003: return l.timePattern;
-        case 0x1010: return QString::number(l.negativeNumberMode);
-        default: return QString();
+        case 0x28:
+            return l.amDesignator;
+        case 0x29:
+            return l.pmDesignator;
+        case 0x1001:
+            return l.englishLanguage;
+        case 0x1002:
+            return l.countryName;
+        case 0x1003:
+            return l.timePattern;
+        case 0x1010:
+            return QString::number(l.negativeNumberMode);
+        default:
+            return QString();
     }
 }
 
@@ -124,7 +150,8 @@ QString FormatNumber(double value, int decimals) {
     if (digits.at(intLen + decimals) >= QLatin1Char('5')) {
         int i = kept.size() - 1;
         while (i >= 0 && kept.at(i) == QLatin1Char('9')) kept[i--] = QLatin1Char('0');
-        if (i >= 0) kept[i] = QChar(kept.at(i).unicode() + 1);
+        if (i >= 0)
+            kept[i] = QChar(kept.at(i).unicode() + 1);
         else {
             kept.prepend(QLatin1Char('1'));
             ++intLen;
@@ -142,11 +169,16 @@ QString FormatNumber(double value, int decimals) {
     QString text = decimals > 0 ? intPart + l.decimalSeparator + frac : intPart;
     if (value >= 0 || zero) return text;
     switch (l.negativeNumberMode) {
-        case 0: return QLatin1Char('(') + text + QLatin1Char(')');
-        case 2: return QStringLiteral("- ") + text;
-        case 3: return text + QLatin1Char('-');
-        case 4: return text + QStringLiteral(" -");
-        default: return QLatin1Char('-') + text;
+        case 0:
+            return QLatin1Char('(') + text + QLatin1Char(')');
+        case 2:
+            return QStringLiteral("- ") + text;
+        case 3:
+            return text + QLatin1Char('-');
+        case 4:
+            return text + QStringLiteral(" -");
+        default:
+            return QLatin1Char('-') + text;
     }
 }
 
@@ -179,7 +211,8 @@ std::optional<double> ParseNumber(const QString& text) {
         } else if (!seenExp && seenDigit && (c == QLatin1Char('e') || c == QLatin1Char('E'))) {
             plain += QLatin1Char('e');
             seenExp = true;
-            if (i + 1 < t.size() && (t.at(i + 1) == QLatin1Char('+') || t.at(i + 1) == QLatin1Char('-')))
+            if (i + 1 < t.size() &&
+                (t.at(i + 1) == QLatin1Char('+') || t.at(i + 1) == QLatin1Char('-')))
                 plain += t.at(++i);
         } else {
             return std::nullopt;
@@ -210,21 +243,32 @@ QString FormatDateTime(const QDate& date, const QTime& time, const QString& pict
         while (i + run < n && picture.at(i + run) == c) ++run;
         switch (c.unicode()) {
             case 'd':
-                if (run == 1) out += QString::number(date.day());
-                else if (run == 2) out += pad(date.day(), 2);
-                else if (run == 3) out += l.dayNames.value(date.dayOfWeek() - 1).left(3);
-                else out += l.dayNames.value(date.dayOfWeek() - 1);
+                if (run == 1)
+                    out += QString::number(date.day());
+                else if (run == 2)
+                    out += pad(date.day(), 2);
+                else if (run == 3)
+                    out += l.dayNames.value(date.dayOfWeek() - 1).left(3);
+                else
+                    out += l.dayNames.value(date.dayOfWeek() - 1);
                 break;
             case 'M':
-                if (run == 1) out += QString::number(date.month());
-                else if (run == 2) out += pad(date.month(), 2);
-                else if (run == 3) out += l.monthNames.value(date.month() - 1).left(3);
-                else out += l.monthNames.value(date.month() - 1);
+                if (run == 1)
+                    out += QString::number(date.month());
+                else if (run == 2)
+                    out += pad(date.month(), 2);
+                else if (run == 3)
+                    out += l.monthNames.value(date.month() - 1).left(3);
+                else
+                    out += l.monthNames.value(date.month() - 1);
                 break;
             case 'y':
-                if (run == 1) out += QString::number(date.year() % 100);
-                else if (run == 2) out += pad(date.year() % 100, 2);
-                else out += pad(date.year(), 4);
+                if (run == 1)
+                    out += QString::number(date.year() % 100);
+                else if (run == 2)
+                    out += pad(date.year() % 100, 2);
+                else
+                    out += pad(date.year(), 4);
                 break;
             case 'h': {
                 int h = time.hour() % 12;
@@ -232,15 +276,23 @@ QString FormatDateTime(const QDate& date, const QTime& time, const QString& pict
                 out += run == 1 ? QString::number(h) : pad(h, 2);
                 break;
             }
-            case 'H': out += run == 1 ? QString::number(time.hour()) : pad(time.hour(), 2); break;
-            case 'm': out += run == 1 ? QString::number(time.minute()) : pad(time.minute(), 2); break;
-            case 's': out += run == 1 ? QString::number(time.second()) : pad(time.second(), 2); break;
+            case 'H':
+                out += run == 1 ? QString::number(time.hour()) : pad(time.hour(), 2);
+                break;
+            case 'm':
+                out += run == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+                break;
+            case 's':
+                out += run == 1 ? QString::number(time.second()) : pad(time.second(), 2);
+                break;
             case 't': {
                 QString d = time.hour() < 12 ? l.amDesignator : l.pmDesignator;
                 out += run == 1 ? d.left(1) : d;
                 break;
             }
-            default: out += QString(run, c); break;
+            default:
+                out += QString(run, c);
+                break;
         }
         i += run;
     }
@@ -302,7 +354,8 @@ std::optional<QDateTime> ParseDate(const QString& text) {
             while (j < tokens.size() && tokens[j].kind == Token::Number) {
                 if (tokens[j].text.size() > 2) return std::nullopt;
                 timeParts.push_back(tokens[j].text.toInt());
-                if (j + 1 < tokens.size() && tokens[j + 1].kind == Token::Colon) j += 2;
+                if (j + 1 < tokens.size() && tokens[j + 1].kind == Token::Colon)
+                    j += 2;
                 else {
                     ++j;
                     break;
@@ -378,7 +431,8 @@ std::optional<QDateTime> ParseDate(const QString& text) {
         QString order = dateOrder(l.shortDatePattern).remove(QLatin1Char('Y'));
         int a = num(numbers[0]), b = num(numbers[1]);
         date = order == QLatin1String("DM") ? make(thisYear, b, a) : make(thisYear, a, b);
-        if (!date.isValid()) date = order == QLatin1String("DM") ? make(thisYear, a, b) : make(thisYear, b, a);
+        if (!date.isValid())
+            date = order == QLatin1String("DM") ? make(thisYear, a, b) : make(thisYear, b, a);
     } else if (numbers.size() == 3) {
         QString order = dateOrder(l.shortDatePattern);
         if (numbers[0].size() > 2 || num(numbers[0]) > 31) order = QStringLiteral("YMD");
@@ -386,8 +440,10 @@ std::optional<QDateTime> ParseDate(const QString& text) {
         for (int i = 0; i < 3; ++i) {
             QChar o = order.at(i);
             int v = num(numbers[i]);
-            if (o == QLatin1Char('D')) d = v;
-            else if (o == QLatin1Char('M')) m = v;
+            if (o == QLatin1Char('D'))
+                d = v;
+            else if (o == QLatin1Char('M'))
+                m = v;
             else {
                 y = v;
                 yDigits = numbers[i].size();

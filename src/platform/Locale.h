@@ -23,12 +23,13 @@ struct LocaleSettings {
     QString pmDesignator = QStringLiteral("PM");
     QString decimalSeparator = QStringLiteral(".");
     QString thousandSeparator = QStringLiteral(",");
-    int groupSize = 3;         // digits per group; 0 for no grouping
-    bool leadingZero = true;   // "0.50" rather than ".50"
+    int groupSize = 3;           // digits per group; 0 for no grouping
+    bool leadingZero = true;     // "0.50" rather than ".50"
     int negativeNumberMode = 1;  // 0 "(1.1)", 1 "-1.1", 2 "- 1.1", 3 "1.1-", 4 "1.1 -"
-    QStringList monthNames = {"January", "February", "March",     "April",   "May",      "June",
-                              "July",    "August",   "September", "October", "November", "December"};
-    QStringList dayNames = {"Monday", "Tuesday", "Wednesday", "Thursday",
+    QStringList monthNames = {"January",   "February", "March",    "April",
+                              "May",       "June",     "July",     "August",
+                              "September", "October",  "November", "December"};
+    QStringList dayNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                             "Friday", "Saturday", "Sunday"};
 };
 

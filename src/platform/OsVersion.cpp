@@ -13,8 +13,16 @@ QString& systemFolder() {
 }
 }  // namespace
 
-OsVersionInfo GetOsVersion() { return current(); }
-void SetOsVersion(const OsVersionInfo& v) { current() = v; }
-QString SystemFolder() { return systemFolder(); }
-void SetSystemFolder(const QString& folder) { systemFolder() = folder; }
+OsVersionInfo GetOsVersion() {
+    return current();
+}
+void SetOsVersion(const OsVersionInfo& v) {
+    current() = v;
+}
+QString SystemFolder() {
+    return systemFolder();
+}
+void SetSystemFolder(const QString& folder) {
+    systemFolder() = folder;
+}
 }  // namespace platform

@@ -1,14 +1,15 @@
 #include "platform/Processes.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "platform/Runtime.h"
 
@@ -68,7 +69,9 @@ bool sameProcess(qint64 pid, const QString& exeName) {
 // longer shows it alive).
 bool waitGone(int pidfd, qint64 pid, int ms) {
     if (pidfd >= 0) {
-        struct pollfd p{pidfd, POLLIN, 0};
+        struct pollfd p {
+            pidfd, POLLIN, 0
+        };
         int r;
         do r = ::poll(&p, 1, ms);
         while (r < 0 && errno == EINTR);
@@ -86,7 +89,8 @@ bool waitGone(int pidfd, qint64 pid, int ms) {
 
 QList<ProcessEntry> ListProcesses() {
     QList<ProcessEntry> out;
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QList<qint64> pids;
     for (const QString& n : names) {
         bool ok = false;
@@ -123,7 +127,8 @@ bool EndProcess(qint64 pid, const QString& exeName, int graceMs) {
     }
     auto sendSignal = [&](int sig) {
 #ifdef SYS_pidfd_send_signal
-        if (fd >= 0) return ::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0) == 0 || errno == ESRCH;
+        if (fd >= 0)
+            return ::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0) == 0 || errno == ESRCH;
 #endif
         return ::kill(pid_t(pid), sig) == 0 || errno == ESRCH;
     };
@@ -134,7 +139,11 @@ bool EndProcess(qint64 pid, const QString& exeName, int graceMs) {
     return gone;
 }
 
-void SetDebugPrivilege(bool enabled) { debugPrivilege() = enabled; }
-bool DebugPrivilegeEnabled() { return debugPrivilege(); }
+void SetDebugPrivilege(bool enabled) {
+    debugPrivilege() = enabled;
+}
+bool DebugPrivilegeEnabled() {
+    return debugPrivilege();
+}
 
 }  // namespace platform

@@ -19,14 +19,17 @@ bool nameCharNeedsEscape(QChar c) {
 QString escapeChar(QChar c) {
     ushort u = c.unicode();
     if (u <= 0xFF) return QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("%u%1").arg(u, 4, 16, QLatin1Char('0')).toUpper().replace(
-        QStringLiteral("%U"), QStringLiteral("%u"));
+    return QStringLiteral("%u%1")
+        .arg(u, 4, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QStringLiteral("%U"), QStringLiteral("%u"));
 }
 
 QString unescape(const QString& s) {
     QString out;
     for (int i = 0; i < s.size(); ++i) {
-        if (s.at(i) == QLatin1Char('%') && i + 5 < s.size() + 0 && s.at(i + 1) == QLatin1Char('u')) {
+        if (s.at(i) == QLatin1Char('%') && i + 5 < s.size() + 0 &&
+            s.at(i + 1) == QLatin1Char('u')) {
             bool ok = false;
             ushort u = s.mid(i + 2, 4).toUShort(&ok, 16);
             if (ok) {
@@ -54,7 +57,8 @@ QString encodeName(const QString& name) {
     QString out;
     for (int i = 0; i < name.size(); ++i) {
         QChar c = name.at(i);
-        bool edge = (i == 0 || i == name.size() - 1) && (c == QLatin1Char(' ') || c == QLatin1Char('\t'));
+        bool edge =
+            (i == 0 || i == name.size() - 1) && (c == QLatin1Char(' ') || c == QLatin1Char('\t'));
         out += (nameCharNeedsEscape(c) || edge) ? escapeChar(c) : QString(c);
     }
     return out;
@@ -64,7 +68,7 @@ QString encodeText(const QString& text) {
     QString out;
     for (QChar c : text)
         out += (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('%')) ? escapeChar(c)
-                                                                                   : QString(c);
+                                                                                    : QString(c);
     return out;
 }
 
@@ -169,14 +173,20 @@ long saveDoc(const IniDocument& doc, const QString& file) {
 
 }  // namespace
 
-RegKey HiveKey(RegHive hive) { return RegKey{hive, QString(), true}; }
+RegKey HiveKey(RegHive hive) {
+    return RegKey{hive, QString(), true};
+}
 
 QString HiveName(RegHive hive) {
     switch (hive) {
-        case RegHive::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
-        case RegHive::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
-        case RegHive::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
-        case RegHive::Users: return QStringLiteral("HKEY_USERS");
+        case RegHive::CurrentUser:
+            return QStringLiteral("HKEY_CURRENT_USER");
+        case RegHive::LocalMachine:
+            return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case RegHive::ClassesRoot:
+            return QStringLiteral("HKEY_CLASSES_ROOT");
+        case RegHive::Users:
+            return QStringLiteral("HKEY_USERS");
     }
     return QString();
 }
@@ -235,8 +245,8 @@ long RegistryStore::OpenKey(const RegKey& base, const QString& subkey, RegKey* o
     return ERROR_SUCCESS;
 }
 
-long RegistryStore::QueryValue(const RegKey& key, const QString& name, int* type,
-                               QByteArray* data, qsizetype bufferSize, qsizetype* size) {
+long RegistryStore::QueryValue(const RegKey& key, const QString& name, int* type, QByteArray* data,
+                               qsizetype bufferSize, qsizetype* size) {
     if (!key.open) return ERROR_INVALID_HANDLE;
     IniDocument doc = IniDocument::Load(file_);
     if (!keyExists(doc, key)) return ERROR_FILE_NOT_FOUND;

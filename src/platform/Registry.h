@@ -41,7 +41,7 @@ RegKey HiveKey(RegHive hive);
 QString HiveName(RegHive hive);
 
 class RegistryStore {
-public:
+  public:
     explicit RegistryStore(const QString& file) : file_(file) {}
     const QString& file() const { return file_; }
 
@@ -58,7 +58,7 @@ public:
     // Nothing is cached, so every change is on disk already; the key must be open.
     long FlushKey(const RegKey& key);
 
-private:
+  private:
     QString file_;
 };
 

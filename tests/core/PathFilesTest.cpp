@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
-#include <sys/stat.h>
 
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
@@ -26,9 +26,12 @@ QByteArray utf16(const QString& s) {
     b.chop(2);
     return b;
 }
-void setMajor(long major, long minor = 0) { platform::SetOsVersion({2, major, minor}); }
+void setMajor(long major, long minor = 0) {
+    platform::SetOsVersion({2, major, minor});
+}
 // Writes a value of any type straight into the client's store.
-void putValue(RegHive hive, const QString& key, const QString& name, int type, const QByteArray& data) {
+void putValue(RegHive hive, const QString& key, const QString& name, int type,
+              const QByteArray& data) {
     platform::RegistryStore store = ClientRegistry();
     platform::RegKey k;
     ASSERT_EQ(store.CreateKey(platform::HiveKey(hive), key, &k), platform::ERROR_SUCCESS);
@@ -117,8 +120,8 @@ TEST(PathFiles, KeysAreTrimmedOnWriteAndUnsafeKeysAreRefused) {
     struct Case {
         QString key;
         short type;
-    } refused[] = {{"..", 3},  {".", 3},  {"a/b", 3}, {QString("a") + QChar(0) + "b", 3},
-                   {"", 1},    {"..", 1}, {"../elsewhere", 1}, {"\n", 1}};
+    } refused[] = {{"..", 3}, {".", 3},  {"a/b", 3},          {QString("a") + QChar(0) + "b", 3},
+                   {"", 1},   {"..", 1}, {"../elsewhere", 1}, {"\n", 1}};
     int traces = 0;
     for (const Case& c : refused) {
         WritePathFile(c.key, "evil", c.type);
@@ -139,14 +142,17 @@ TEST(Registry, HiveFollowsTheMajorVersion) {
     struct Case {
         long major, minor;
         const char* hive;
-    } cases[] = {{5, 0, "HKEY_LOCAL_MACHINE"}, {5, 1, "HKEY_LOCAL_MACHINE"},
-                 {6, 0, "HKEY_CURRENT_USER"},  {10, 0, "HKEY_CURRENT_USER"}};
+    } cases[] = {{5, 0, "HKEY_LOCAL_MACHINE"},
+                 {5, 1, "HKEY_LOCAL_MACHINE"},
+                 {6, 0, "HKEY_CURRENT_USER"},
+                 {10, 0, "HKEY_CURRENT_USER"}};
     for (const Case& c : cases) {
         setMajor(c.major, c.minor);
         QFile::remove(DataFolder() + "/registry.ini");
         WriteProfileToRegistry(" CurrLogin ", "alice");
         const QString text = QString::fromUtf8(FileBytes(DataFolder() + "/registry.ini"));
-        EXPECT_TRUE(text.contains(QString("[") + c.hive + "\\Software\\OVZav]\nCurrLogin=sz:alice\n"))
+        EXPECT_TRUE(
+            text.contains(QString("[") + c.hive + "\\Software\\OVZav]\nCurrLogin=sz:alice\n"))
             << text.toStdString();
         EXPECT_EQ(ReadProfilefromRegistry("CurrLogin"), "alice");
         setMajor(c.major < 6 ? 10 : 5);  // the other hive does not see it
@@ -156,8 +162,8 @@ TEST(Registry, HiveFollowsTheMajorVersion) {
 }
 
 TEST(Registry, ReadProfilefromRegistryLimits) {
-    EXPECT_EQ(ReadProfilefromRegistry("x"), "");  // no store, no key
-    WriteProfileToRegistry("fits", QString(1023, 'a'));   // 2048 bytes with the NUL
+    EXPECT_EQ(ReadProfilefromRegistry("x"), "");            // no store, no key
+    WriteProfileToRegistry("fits", QString(1023, 'a'));     // 2048 bytes with the NUL
     WriteProfileToRegistry("toolong", QString(1024, 'a'));  // 2050 bytes
     WriteProfileToRegistry("lines", "one\r\ntwo");
     WriteProfileToRegistry("odd=;[name]%", "v");
@@ -209,7 +215,8 @@ TEST(Registry, SetkeyvalueWritesOnlyExistingKeysAndQueryValueReadsBack) {
     const platform::RegKey cu = platform::HiveKey(RegHive::CurrentUser);
     Setkeyvalue(cu, "RemoteAccess", "InternetProfile", "Dial-up", 1);
     EXPECT_EQ(QueryValue(cu, "RemoteAccess", "InternetProfile"), "");  // key not created
-    putValue(RegHive::CurrentUser, "RemoteAccess", "other", platform::REG_SZ, platform::RegText(""));
+    putValue(RegHive::CurrentUser, "RemoteAccess", "other", platform::REG_SZ,
+             platform::RegText(""));
 
     Setkeyvalue(cu, "RemoteAccess", "InternetProfile", "Dial-up", 1);
     Setkeyvalue(cu, "RemoteAccess", "Count", "42", 4);
@@ -246,7 +253,8 @@ TEST(Registry, RunEntryIsAnAutostartFile) {
     const QString entry = config + "/autostart/KXWIN.desktop";
     const QString text = QString::fromUtf8(FileBytes(entry));
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nExec=" + platform::DesktopExecArgument(program + "/OrvaneQMRestore_100") + "\n"));
+    EXPECT_TRUE(text.contains(
+        "\nExec=" + platform::DesktopExecArgument(program + "/OrvaneQMRestore_100") + "\n"));
     EXPECT_TRUE(text.contains(R"(\\"app\\" \\$dir/OrvaneQMRestore_100")")) << text.toStdString();
     RemoveRunEntry();
     EXPECT_FALSE(QFile::exists(entry));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
-#include <sys/stat.h>
 
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
@@ -14,7 +14,9 @@
 using namespace testing_support;
 
 namespace {
-QString profile() { return DataFolder() + "/orvane.ini"; }
+QString profile() {
+    return DataFolder() + "/orvane.ini";
+}
 QString section(const QString& s, const QString& k) {
     return platform::GetPrivateProfileString(s, k, "<none>", 256, profile());
 }
@@ -23,7 +25,7 @@ int mode(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 class SettingsStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { QDir().mkpath(DataFolder()); }
 };
 }  // namespace
@@ -85,9 +87,11 @@ TEST_F(SettingsStore, ValuesThatWouldBreakTheFileAreRefusedWithATraceLine) {
     Transfer->Trf_WriteProxyProfile("ProxyUser", "a\rb");
     EXPECT_EQ(Transfer->Trf_ReadUserProfile("ISPName"), "good");
     EXPECT_EQ(Transfer->Trf_ReadProxyProfile("ProxyName"), "");
-    EXPECT_EQ(TraceLines(),
-              QStringList({"Error in Trf_WriteUserProfile 5  An INI entry may not contain a line break or NUL",
-                           "5  An INI entry may not contain a line break or NUL"}));
+    EXPECT_EQ(
+        TraceLines(),
+        QStringList(
+            {"Error in Trf_WriteUserProfile 5  An INI entry may not contain a line break or NUL",
+             "5  An INI entry may not contain a line break or NUL"}));
 }
 
 TEST_F(SettingsStore, SecureValuesRoundTripInTheirOwnOwnerOnlyFile) {
@@ -124,7 +128,8 @@ TEST_F(SettingsStore, SecureValueThatCannotComeBackIsNotKept) {
         QString value;
         QString reason;
     } cases[] = {
-        {QString::fromUtf8("p\xC3\xA4\xE2\x82\xAC"), "A secure value may hold only characters up to U+00FF"},
+        {QString::fromUtf8("p\xC3\xA4\xE2\x82\xAC"),
+         "A secure value may hold only characters up to U+00FF"},
         // The first character is scrambled with "U" (85): U+00B5 becomes 10, a line feed,
         // which the one-line file cannot keep.
         {QString(QChar(0xB5)), "The value cannot be kept in scrambled form"},
@@ -135,7 +140,9 @@ TEST_F(SettingsStore, SecureValueThatCannotComeBackIsNotKept) {
         EXPECT_EQ(TraceLines().last(), "Error encrypting Reason: " + c.reason + "  5");
     }
     // Latin-1 text that scrambles cleanly comes back whole.
-    const QString latin = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e");
+    const QString latin = QString::fromUtf8(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e");
     Transfer->Trf_WriteUserProfile("erin", latin, true);
     EXPECT_EQ(Transfer->Trf_ReadUserProfile("erin", true), latin);
 }
@@ -178,7 +185,7 @@ TEST_F(SettingsStore, NoSecretReachesTheTraceOrTheTransferLog) {
     Transfer->Trf_WriteUserProfile("frank", password, true);
     Transfer->Trf_WriteUserProfile("frank@example.org", password, true);
     Transfer->Trf_ReadUserProfile("frank", true);
-    Transfer->Trf_WriteUserProfile("bad/key", password, true);  // refused, traced
+    Transfer->Trf_WriteUserProfile("bad/key", password, true);                // refused, traced
     Transfer->Trf_WriteUserProfile("frank", password + QChar(0x4E2D), true);  // not kept, traced
     ASSERT_FALSE(TraceLines().isEmpty());
     const QString scrambled = Transfer->EncryptPwd(password);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
-#include <sys/stat.h>
 
 #include "../support/TestSupport.h"
 #include "platform/IniFile.h"
@@ -33,15 +33,15 @@ TEST(IniFile, ReadsByPrivateProfileRules) {
         const char *section, *key, *def, *expected;
     } cases[] = {
         {"Orvane", "UserName", "d", "alice"},
-        {"ORVANE", "username", "d", "alice"},     // names compare without regard to case
-        {"Orvane", "Empty", "d", ""},             // an empty value is a value, not the default
-        {"Orvane", "Quoted", "d", "  padded "},   // the quotes go, what they hold stays
+        {"ORVANE", "username", "d", "alice"},    // names compare without regard to case
+        {"Orvane", "Empty", "d", ""},            // an empty value is a value, not the default
+        {"Orvane", "Quoted", "d", "  padded "},  // the quotes go, what they hold stays
         {"Orvane", "Single", "d", "x"},
         {"Orvane", "Dup", "d", "first"},
         {"Orvane", "Missing", "d", "d"},
-        {"Orvane", "top", "d", "d"},              // lines before any section belong to none
+        {"Orvane", "top", "d", "d"},  // lines before any section belong to none
         {"Orvane", "noequals", "d", "d"},
-        {"Orvane", "Late", "d", "d"},             // the first copy of a section is the one read
+        {"Orvane", "Late", "d", "d"},  // the first copy of a section is the one read
         {"Proxy", "PROXYNAME", "", "host"},
         {"NoSuch", "UserName", "", ""},
     };
@@ -69,16 +69,22 @@ TEST(IniFile, WriteKeepsEverythingElseAsItWas) {
     ASSERT_TRUE(WritePrivateProfileString("two", "B", "changed", ini));  // existing, other case
     ASSERT_TRUE(WritePrivateProfileString("One", "New", "n", ini));      // new key in a section
     ASSERT_TRUE(WritePrivateProfileString("Three", "x", "", ini));       // new section, empty value
-    EXPECT_EQ(FileBytes(ini),
-              QByteArray("; keep me\r\n[One]\r\nA=1\r\nNew=n\r\n\r\n; about two\r\n[Two]\r\nb=changed\r\nC=3\r\n"
-              "\r\n[Three]\r\nx=\r\n"));
+    EXPECT_EQ(
+        FileBytes(ini),
+        QByteArray(
+            "; keep me\r\n[One]\r\nA=1\r\nNew=n\r\n\r\n; about two\r\n[Two]\r\nb=changed\r\nC=3\r\n"
+            "\r\n[Three]\r\nx=\r\n"));
     EXPECT_EQ(GetPrivateProfileString("Three", "x", "default", 256, ini), "");
 }
 
 TEST(IniFile, ValuesRoundTripAndEncodingsArePreserved) {
     QString dir = NewTempFolder();
-    const QString values[] = {"  blanks around  ", "\"quoted\"", "'single'", "a=b;c [d]",
-                              QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5"), ""};
+    const QString values[] = {"  blanks around  ",
+                              "\"quoted\"",
+                              "'single'",
+                              "a=b;c [d]",
+                              QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5"),
+                              ""};
     for (const QString& v : values) {
         ASSERT_TRUE(WritePrivateProfileString("S", "k", v, dir + "/new.ini"));
         EXPECT_EQ(GetPrivateProfileString("S", "k", "x", 256, dir + "/new.ini"), v);
@@ -90,7 +96,8 @@ TEST(IniFile, ValuesRoundTripAndEncodingsArePreserved) {
 
     // A UTF-16 file stays UTF-16 with CR LF; a Windows-1252 file is read as such.
     WriteFile(dir + "/wide.ini", QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0", 12));
-    ASSERT_TRUE(WritePrivateProfileString("S", "k", QString::fromUtf8("\xC3\xA9"), dir + "/wide.ini"));
+    ASSERT_TRUE(
+        WritePrivateProfileString("S", "k", QString::fromUtf8("\xC3\xA9"), dir + "/wide.ini"));
     EXPECT_EQ(FileBytes(dir + "/wide.ini"),
               QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0", 22));
     WriteFile(dir + "/ansi.ini", "[S]\nk=caf\xE9 \x80\n");
@@ -105,9 +112,9 @@ TEST(IniFile, RefusedEntriesAndUnwritableFilesChangeNothing) {
     struct Case {
         QString section, key, value;
     } refused[] = {
-        {"S", "k", "two\nlines"},  {"S", "k", "cr\rhere"},         {"S", "k", QString("n") + QChar(0)},
-        {"S", "a=b", "v"},         {"S", "[k", "v"},               {"S", ";k", "v"},
-        {"S]x", "k", "v"},         {"", "k", "v"},                 {"S", "  ", "v"},
+        {"S", "k", "two\nlines"}, {"S", "k", "cr\rhere"}, {"S", "k", QString("n") + QChar(0)},
+        {"S", "a=b", "v"},        {"S", "[k", "v"},       {"S", ";k", "v"},
+        {"S]x", "k", "v"},        {"", "k", "v"},         {"S", "  ", "v"},
         {"S", "k\n[Proxy]", "v"},
     };
     for (const Case& c : refused) {

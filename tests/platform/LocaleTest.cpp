@@ -24,10 +24,17 @@ TEST(Locale, FormatNumberRoundsHalvesAwayFromZeroAndGroups) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0.00"},          {1023, "1,023.00"},       {1.5, "1.50"},
-        {1234567.891, "1,234,567.89"},                  {0.125, "0.13"},  // a binary tie
-        {1.005, "1.01"},      {999.995, "1,000.00"},    {-1536.5, "-1,536.50"},
-        {-0.001, "0.00"},     {5120, "5,120.00"},       {1e15, "1,000,000,000,000,000.00"},
+        {0, "0.00"},
+        {1023, "1,023.00"},
+        {1.5, "1.50"},
+        {1234567.891, "1,234,567.89"},
+        {0.125, "0.13"},  // a binary tie
+        {1.005, "1.01"},
+        {999.995, "1,000.00"},
+        {-1536.5, "-1,536.50"},
+        {-0.001, "0.00"},
+        {5120, "5,120.00"},
+        {1e15, "1,000,000,000,000,000.00"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, 2), c.text) << c.value;
     EXPECT_THROW(FormatNumber(std::nan(""), 2), VbError);
@@ -47,8 +54,8 @@ TEST(Locale, ParseNumberUnderTheLocale) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"1,024.00", 1024}, {" 7 ", 7}, {"-2.5", -2.5}, {"1e3", 1000}, {"1,2,3", 123},
-        {"", {}},           {"abc", {}}, {"1.2.3", {}}, {"12a", {}},   {",5", {}},
+        {"1,024.00", 1024}, {" 7 ", 7},  {"-2.5", -2.5}, {"1e3", 1000}, {"1,2,3", 123},
+        {"", {}},           {"abc", {}}, {"1.2.3", {}},  {"12a", {}},   {",5", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.text), c.value) << c.text;
     SetLocale(germanLike());
@@ -99,7 +106,7 @@ TEST(Locale, GeneralDateFormAndLocaleItems) {
     } cases[] = {
         {utc(2010, 3, 15, 2, 20, 30), "3/15/2010 2:20:30 AM"},
         {utc(2010, 3, 15, 13, 5, 9), "3/15/2010 1:05:09 PM"},
-        {utc(2010, 3, 15), "3/15/2010"},            // midnight: the date alone
+        {utc(2010, 3, 15), "3/15/2010"},             // midnight: the date alone
         {utc(1899, 12, 30, 22, 20), "10:20:00 PM"},  // day zero: the time alone
     };
     for (const Case& c : cases) EXPECT_EQ(FormatGeneralDate(c.value), c.text);
