@@ -63,7 +63,10 @@ QString firstLine(const QString& text) {
 QString registryFallbackName(const QString& key, short type) {
     switch (type) {
         case 1:
-            return key.isEmpty() ? QString() : Transfer->EncryptPwd(key);
+            // A key the scrambler cannot take has no scrambled value name to look for.
+            for (QChar c : key)
+                if (c.unicode() > 0xFF) return QString();
+            return Transfer->EncryptPwd(key);
         case 2:
             return QStringLiteral("VSSTEMPPATH");
         case 3:
