@@ -46,6 +46,10 @@ QString strInputBoxResult;
 double dNodeKeyCounter = 0;
 QString strShortDateFormat;
 QString strLogTimeStamp;
+QString strExcludedFolderPaths;
+QString strExcludedFilePaths;
+StringCollection colExcludedFolderNames;
+StringCollection colExcludedFileNames;
 
 TransferProgressRecord TransferProgress;
 

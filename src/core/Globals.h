@@ -55,6 +55,13 @@ extern QString strInputBoxResult;
 extern double dNodeKeyCounter;
 extern QString strShortDateFormat;
 
+// Backup exclusion lists read by IsExcluded: full paths in lower case, each followed by "1" and
+// a line feed, and name patterns. Nothing in the restore client fills them.
+extern QString strExcludedFolderPaths;
+extern QString strExcludedFilePaths;
+extern StringCollection colExcludedFolderNames;
+extern StringCollection colExcludedFileNames;
+
 // Time-stamp prefix of the last transfer-log line.
 extern QString strLogTimeStamp;
 

@@ -15,6 +15,24 @@ public:
     void Trf_ClearEnumBackupItemSet();
     void Trf_ClearEnumSchBackupItemSet();
 
+    // The settings store. Plain values live in <data folder>/orvane.ini (section "DateFormat" for
+    // the key DateFormat, "Orvane" for every other key); a secure value is scrambled into the
+    // path file <data folder>/<key>/<key>.txt instead. Reads give "" for anything missing.
+    void Trf_WriteUserProfile(const QString& param, const QString& paramval, bool sUserPwd = false);
+    void Trf_WriteKXDetails(const QString& param, const QString& paramval);
+    QString Trf_ReadUserProfile(const QString& param, bool bUserPwd = false);
+    void Trf_WriteProxyProfile(const QString& param, const QString& paramval);
+    QString Trf_ReadProxyProfile(const QString& param);
+    // One key of any INI file (at most 255 characters).
+    QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection, const QString& param);
+    // The value scrambler; its seven-letter key is the service setting "ScramblerKey".
+    QString DecryptPwd(const QString& strText);
+    QString EncryptPwd(const QString& strText);
+
+    // Removes a local folder with everything in it, depth first, never through a symbolic link.
+    // True when the removal ran through (single items that could not go are traced).
+    bool Trf_RemoveLocalDir(const QString& sPath);
+
     // Opens a document (an existing regular file) or a web page (http/https) with its
     // associated program; the caller's name goes into the trace only.
     void Trf_ViewFile(forms::Form* caller, const QString& document);

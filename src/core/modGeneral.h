@@ -1,8 +1,12 @@
 #pragma once
 // Start-up, the single-instance guard, the job check and small helpers used everywhere.
+#include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <array>
 
 #include "platform/Collection.h"
+#include "platform/Registry.h"
 
 // The program's entry: single instance, titles, then the sign-in window. Returns false when
 // another instance runs (the process then ends without showing or writing anything).
@@ -17,3 +21,69 @@ bool JobProgressCheck();
 void ClearBacksetData(StringCollection& col);
 // The text up to its first CR, then up to its first NUL.
 QString StripNull(const QString& text, bool flag = false);
+
+// ---- General utilities ----
+
+// The byte count as text with two decimals (regional settings) and " GB", " MB", " KB" or
+// " B"; a count equal to a unit stays in the lower unit. "0 KB" on failure.
+QString GetProperSizeValue(double bytes);
+// The inverse for texts such as "1.50 KB"; 0 when the text cannot be read.
+double GetSizeinBytes(const QString& text);
+// Operating-system version answers.
+long getVersion();
+bool IsXP();
+long getMajorVersion();
+long getMinorVersion();
+// The part of a remote path below "/Files/" (from the seventh character when there is none),
+// converted for display unless raw or while deleting from the search results.
+QString GetRemotePath(const QString& path, bool raw);
+// The system folder ("" when it cannot be read).
+QString GetWindowDir();
+// Copies the text's UTF-16 bytes into a fixed field of n bytes, ending with at least two zero
+// bytes; an empty text leaves the field alone. The field must hold n bytes (error 9 otherwise).
+void StrToByteArray(const QString& text, QByteArray& field, long n);
+// A copy of a NUL-terminated UTF-16 string; "" for a null pointer.
+QString PtrToString(const char16_t* text);
+// Exclusion test of the tree builders; drops one trailing "/" from the caller's path.
+bool IsExcluded(QString& path, const QString& kind);
+
+// ---- Path files and registry values ----
+
+// One-line value files under the data folder: <data folder>/<key>/<file name by type>.
+void WritePathFile(const QString& key, const QString& value, short type);
+QString ReadPathFile(const QString& key, short type);
+// Values under "Software\OVZav" in the hive the OS version chooses.
+void WriteProfileToRegistry(const QString& name, const QString& data);
+QString ReadProfilefromRegistry(const QString& name);
+// Reads a value of any key: text, 32-bit number, byte, 16-bit 0 or empty (an invalid QVariant).
+QVariant RegGetValue(const platform::RegKey& base, const QString& subkey, const QString& name);
+QString QueryValue(const platform::RegKey& hive, const QString& subkey, const QString& name);
+void QueringRegValue(const platform::RegKey& key, const QString& name, QVariant& value);
+// Writes a value of an existing key (the key is not created); type 1 text, 4 number.
+void Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QString& name,
+                 const QVariant& value, int type);
+long SetValueEx(const platform::RegKey& key, const QString& name, int type, const QVariant& value);
+// Starting the client when the user logs in.
+void AddRunEntry();
+void RemoveRunEntry();
+// The client's registry store and the hive of its own values.
+platform::RegistryStore ClientRegistry();
+platform::RegHive ProfileHive();
+
+// ---- Time zones and date conversion ----
+
+// The date text moved by the offset (+HHMM / -HHMM), in the general date-and-time form.
+QString ConvertStdTime(const QString& dateText, const QString& zoneName, const QString& offset);
+// The offset in seconds as decimal text ("19800" when it cannot be read).
+QString Secondcalculation(const QString& offset);
+// Fills the time-zone table.
+void AssignDataToArray();
+extern std::array<QString, 82> arrTimeZone;
+
+// ---- Process control ----
+
+// True when a process of the same user with exactly this executable name runs (and, with
+// terminate, has been ended). The name compares without regard to case; a name ending in
+// ".exe" also matches the executable without that extension.
+bool FindProcess(const QString& target, bool terminate, long versionHint = 0);
+void EnableDebugPrivilege(bool enable);

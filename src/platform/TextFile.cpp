@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,27 @@ void WriteAllUtf16(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += utf16le(text);
     writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void WriteAllUtf16OwnerOnly(const QString& path, const QString& text) {
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += utf16le(text);
+    int fd = ::open(QFile::encodeName(path).constData(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) throw VbError::PermissionDenied(path);
+        raiseFor(path, errno);
+    }
+    bool ok = ::fchmod(fd, 0600) == 0;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += n;
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) throw VbError::DeviceIO(path);
 }
 
 qint64 FileLen(const QString& path) {

@@ -23,6 +23,9 @@ void AppendUtf16Line(const QString& path, const QString& line);
 QString ReadAllText(const QString& path);
 // Writes the whole file as UTF-16LE with the mark, replacing it.
 void WriteAllUtf16(const QString& path, const QString& text);
+// The same for files that hold secrets: the file is owner-only (0600) and a symbolic link at
+// the path is refused (error 70) rather than written through.
+void WriteAllUtf16OwnerOnly(const QString& path, const QString& text);
 qint64 FileLen(const QString& path);  // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
 // Appends 8-bit text (Windows-1252) and CR LF.

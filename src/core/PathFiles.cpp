@@ -1,0 +1,332 @@
+// Path files (one-line value files under the data folder) and the registry procedures.
+#include <QFileInfo>
+#include <cerrno>
+#include <cmath>
+
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/AppPaths.h"
+#include "platform/Autostart.h"
+#include "platform/LocalFolders.h"
+#include "platform/Locale.h"
+#include "platform/TextFile.h"
+#include "platform/VbError.h"
+#include "platform/VbStrings.h"
+
+namespace {
+
+const QString kClientKey = QStringLiteral("Software\\OVZav");
+
+// The file name of a path-file type; "" for unknown types.
+QString pathFileName(const QString& key, short type) {
+    switch (type) {
+        case 1:
+            return key + QStringLiteral(".txt");
+        case 2:
+            return QStringLiteral("KXOpenfilepath.txt");
+        case 3:
+            return QStringLiteral("OVTemppath.txt");
+        case 4:
+            return QStringLiteral("KXSystemStatePath.txt");
+        case 5:
+            return QStringLiteral("KXProxyUser.txt");
+        default:
+            return QString();
+    }
+}
+
+// One path component: not empty, no "/", no NUL, not "." or "..".
+bool isSingleName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// The folder of a path file; the empty key names the data folder itself. Empty when the key
+// is not one plain name or the folder is a symbolic link.
+QString pathFileFolder(const QString& folderName) {
+    if (folderName.isEmpty()) return DataFolder();
+    if (!isSingleName(folderName)) return QString();
+    const QString folder = DataFolder() + QLatin1Char('/') + folderName;
+    if (platform::EntryTypeNoFollow(folder) == platform::EntryType::Link) return QString();
+    return folder;
+}
+
+// The first line of a text: up to its first CR or LF.
+QString firstLine(const QString& text) {
+    int cr = text.indexOf(QLatin1Char('\r')), lf = text.indexOf(QLatin1Char('\n'));
+    int end = cr < 0 ? lf : (lf < 0 ? cr : qMin(cr, lf));
+    return end < 0 ? text : text.left(end);
+}
+
+QString registryFallbackName(const QString& key, short type) {
+    switch (type) {
+        case 1:
+            // A key the scrambler cannot take has no scrambled value name to look for.
+            for (QChar c : key)
+                if (c.unicode() > 0xFF) return QString();
+            return Transfer->EncryptPwd(key);
+        case 2:
+            return QStringLiteral("VSSTEMPPATH");
+        case 3:
+            return QStringLiteral("TempFolder");
+        case 4:
+            return QStringLiteral("SYSSTATE");
+        default:
+            return QString();
+    }
+}
+
+// The runtime's CLng: rounds halves to even; error 13 for a text that is not a number, 6 for a
+// number outside 32 bits.
+qint32 toLong(const QVariant& v) {
+    double d = 0;
+    if (v.typeId() == QMetaType::QString) {
+        std::optional<double> n = platform::ParseNumber(v.toString());
+        if (!n) throw VbError(13, QStringLiteral("Type mismatch"));
+        d = *n;
+    } else if (!v.isValid()) {
+        d = 0;
+    } else {
+        bool ok = false;
+        d = v.toDouble(&ok);
+        if (!ok) throw VbError(13, QStringLiteral("Type mismatch"));
+    }
+    d = std::nearbyint(d);
+    if (d < -2147483648.0 || d > 2147483647.0) throw VbError::Overflow();
+    return qint32(d);
+}
+
+QString variantText(const QVariant& v) {
+    if (!v.isValid()) return QString();
+    return v.toString();
+}
+
+}  // namespace
+
+platform::RegistryStore ClientRegistry() {
+    return platform::RegistryStore(DataFolder() + QStringLiteral("/registry.ini"));
+}
+
+platform::RegHive ProfileHive() {
+    return getMajorVersion() < 6 ? platform::RegHive::LocalMachine : platform::RegHive::CurrentUser;
+}
+
+void WritePathFile(const QString& key, const QString& value, short type) {
+    // Every step that fails is skipped; nothing is traced but a refused key.
+    const QString folderName = platform::Trim(QString(key).remove(QLatin1Char('\n')));
+    QString fileName = pathFileName(key, type);
+    if (type == 1) fileName = platform::Trim(fileName.remove(QLatin1Char('\n')));
+    if (fileName.isEmpty()) return;
+    if ((type == 1 && !isSingleName(folderName)) || !isSingleName(fileName) ||
+        (!folderName.isEmpty() && !isSingleName(folderName))) {
+        Options->WriteTrace(QStringLiteral(
+            "Error in WritePathFile: the key is not a single file name; nothing was written"));
+        return;
+    }
+    try {
+        if (!platform::FolderExists(DataFolder())) platform::CreateOwnerOnlyFolder(DataFolder());
+    } catch (...) {
+    }
+    const QString folder = pathFileFolder(folderName);
+    if (folder.isEmpty()) return;
+    try {
+        if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
+    } catch (...) {
+    }
+    const QString path = folder + QLatin1Char('/') + fileName;
+    try {
+        platform::EntryType t = platform::EntryTypeNoFollow(path);
+        if (t == platform::EntryType::File || t == platform::EntryType::Link)
+            platform::DeleteEntry(path);
+    } catch (...) {
+    }
+    if (value.isEmpty() && type == 5) return;
+    try {
+        platform::WriteAllUtf16OwnerOnly(path, platform::Trim(value) + QStringLiteral("\r\n"));
+    } catch (...) {
+    }
+}
+
+QString ReadPathFile(const QString& key, short type) {
+    const QString fileName = pathFileName(key, type);
+    if (fileName.isEmpty()) return QString();
+    QString result;
+    const QString folderName = platform::Trim(key);
+    if (isSingleName(fileName) && (type != 1 || isSingleName(folderName))) {
+        const QString folder = pathFileFolder(folderName);
+        const QString path = folder + QLatin1Char('/') + fileName;
+        try {
+            if (!folder.isEmpty() &&
+                platform::EntryTypeNoFollow(path) == platform::EntryType::File) {
+                QString text = platform::ReadAllText(path);
+                if (!text.isEmpty()) {
+                    result = platform::Trim(firstLine(text));
+                    if (type == 5) result = Transfer->DecryptPwd(result);
+                }
+            }
+        } catch (...) {
+        }
+    }
+    if (platform::Trim(result).isEmpty()) {
+        result.clear();
+        const QString name = platform::Trim(registryFallbackName(key, type));
+        if (!name.isEmpty()) result = ReadProfilefromRegistry(name);
+    }
+    return platform::Trim(result);
+}
+
+void WriteProfileToRegistry(const QString& name, const QString& data) {
+    try {
+        platform::RegistryStore store = ClientRegistry();
+        platform::RegKey key;
+        if (store.CreateKey(platform::HiveKey(ProfileHive()), kClientKey, &key) ==
+            platform::ERROR_SUCCESS)
+            store.SetValue(key, platform::Trim(name), platform::REG_SZ, platform::RegText(data));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
+                            ErrDescription(e) + QStringLiteral("  ") +
+                            QString::number(ErrNumber(e)));
+    }
+}
+
+QString ReadProfilefromRegistry(const QString& name) {
+    try {
+        platform::RegistryStore store = ClientRegistry();
+        platform::RegKey key;
+        if (store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &key) !=
+            platform::ERROR_SUCCESS)
+            return QString();
+        int type = 0;
+        QByteArray data;
+        if (store.QueryValue(key, name, &type, &data, 2048) != platform::ERROR_SUCCESS)
+            return QString();
+        return StripNull(platform::RegTextFromData(data));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(
+            QStringLiteral(
+                "Error in ReadProfilefromRegistry Unable to query the registry, reason : ") +
+            ErrDescription(e));
+        return QString();
+    }
+}
+
+QVariant RegGetValue(const platform::RegKey& base, const QString& subkey, const QString& name) {
+    QString sub = subkey.startsWith(QLatin1Char('\\')) ? subkey.mid(1) : subkey;
+    platform::RegistryStore store = ClientRegistry();
+    platform::RegKey key;
+    if (store.OpenKey(base, sub, &key) != platform::ERROR_SUCCESS) return QVariant();
+    int type = 0;
+    qsizetype size = 0;
+    QByteArray data;
+    if (store.QueryValue(key, name, &type, &data, 2048, &size) != platform::ERROR_SUCCESS ||
+        size == 0)
+        return QVariant();
+    switch (type) {
+        case platform::REG_SZ:
+            if (store.QueryValue(key, name, &type, &data, 2048) != platform::ERROR_SUCCESS)
+                return QVariant(QString());
+            return QVariant(StripNull(platform::RegTextFromData(data)));
+        case platform::REG_BINARY:
+        case platform::REG_DWORD: {
+            if (store.QueryValue(key, name, &type, &data, 4) != platform::ERROR_SUCCESS)
+                return QVariant::fromValue<short>(0);
+            quint32 v = 0;
+            for (int i = 0; i < data.size(); ++i) v |= quint32(uchar(data[i])) << (8 * i);
+            if (type == platform::REG_DWORD) return QVariant::fromValue<qint32>(qint32(v));
+            if (v > 255) throw VbError::Overflow();
+            return QVariant::fromValue<uchar>(uchar(v));
+        }
+        default:
+            return QVariant();
+    }
+}
+
+void QueringRegValue(const platform::RegKey& key, const QString& name, QVariant& value) {
+    platform::RegistryStore store = ClientRegistry();
+    int type = 0;
+    qsizetype size = 0;
+    store.QueryValue(key, name, &type, nullptr, -1, &size);
+    QByteArray data;
+    if (type == platform::REG_SZ) {
+        // The fixed buffer holds 6144 bytes; a longer value reads as a failure.
+        if (store.QueryValue(key, name, &type, &data, 6144) == platform::ERROR_SUCCESS)
+            value = StripNull(platform::RegTextFromData(data));
+        else
+            value = QVariant();
+    } else if (type == platform::REG_DWORD) {
+        if (store.QueryValue(key, name, &type, &data, 4) == platform::ERROR_SUCCESS) {
+            quint32 v = 0;
+            for (int i = 0; i < data.size(); ++i) v |= quint32(uchar(data[i])) << (8 * i);
+            value = QVariant::fromValue<qint32>(qint32(v));
+        }
+    }
+}
+
+QString QueryValue(const platform::RegKey& hive, const QString& subkey, const QString& name) {
+    platform::RegistryStore store = ClientRegistry();
+    platform::RegKey key;  // stays closed when the open fails, so the query fails
+    store.OpenKey(hive, subkey, &key);
+    QVariant value;
+    QueringRegValue(key, name, value);
+    return variantText(value);
+}
+
+long SetValueEx(const platform::RegKey& key, const QString& name, int type, const QVariant& value) {
+    try {
+        platform::RegistryStore store = ClientRegistry();
+        if (type == platform::REG_SZ)
+            return store.SetValue(key, name, platform::REG_SZ,
+                                  platform::RegText(variantText(value)));
+        if (type == platform::REG_DWORD)
+            return store.SetValue(key, name, platform::REG_DWORD,
+                                  platform::RegDword(quint32(toLong(value))));
+        return 0;
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in SetValueEx.Reason:") + QString::number(errno) +
+                            QStringLiteral("Error No:") + QString::number(ErrNumber(e)));
+        return 0;
+    }
+}
+
+void Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QString& name,
+                 const QVariant& value, int type) {
+    long opened = 0;
+    try {
+        platform::RegistryStore store = ClientRegistry();
+        platform::RegKey key;
+        opened = store.OpenKey(hive, subkey, &key);
+        SetValueEx(key, name, type, value);
+        store.FlushKey(key);
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in Setkeyvalue .Reason:") +
+                            QString::number(opened) + ErrDescription(e));
+    }
+}
+
+void AddRunEntry() {
+    try {
+        // The entry starts the client's own program in the program folder; the name is fixed,
+        // not taken from the running process.
+        const QString title = strProductTitle.isEmpty()
+                                  ? QStringLiteral("Orvane for Quillmere - Zazavez Azivizo")
+                                  : strProductTitle;
+        platform::WriteAutostartEntry(QStringLiteral("KXWIN"), title,
+                                      AppPath() + QStringLiteral("/OrvaneQMRestore_100"));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
+                            ErrDescription(e) + QStringLiteral("  ") +
+                            QString::number(ErrNumber(e)));
+    }
+}
+
+void RemoveRunEntry() {
+    try {
+        platform::RemoveAutostartEntry(QStringLiteral("KXWIN"));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(
+            QStringLiteral("Error while removing entry from registry. \r\nReason: ") +
+            ErrDescription(e) + QStringLiteral("  ") + QString::number(ErrNumber(e)));
+    }
+}

@@ -1,0 +1,160 @@
+// The settings store: plain values in the profile file "orvane.ini", secure values scrambled
+// into path files, and reads of any INI file.
+#include <QDir>
+
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/ServiceSettings.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/IniFile.h"
+#include "platform/VbError.h"
+#include "platform/VbStrings.h"
+
+namespace {
+
+QString profilePath() {
+    return DataFolder() + QStringLiteral("/orvane.ini");
+}
+
+QString sectionFor(const QString& key) {
+    return key.compare(QLatin1String("DateFormat"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("DateFormat")
+               : QStringLiteral("Orvane");
+}
+
+QString readPlain(const QString& file, const QString& section, const QString& key) {
+    // A buffer of 256 characters: at most 255 come back.
+    return platform::GetPrivateProfileString(section, key, QString(), 256, file);
+}
+
+// The scrambler's key: seven capital letters from the service settings.
+QString scramblerKey() {
+    const QString k = ServiceSetting(QStringLiteral("ScramblerKey"));
+    if (k.size() != 7) return QString();
+    for (QChar c : k)
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z')) return QString();
+    return k;
+}
+
+QString errText(const std::exception& e) {
+    return QString::number(ErrNumber(e)) + QStringLiteral("  ") + ErrDescription(e);
+}
+
+}  // namespace
+
+void TransferClass::Trf_WriteUserProfile(const QString& param, const QString& paramval,
+                                         bool sUserPwd) {
+    try {
+        if (sUserPwd) {
+            // The scrambled value goes to the key's path file; the profile file keeps nothing.
+            WritePathFile(param, EncryptPwd(paramval), 1);
+            return;
+        }
+        platform::WritePrivateProfileString(sectionFor(param), param, paramval, profilePath());
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in Trf_WriteUserProfile ") + errText(e));
+    }
+}
+
+void TransferClass::Trf_WriteKXDetails(const QString& param, const QString& paramval) {
+    try {
+        platform::WritePrivateProfileString(QStringLiteral("Orvane"), param, paramval,
+                                            DataFolder() + QStringLiteral("/OrvaneDetails.ini"));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in Trf_WriteKXDetails ") + errText(e));
+    }
+}
+
+QString TransferClass::Trf_ReadUserProfile(const QString& param, bool bUserPwd) {
+    try {
+        if (bUserPwd) {
+            const QString s = ReadPathFile(param, 1);
+            return s.isEmpty() ? QString() : DecryptPwd(s);
+        }
+        return readPlain(profilePath(), sectionFor(param), param);
+    } catch (const std::exception& e) {
+        Options->WriteTrace(errText(e));
+        return QString();
+    }
+}
+
+void TransferClass::Trf_WriteProxyProfile(const QString& param, const QString& paramval) {
+    try {
+        platform::WritePrivateProfileString(QStringLiteral("Proxy"), param, paramval,
+                                            profilePath());
+    } catch (const std::exception& e) {
+        Options->WriteTrace(errText(e));
+    }
+}
+
+QString TransferClass::Trf_ReadProxyProfile(const QString& param) {
+    try {
+        return readPlain(profilePath(), QStringLiteral("Proxy"), param);
+    } catch (const std::exception& e) {
+        Options->WriteTrace(errText(e));
+        return QString();
+    }
+}
+
+QString TransferClass::Trf_ReadProfile(const QString& sFilepath, const QString& sSection,
+                                       const QString& param) {
+    try {
+        // A relative path is taken from the program folder.
+        const QString file =
+            QDir::isAbsolutePath(sFilepath) ? sFilepath : AppPath() + QLatin1Char('/') + sFilepath;
+        return readPlain(file, sSection, param);
+    } catch (const std::exception& e) {
+        Options->WriteTrace(errText(e));
+        return QString();
+    }
+}
+
+QString TransferClass::DecryptPwd(const QString& strText) {
+    if (platform::Trim(strText).isEmpty()) return QString();
+    const QString key = scramblerKey();
+    if (key.isEmpty()) return QString();
+    // The length is a 16-bit count: a longer text gives nothing.
+    if (strText.size() > 32767) return QString();
+    const int n = strText.size();
+    QString out;
+    out.reserve(n);
+    for (int i = 1; i <= n; ++i) {
+        const int c = qint16(strText.at(i - 1).unicode());
+        const int k = key.at(i % 7).unicode();
+        const int v = c - k;
+        // A difference below the 16-bit range is skipped: the character keeps its own code.
+        out += QChar(ushort((v < -32768 ? c : v) & 255));
+    }
+    return out;
+}
+
+QString TransferClass::EncryptPwd(const QString& strText) {
+    try {
+        if (platform::Trim(strText).isEmpty()) return QString();
+        const QString key = scramblerKey();
+        if (key.isEmpty())
+            throw VbError(5, QStringLiteral("The scrambler key must be seven capital letters"));
+        if (strText.size() > 32767) throw VbError::Overflow();
+        QString out;
+        out.reserve(strText.size());
+        for (int i = 1; i <= strText.size(); ++i) {
+            const ushort c = strText.at(i - 1).unicode();
+            // Only characters up to U+00FF come back from the scrambled form unchanged.
+            if (c > 0xFF)
+                throw VbError(
+                    5, QStringLiteral("A secure value may hold only characters up to U+00FF"));
+            out += QChar(ushort((c + key.at(i % 7).unicode()) & 255));
+        }
+        // The scrambled form is kept as one trimmed line; a form that would not survive that
+        // (a line break, NUL or blank at either end) is not kept at all.
+        if (out.contains(QLatin1Char('\r')) || out.contains(QLatin1Char('\n')) ||
+            out.contains(QChar(0)) || platform::Trim(out) != out)
+            throw VbError(5, QStringLiteral("The value cannot be kept in scrambled form"));
+        return out;
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error encrypting Reason: ") + ErrDescription(e) +
+                            QStringLiteral("  ") + QString::number(ErrNumber(e)));
+        return QString();
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// INI files with the private-profile rules: section and key names compare without regard to
+// letter case, a missing file, section or key reads as the default, reads are cut to the size
+// given minus one, and an empty value is a value. Writing keeps every other line of the file
+// as it was (comments, other sections and keys, their order and spelling).
+//
+// Format read: "[section]" lines, "key=value" lines, ";" comment lines; blanks and tabs around
+// names and values are not part of them; a value written inside a pair of double or single
+// quotes loses the quotes. Encodings read: UTF-16LE with byte-order mark, UTF-8 (with or without
+// mark) and, for files that are not valid UTF-8, Windows-1252. A file is written back in the
+// encoding and line ending it had; a new file is UTF-8 with LF.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class IniDocument {
+  public:
+    enum class Encoding { Utf8, Utf8Bom, Utf16Le, Ansi };
+
+    // Reads the file; a missing or unreadable file gives an empty document. readable, when
+    // given, is false for a file that exists but could not be read (writing it back would lose
+    // its content).
+    static IniDocument Load(const QString& path, bool* readable = nullptr);
+    // Writes the document to the path through a temporary file and a rename, so a reader never
+    // sees half a file. An existing file keeps its permissions; a new one is owner-only (0600).
+    // False when the folder is missing or the file cannot be written.
+    bool Save(const QString& path) const;
+
+    bool HasSection(const QString& section) const;
+    QStringList Sections() const;
+    // The keys of the section, in file order (first spelling of each).
+    QStringList Keys(const QString& section) const;
+    // The value, or nothing when the section or key is missing. The first of duplicate keys wins.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+
+    // Sets the value, adding the section or key when missing. Raises VbError 5 for names or
+    // values that the format cannot hold (see CheckEntry).
+    void SetValue(const QString& section, const QString& key, const QString& value);
+    // Adds an empty section when it is missing.
+    void AddSection(const QString& section);
+    // Removes the key's line(s); true when something was removed.
+    bool RemoveKey(const QString& section, const QString& key);
+
+    // The text of the file as Save would write it (before encoding).
+    QString Text() const;
+    Encoding encoding() const { return encoding_; }
+
+    // Raises VbError 5 when a section, key or value cannot be written without changing what the
+    // file means: an empty name, a line break or NUL anywhere, "=" in a key, "]" in a section,
+    // a key that begins with "[" or ";".
+    static void CheckEntry(const QString& section, const QString& key, const QString& value);
+
+  private:
+    struct Line {
+        enum Kind { Other, Section, Entry } kind = Other;
+        QString raw;
+        QString name;   // section or key name, trimmed
+        QString value;  // entries only, unquoted
+    };
+    std::vector<Line> lines_;
+    Encoding encoding_ = Encoding::Utf8;
+    QString eol_ = QStringLiteral("\n");
+
+    static Line parse(const QString& raw);
+    static QString entryText(const QString& key, const QString& value);
+    // Index of the section header, -1 when missing.
+    int findSection(const QString& section) const;
+    // One past the last line of the section starting at header index h.
+    int sectionEnd(int h) const;
+};
+
+// The private-profile functions. GetPrivateProfileString returns the value (or the default),
+// cut to size - 1 characters; WritePrivateProfileString returns false when the file could not
+// be written (a missing folder included) and raises VbError 5 for entries CheckEntry refuses.
+QString GetPrivateProfileString(const QString& section, const QString& key,
+                                const QString& defaultValue, int size, const QString& file);
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file);
+
+}  // namespace platform

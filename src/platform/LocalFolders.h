@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of removing a local folder tree without ever following a symbolic link: a link is
+// removed as the link itself, never through it. Failures raise VbError with the runtime's
+// numbers (53 file not found, 70 permission denied, 75 path/file access error, 76 path not
+// found).
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace platform {
+
+enum class EntryType { Missing, File, Folder, Link, Other };
+
+// What is at the path itself (a link is a Link, whatever it points to).
+EntryType EntryTypeNoFollow(const QString& path);
+// Names in the folder, hidden ones included, without "." and ".."; raises 76 when the path is
+// not a folder (a link to a folder included) and 70 when it cannot be read.
+QStringList ListFolderEntries(const QString& folder);
+// Gives the owner read, write and search rights on a folder of the caller's own (the runtime's
+// "attributes reset to normal"): a folder without write right cannot be emptied. Links and
+// folders of other users are left alone.
+void MakeOwnerWritable(const QString& folder);
+// Removes a file, link or other non-folder entry.
+void DeleteEntry(const QString& path);
+// Removes an empty folder (75 when it is not empty).
+void RemoveEmptyFolder(const QString& folder);
+
+// Test seam: paths for which removal fails with error 70, as a file held by another program
+// would on other systems. An empty function removes the seam.
+void SetRemovalRefusal(std::function<bool(const QString&)> refuse);
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/Processes.h"
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/Runtime.h"
+
+namespace platform {
+namespace {
+
+bool& debugPrivilege() {
+    static bool on = false;
+    return on;
+}
+
+// The real and effective user of a process from /proc/<pid>/status.
+bool readUids(qint64 pid, uint* real, uint* effective) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        QList<QByteArray> parts = line.mid(4).simplified().split(' ');
+        if (parts.size() < 2) return false;
+        bool ok1 = false, ok2 = false;
+        *real = parts[0].toUInt(&ok1);
+        *effective = parts[1].toUInt(&ok2);
+        return ok1 && ok2;
+    }
+    return false;
+}
+
+QString readExeName(qint64 pid) {
+    QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid));
+    char buf[4096];
+    ssize_t n = ::readlink(link.constData(), buf, sizeof buf - 1);
+    if (n <= 0) return QString();
+    QString target = QFile::decodeName(QByteArray(buf, int(n)));
+    // An executable replaced or removed while running is shown with this mark.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted)) target.chop(deleted.size());
+    return target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool alive(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray s = f.readAll();
+    int close = s.lastIndexOf(')');
+    if (close < 0 || close + 2 >= s.size()) return false;
+    char state = s[close + 2];
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+bool sameProcess(qint64 pid, const QString& exeName) {
+    uint real = 0, eff = 0;
+    return readUids(pid, &real, &eff) && real == ::getuid() && eff == ::getuid() &&
+           readExeName(pid) == exeName;
+}
+
+// Waits until the process behind the pidfd has ended (or, without a pidfd, until /proc no
+// longer shows it alive).
+bool waitGone(int pidfd, qint64 pid, int ms) {
+    if (pidfd >= 0) {
+        struct pollfd p {
+            pidfd, POLLIN, 0
+        };
+        int r;
+        do r = ::poll(&p, 1, ms);
+        while (r < 0 && errno == EINTR);
+        return r > 0;
+    }
+    const qint64 end = TickCount() + ms;
+    while (alive(pid)) {
+        if (TickCount() >= end) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<ProcessEntry> ListProcesses() {
+    QList<ProcessEntry> out;
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QList<qint64> pids;
+    for (const QString& n : names) {
+        bool ok = false;
+        qint64 pid = n.toLongLong(&ok);
+        if (ok && pid > 0) pids << pid;
+    }
+    std::sort(pids.begin(), pids.end());
+    for (qint64 pid : pids) {
+        ProcessEntry e;
+        e.pid = pid;
+        if (!readUids(pid, &e.realUid, &e.effectiveUid)) continue;
+        e.exeName = readExeName(pid);
+        if (e.exeName.isEmpty()) continue;
+        out << e;
+    }
+    return out;
+}
+
+bool EndProcess(qint64 pid, const QString& exeName, int graceMs) {
+    if (pid <= 0 || pid == ::getpid()) return false;
+#ifdef SYS_pidfd_open
+    int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+    int fd = -1;
+    errno = ENOSYS;
+#endif
+    if (fd < 0 && errno == ESRCH) return true;  // already gone
+    // Checked after the pidfd is held: while the pidfd's process is alive its id cannot be
+    // reused, so a live pidfd plus a matching /proc entry is the process we mean.
+    if (!sameProcess(pid, exeName) || (fd >= 0 && waitGone(fd, pid, 0))) {
+        bool gone = fd >= 0 ? waitGone(fd, pid, 0) : !alive(pid);
+        if (fd >= 0) ::close(fd);
+        return gone;
+    }
+    auto sendSignal = [&](int sig) {
+#ifdef SYS_pidfd_send_signal
+        if (fd >= 0)
+            return ::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0) == 0 || errno == ESRCH;
+#endif
+        return ::kill(pid_t(pid), sig) == 0 || errno == ESRCH;
+    };
+    bool gone = false;
+    if (sendSignal(SIGTERM)) gone = waitGone(fd, pid, graceMs);
+    if (!gone && sendSignal(SIGKILL)) gone = waitGone(fd, pid, 2000);
+    if (fd >= 0) ::close(fd);
+    return gone;
+}
+
+void SetDebugPrivilege(bool enabled) {
+    debugPrivilege() = enabled;
+}
+bool DebugPrivilegeEnabled() {
+    return debugPrivilege();
+}
+
+}  // namespace platform
