@@ -32,6 +32,12 @@ long readPart(const QString& text) {
 QString Secondcalculation(const QString& offset) {
     try {
         QString z = offset;
+        // A sign with three digits is H:MM with its leading hour digit left out ("+530" is
+        // five and a half hours); every other short text is padded with zeros on the right.
+        const QString t = platform::Trim(z);
+        if (t.size() == 4 && (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) &&
+            t[1].isDigit() && t[2].isDigit() && t[3].isDigit())
+            z = t.left(1) + QLatin1Char('0') + t.mid(1);
         const int len = platform::Trim(z).size();
         if (len < 5) z += QString(5 - len, QLatin1Char('0'));
         z = platform::Trim(z);

@@ -20,9 +20,10 @@ TEST(TimeZones, SecondcalculationReadsSignHoursAndMinutes) {
         {"+0000", "0"},
         {"-0000", "0"},
         {" +0530 ", "19800"},
-        // Short texts are padded on the right with zeros up to five characters.
+        // A sign and three digits is H:MM; other short texts are padded on the right.
         {"+05", "18000"},
-        {"+530", "190800"},
+        {"+530", "19800"},
+        {"-330", "-12600"},
         {"-8", "-288000"},
         {"", "0"},
         // A digit in the sign's place is read into the factor.
