@@ -22,7 +22,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxDepth = 512;
-constexpr qint64 kCallGapMs = 200;  // least time between two progress calls within a file
+constexpr qint64 kCallGapMs = 200;  // least time between two preparation-view calls
 
 struct PlanEntry {
     bool folder = false;
@@ -98,9 +98,10 @@ public:
                                           remaining, eng, pre, 0));
     }
 
-    // Transfer view for the current file. Returns false to stop.
-    bool transfer(const QString& file, qint64 fileSize, qint64 fileDone, bool force) {
-        if (!mon_ || !due(force)) return true;
+    // Transfer view for the current file (called at its start, after every copied chunk and
+    // once at the end). Returns false to stop.
+    bool transfer(const QString& file, qint64 fileSize, qint64 fileDone) {
+        if (!mon_) return true;
         const qint64 ms = clock_.elapsed();
         const qint64 allDone = done + fileDone;
         const double rate = ms > 0 ? double(allDone) * 1000.0 / double(ms) : 0.0;
@@ -354,7 +355,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         Stat st = StatFd(in.get());
         lastShown = shown;
         lastSize = st.size;
-        if (!progress.transfer(shown, st.size, 0, true)) {
+        if (!progress.transfer(shown, st.size, 0)) {
             running = false;
             break;
         }
@@ -363,7 +364,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         opt.mode = st.mode & 0777;
         QString why;
         CopyResult r = CopyFileInto(in.get(), st, destDir.get(), e.dest.last(), opt,
-                                    [&](qint64 fileDone) { return progress.transfer(shown, st.size, fileDone, false); },
+                                    [&](qint64 fileDone) { return progress.transfer(shown, st.size, fileDone); },
                                     &why);
         if (r == CopyResult::Stopped) {
             running = false;
@@ -399,7 +400,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     }
     // The closing view shows the whole set done.
     progress.finished = true;
-    if (!progress.transfer(lastShown, lastSize, 0, true) && progress.stopRequested) progress.reportStopped();
+    if (!progress.transfer(lastShown, lastSize, 0) && progress.stopRequested) progress.reportStopped();
     log.line(QStringLiteral("Restore finished %1. ").arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) + summary);
     s.Log(QStringLiteral("Restore finished: ") + summary);
     if (failures > 0) {

@@ -11,7 +11,24 @@ QString EncodeComponent(const QString& name) {
 
 std::optional<QString> DecodeComponent(const QString& name) {
     if (!name.contains(QLatin1Char('%'))) return name;
-    QByteArray bytes = QByteArray::fromPercentEncoding(name.toUtf8());
+    // Only "%" and two hex digits is a code; any other "%" stands for itself.
+    const QByteArray in = name.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(in.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            bytes.append(char(hex(in[i + 1]) * 16 + hex(in[i + 2])));
+            i += 2;
+        } else {
+            bytes.append(in[i]);
+        }
+    }
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString out = dec.decode(bytes);
     if (dec.hasError()) return std::nullopt;

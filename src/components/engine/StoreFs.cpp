@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -333,6 +334,11 @@ bool removeInside(int dirfd, const QString& prefix,
         if (error) *error = ErrnoText(errno);
         return false;
     }
+    // Files first, then folders, each by name: the order the progress texts appear in.
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return b.st.kind == Kind::Dir;
+        return a.name < b.name;
+    });
     for (const DirEntry& e : entries) {
         const QByteArray raw = EncodeName(e.name);
         if (e.st.kind == Kind::Dir) {
