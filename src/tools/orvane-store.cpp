@@ -12,17 +12,18 @@
 //
 // SIZE is a byte count, optionally with K, M, G or T (powers of 1024; "2G", "2GB", "500M").
 // STATUS is active, canceled or expired. Passwords are never taken from the command line.
+#include <termios.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <limits>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 #include "components/engine/LocalStore.h"
 
@@ -31,36 +32,51 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kMinPasswordLength = 8;
 
-void out(const QString& s) { std::fprintf(stdout, "%s\n", s.toLocal8Bit().constData()); }
-void err(const QString& s) { std::fprintf(stderr, "orvane-store: %s\n", s.toLocal8Bit().constData()); }
+void out(const QString& s) {
+    std::fprintf(stdout, "%s\n", s.toLocal8Bit().constData());
+}
+void err(const QString& s) {
+    std::fprintf(stderr, "orvane-store: %s\n", s.toLocal8Bit().constData());
+}
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  orvane-store create STORE\n"
-                 "  orvane-store add-account STORE NAME --email ADDRESS --quota SIZE [--status STATUS]\n"
-                 "               [--edition TEXT] [--sub-account] [--password-stdin]\n"
-                 "  orvane-store set-password STORE NAME   (password read from standard input)\n"
-                 "  orvane-store set-account STORE NAME [--email ADDRESS] [--quota SIZE] [--status STATUS]\n"
-                 "               [--edition TEXT] [--sub-account yes|no]\n"
-                 "  orvane-store has-account STORE NAME\n"
-                 "  orvane-store list STORE\n"
-                 "  orvane-store import STORE NAME LOCAL_FOLDER [--to FOLDER/BELOW/FILES]\n"
-                 "SIZE: bytes, or with K, M, G, T (powers of 1024). STATUS: active, canceled, expired.\n");
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  orvane-store create STORE\n"
+        "  orvane-store add-account STORE NAME --email ADDRESS --quota SIZE [--status STATUS]\n"
+        "               [--edition TEXT] [--sub-account] [--password-stdin]\n"
+        "  orvane-store set-password STORE NAME   (password read from standard input)\n"
+        "  orvane-store set-account STORE NAME [--email ADDRESS] [--quota SIZE] [--status STATUS]\n"
+        "               [--edition TEXT] [--sub-account yes|no]\n"
+        "  orvane-store has-account STORE NAME\n"
+        "  orvane-store list STORE\n"
+        "  orvane-store import STORE NAME LOCAL_FOLDER [--to FOLDER/BELOW/FILES]\n"
+        "SIZE: bytes, or with K, M, G, T (powers of 1024). STATUS: active, canceled, expired.\n");
     return kUsage;
 }
 
 std::optional<qint64> parseSize(QString text) {
     text = text.trimmed().toUpper();
-    if (text.endsWith(QLatin1Char('B')) && text.size() > 1 && !text.at(text.size() - 2).isDigit()) text.chop(1);
+    if (text.endsWith(QLatin1Char('B')) && text.size() > 1 && !text.at(text.size() - 2).isDigit())
+        text.chop(1);
     qint64 factor = 1;
     if (!text.isEmpty()) {
         switch (text.back().toLatin1()) {
-        case 'K': factor = 1LL << 10; break;
-        case 'M': factor = 1LL << 20; break;
-        case 'G': factor = 1LL << 30; break;
-        case 'T': factor = 1LL << 40; break;
-        default: break;
+            case 'K':
+                factor = 1LL << 10;
+                break;
+            case 'M':
+                factor = 1LL << 20;
+                break;
+            case 'G':
+                factor = 1LL << 30;
+                break;
+            case 'T':
+                factor = 1LL << 40;
+                break;
+            default:
+                break;
         }
         if (factor > 1) text.chop(1);
     }
@@ -73,7 +89,7 @@ std::optional<qint64> parseSize(QString text) {
 // Reads one line from standard input; on a terminal the typing is not echoed.
 std::optional<QString> readPassword() {
     const bool tty = ::isatty(STDIN_FILENO);
-    termios old {};
+    termios old{};
     if (tty) {
         std::fprintf(stderr, "Password: ");
         std::fflush(stderr);
@@ -98,7 +114,8 @@ std::optional<QString> readPassword() {
 
 bool checkPassword(const QString& pw) {
     if (pw.size() < kMinPasswordLength) {
-        err(QStringLiteral("the password must have at least %1 characters.").arg(kMinPasswordLength));
+        err(QStringLiteral("the password must have at least %1 characters.")
+                .arg(kMinPasswordLength));
         return false;
     }
     for (QChar c : pw) {
@@ -117,8 +134,9 @@ struct Options {
 };
 
 // Options that take a value, and options that stand alone.
-const QSet<QString> kValued{QStringLiteral("--email"), QStringLiteral("--quota"), QStringLiteral("--status"),
-                            QStringLiteral("--edition"), QStringLiteral("--to")};
+const QSet<QString> kValued{QStringLiteral("--email"), QStringLiteral("--quota"),
+                            QStringLiteral("--status"), QStringLiteral("--edition"),
+                            QStringLiteral("--to")};
 const QSet<QString> kFlags{QStringLiteral("--password-stdin")};
 
 std::optional<Options> parseOptions(const QStringList& args, bool subAccountTakesValue) {
@@ -126,7 +144,8 @@ std::optional<Options> parseOptions(const QStringList& args, bool subAccountTake
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a.startsWith(QLatin1String("--password")) && a != QLatin1String("--password-stdin")) {
-            err(QStringLiteral("passwords are read from standard input, never from the command line."));
+            err(QStringLiteral(
+                "passwords are read from standard input, never from the command line."));
             return std::nullopt;
         }
         if (a == QLatin1String("--sub-account")) {
@@ -174,7 +193,8 @@ bool applyFields(const Options& o, StoreAccount& a) {
     if (o.values.contains(QStringLiteral("--quota"))) {
         auto q = parseSize(o.values.value(QStringLiteral("--quota")));
         if (!q) {
-            err(QStringLiteral("\"%1\" is not a size.").arg(o.values.value(QStringLiteral("--quota"))));
+            err(QStringLiteral("\"%1\" is not a size.")
+                    .arg(o.values.value(QStringLiteral("--quota"))));
             return false;
         }
         a.quotaBytes = *q;
@@ -231,7 +251,8 @@ int cmdCreate(const Options& o) {
 
 int cmdAddAccount(const Options& o) {
     if (o.positional.size() != 2) return usage();
-    if (!o.values.contains(QStringLiteral("--email")) || !o.values.contains(QStringLiteral("--quota"))) {
+    if (!o.values.contains(QStringLiteral("--email")) ||
+        !o.values.contains(QStringLiteral("--quota"))) {
         err(QStringLiteral("add-account needs --email and --quota."));
         return kUsage;
     }
@@ -240,8 +261,9 @@ int cmdAddAccount(const Options& o) {
     StoreAccount a;
     a.name = o.positional[1];
     if (!LocalStore::IsValidAccountName(a.name)) {
-        err(QStringLiteral("\"%1\" is not a valid account name (letters, digits, \".\", \"_\", \"-\"; "
-                           "starting with a letter or digit; at most 64).")
+        err(QStringLiteral(
+                "\"%1\" is not a valid account name (letters, digits, \".\", \"_\", \"-\"; "
+                "starting with a letter or digit; at most 64).")
                 .arg(a.name));
         return 1;
     }
@@ -325,11 +347,13 @@ int cmdList(const Options& o) {
     LocalStore store(o.positional[0]);
     if (!openStore(store)) return 1;
     for (const StoreAccount& a : store.Accounts()) {
-        out(QStringLiteral("%1  email=%2  quota=%3  used=%4  status=%5  edition=%6  sub-account=%7  password=%8")
+        out(QStringLiteral("%1  email=%2  quota=%3  used=%4  status=%5  edition=%6  sub-account=%7 "
+                           " password=%8")
                 .arg(a.name, a.email)
                 .arg(a.quotaBytes)
                 .arg(a.usedBytes < 0 ? QStringLiteral("?") : QString::number(a.usedBytes))
-                .arg(AccountStatusText(a.status), a.edition.isEmpty() ? QStringLiteral("-") : a.edition,
+                .arg(AccountStatusText(a.status),
+                     a.edition.isEmpty() ? QStringLiteral("-") : a.edition,
                      a.subAccount ? QStringLiteral("yes") : QStringLiteral("no"),
                      a.passwordHash.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set")));
     }
@@ -356,8 +380,9 @@ int cmdImport(const Options& o) {
         return 1;
     }
     for (const QString& m : report.messages) err(m);
-    out(QStringLiteral("Imported into %1: %2 added, %3 replaced (earlier content kept as a version), "
-                       "%4 unchanged, %5 skipped, %6 failed.")
+    out(QStringLiteral(
+            "Imported into %1: %2 added, %3 replaced (earlier content kept as a version), "
+            "%4 unchanged, %5 skipped, %6 failed.")
             .arg(a->name)
             .arg(report.added)
             .arg(report.replaced)
@@ -365,7 +390,8 @@ int cmdImport(const Options& o) {
             .arg(report.skipped)
             .arg(report.failed));
     if (auto after = LocalStore(store.Folder()); after.Load(nullptr)) {
-        if (auto acc = after.Find(a->name); acc && acc->quotaBytes > 0 && acc->usedBytes > acc->quotaBytes)
+        if (auto acc = after.Find(a->name);
+            acc && acc->quotaBytes > 0 && acc->usedBytes > acc->quotaBytes)
             err(QStringLiteral("warning: the account now holds more than its quota."));
     }
     return report.failed > 0 ? 1 : 0;

@@ -1,7 +1,8 @@
 // Listings of the local-store engine: the six-field entries, their order, names left out,
 // the refresh callback and file snapshots.
-#include <QFile>
 #include <unistd.h>
+
+#include <QFile>
 
 #include "EngineTestSupport.h"
 #include "platform/TextFile.h"
@@ -9,7 +10,9 @@
 using namespace enginetest;
 
 namespace {
-QStringList fields(const QString& entry) { return entry.split('>'); }
+QStringList fields(const QString& entry) {
+    return entry.split('>');
+}
 
 QString engineLog() {
     QFile f(DataFolder() + "/EngineLog.txt");
@@ -39,8 +42,8 @@ TEST(EngineListing, EntriesFieldByFieldFoldersFirstThenFilesByName) {
         paths << fields(en)[3];
     }
     EXPECT_EQ(paths, (QStringList{"/users/alice/Files/A folder/", "/users/alice/Files/b folder/",
-                                  "/users/alice/Files/100% done é.txt", "/users/alice/Files/Alpha.txt",
-                                  "/users/alice/Files/zeta.txt"}));
+                                  "/users/alice/Files/100% done é.txt",
+                                  "/users/alice/Files/Alpha.txt", "/users/alice/Files/zeta.txt"}));
 
     QStringList folder = fields(entries.Item(2));
     EXPECT_EQ(folder[1], "Tue, 05 Mar 2024 10:20:30 GMT");

@@ -14,10 +14,14 @@ TEST(EngineAccount, SignInRefusalsAndAccountStatusCodes) {
         bool signsIn;
         short status;
     } cases[] = {
-        {"alice", kPassword, true, 3},          {"ALICE", kPassword, true, 3},
-        {"alice", "wrong", false, 5},           {"nobody", kPassword, false, 4},
-        {"gone", kPassword, false, 1},          {"old", kPassword, false, 2},
-        {"gone", "wrong", false, 5},            {"../alice", kPassword, false, 4},
+        {"alice", kPassword, true, 3},
+        {"ALICE", kPassword, true, 3},
+        {"alice", "wrong", false, 5},
+        {"nobody", kPassword, false, 4},
+        {"gone", kPassword, false, 1},
+        {"old", kPassword, false, 2},
+        {"gone", "wrong", false, 5},
+        {"../alice", kPassword, false, 4},
         {"", "", false, 4},
     };
     for (const auto& c : cases) {
@@ -27,7 +31,9 @@ TEST(EngineAccount, SignInRefusalsAndAccountStatusCodes) {
             EXPECT_FALSE(err.isEmpty());
             EXPECT_FALSE(err.contains('\r') || err.contains('\n') || err.contains(QChar(0)));
         }
-        if (c.status >= 4) EXPECT_EQ(err, "Your username or password is incorrect.");
+        if (c.status >= 4) {
+            EXPECT_EQ(err, "Your username or password is incorrect.");
+        }
         EXPECT_EQ(e.GetAccountStatus(c.user, c.pw), c.status) << c.user.toStdString();
         EXPECT_FALSE(e.GetMessageLogin());
     }
@@ -66,7 +72,8 @@ TEST(EngineDelete, FolderDeleteReportsEachItemAndStopsOnCancelAfterTheFirst) {
     EXPECT_TRUE(QFile::exists(ts.files() + "/docs/c.txt"));
 
     // Without a cancel the rest goes, with the folder's earlier versions.
-    testing_support::WriteFile(ts.versions() + "/docs/" + LocalStore::VersionName("b.txt", 1704067200), "old b");
+    testing_support::WriteFile(
+        ts.versions() + "/docs/" + LocalStore::VersionName("b.txt", 1704067200), "old b");
     Script().cancelDelete = [](const QString&) { return false; };
     EXPECT_TRUE(e->DeleteFolder(folder, false, false)) << e->GetErrorText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(ts.files() + "/docs"));
@@ -102,11 +109,13 @@ TEST(EngineDelete, KindsMustMatchAndPathsStayInTheAccount) {
     EXPECT_FALSE(QFile::exists(ts.files() + "/f.txt"));
     // Refused: the root, another account, "..", a link inside the store.
     ASSERT_EQ(symlink(QFile::encodeName(ts.files("bob")).constData(),
-                      QFile::encodeName(ts.files() + "/tobob").constData()), 0);
-    for (QString p : {QString("/users/alice/Files/"), QString("/users/bob/Files/theirs.txt"),
-                      QString("/users/alice/Files/../../bob/Files/theirs.txt"),
-                      QString("/users/alice/Files/%2E%2E/%2E%2E/bob/Files/theirs.txt"),
-                      QString("/users/alice/Files/tobob/theirs.txt"), QString("/users/alice/Files/tobob")}) {
+                      QFile::encodeName(ts.files() + "/tobob").constData()),
+              0);
+    for (QString p :
+         {QString("/users/alice/Files/"), QString("/users/bob/Files/theirs.txt"),
+          QString("/users/alice/Files/../../bob/Files/theirs.txt"),
+          QString("/users/alice/Files/%2E%2E/%2E%2E/bob/Files/theirs.txt"),
+          QString("/users/alice/Files/tobob/theirs.txt"), QString("/users/alice/Files/tobob")}) {
         EXPECT_FALSE(e->DeleteItem(p, status)) << p.toStdString();
         EXPECT_FALSE(e->DeleteFolder(p, false, false)) << p.toStdString();
     }
@@ -117,15 +126,16 @@ TEST(EngineDelete, KindsMustMatchAndPathsStayInTheAccount) {
 TEST(EngineFolders, CreateRenameAndCopy) {
     TestStore ts;
     ts.put("docs/report.txt", "now");
-    testing_support::WriteFile(ts.versions() + "/docs/" + LocalStore::VersionName("report.txt", 1704067200), "then");
+    testing_support::WriteFile(
+        ts.versions() + "/docs/" + LocalStore::VersionName("report.txt", 1704067200), "then");
     auto e = SignedIn();
     QString created = "/users/alice/Files/docs/new folder";
     EXPECT_TRUE(e->CreateDir(created)) << e->GetErrorText().toStdString();
     EXPECT_TRUE(QFileInfo(ts.files() + "/docs/new folder").isDir());
     EXPECT_FALSE(e->CreateDir(created)) << "exists already";
     for (QString bad : {QString("/users/alice/Files/missing/x"), QString("/users/alice/Files/a>b"),
-                        QString("/users/alice/Files/docs/report.txt/x"), QString("/users/bob/Files/x"),
-                        QString("/users/alice/Files/docs/..")})
+                        QString("/users/alice/Files/docs/report.txt/x"),
+                        QString("/users/bob/Files/x"), QString("/users/alice/Files/docs/..")})
         EXPECT_FALSE(e->CreateDir(bad)) << bad.toStdString();
 
     // A file rename takes its earlier versions along.
@@ -133,8 +143,10 @@ TEST(EngineFolders, CreateRenameAndCopy) {
     EXPECT_FALSE(e->RenameItem(from, to, true)) << "a file is not a folder";
     EXPECT_TRUE(e->RenameItem(from, to, false)) << e->GetErrorText().toStdString();
     EXPECT_EQ(testing_support::FileBytes(ts.files() + "/docs/summary.txt"), "now");
-    EXPECT_EQ(testing_support::FileBytes(ts.versions() + "/docs/summary (2024-01-01 00-00-00).txt"), "then");
-    QString folderFrom = "/users/alice/Files/docs/new folder", folderTo = "/users/alice/Files/renamed";
+    EXPECT_EQ(testing_support::FileBytes(ts.versions() + "/docs/summary (2024-01-01 00-00-00).txt"),
+              "then");
+    QString folderFrom = "/users/alice/Files/docs/new folder",
+            folderTo = "/users/alice/Files/renamed";
     EXPECT_TRUE(e->RenameItem(folderFrom, folderTo, true));
     EXPECT_TRUE(QFileInfo(ts.files() + "/renamed").isDir());
     QString clash = "/users/alice/Files/docs";
@@ -178,7 +190,8 @@ TEST(EngineAccount, QuotaRecountAndFolderSize) {
     EXPECT_EQ(e->AccountAction(unknown), 0);
 
     long reserved = 0;
-    EXPECT_EQ(e->GetRemoteSize("/users/alice/Files/docs/", "/users/alice/Files/docs/", reserved), "4.00 MB");
+    EXPECT_EQ(e->GetRemoteSize("/users/alice/Files/docs/", "/users/alice/Files/docs/", reserved),
+              "4.00 MB");
     EXPECT_EQ(e->GetRemoteSize("", "/users/alice/Files/docs/one.bin", reserved), "3.00 MB");
     EXPECT_EQ(e->GetRemoteSize("/users/bob/Files/", "", reserved), "");
     EXPECT_FALSE(e->GetErrorText().isEmpty());

@@ -1,10 +1,11 @@
 // Restores of the local-store engine: byte-identical results, progress calls, the stop
 // protocol, session logs, the confinement of every item and of every write, and an engine
 // released from inside its own callback.
+#include <unistd.h>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <unistd.h>
 
 #include "EngineTestSupport.h"
 #include "platform/Runtime.h"
@@ -29,7 +30,9 @@ QStringList sessionLogs() {
     return d.entryList(QDir::Files, QDir::Name);
 }
 
-QString readUtf8(const QString& path) { return QString::fromUtf8(testing_support::FileBytes(path)); }
+QString readUtf8(const QString& path) {
+    return QString::fromUtf8(testing_support::FileBytes(path));
+}
 
 QStringList partFiles(const QString& root) {
     QStringList out;
@@ -83,10 +86,14 @@ TEST(EngineRestore, MixedSetIsByteIdenticalWithProgressSessionLogAndDetails) {
         if (c.preCall != 0) continue;
         EXPECT_EQ(c.engNumber, 1);
         EXPECT_EQ(c.totalFileSize, expectTotal);
-        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(c.elapsed).hasMatch()) << c.elapsed.toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(c.elapsed).hasMatch())
+            << c.elapsed.toStdString();
         EXPECT_LE(c.totalBuffer, expectTotal);
-        if (c.fileName == "big.bin") EXPECT_EQ(c.fileSize, double(20 << 20));
-        if (c.fileName == "big.bin" && c.fileBuff > 0 && c.fileBuff < c.fileSize) sawBigMidway = true;
+        if (c.fileName == "big.bin") {
+            EXPECT_EQ(c.fileSize, double(20 << 20));
+        }
+        if (c.fileName == "big.bin" && c.fileBuff > 0 && c.fileBuff < c.fileSize)
+            sawBigMidway = true;
     }
     EXPECT_TRUE(sawBigMidway);
     EXPECT_EQ(calls.back().preCall, 0);
@@ -97,7 +104,9 @@ TEST(EngineRestore, MixedSetIsByteIdenticalWithProgressSessionLogAndDetails) {
     // Session log: "Restore mm-dd-yyyy  HH-MM-SS.txt", named in the details file.
     QStringList logs = sessionLogs();
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^Restore \\d\\d-\\d\\d-\\d{4}  \\d\\d-\\d\\d-\\d\\d\\.txt$").match(logs[0]).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^Restore \\d\\d-\\d\\d-\\d{4}  \\d\\d-\\d\\d-\\d\\d\\.txt$")
+                    .match(logs[0])
+                    .hasMatch())
         << logs[0].toStdString();
     const QString logPath = DataFolder() + "/Session/" + logs[0];
     const QString log = readUtf8(logPath);
@@ -116,7 +125,9 @@ TEST(EngineRestore, StopDuringABigFileReportsStopOnceAndLeavesNoPartialFile) {
     ts.put("big.bin", Pattern(24 << 20, 3));
     ts.put("z.txt", "last");
     // Stop as soon as the big file is under way.
-    Script().goOn = [](const MonitorCall& c) { return !(c.fileName == "big.bin" && c.fileBuff > 0); };
+    Script().goOn = [](const MonitorCall& c) {
+        return !(c.fileName == "big.bin" && c.fileBuff > 0);
+    };
     auto e = SignedIn();
     const QString dest = testing_support::NewTempFolder();
     short r = restore(*e, {"D_/users/alice/Files/"}, dest);
@@ -145,7 +156,8 @@ TEST(EngineRestore, AnEarlierLogOfTheSameSecondIsNeverOverwritten) {
     const QByteArray firstBytes = testing_support::FileBytes(first);
     ASSERT_FALSE(firstBytes.isEmpty());
     ASSERT_EQ(restore(*e, {"F_/users/alice/Files/a.txt"}, testing_support::NewTempFolder()), 1);
-    EXPECT_EQ(sessionLogs(), (QStringList{"Restore 03-05-2024  10-20-30.txt", "Restore 03-05-2024  10-20-31.txt"}));
+    EXPECT_EQ(sessionLogs(), (QStringList{"Restore 03-05-2024  10-20-30.txt",
+                                          "Restore 03-05-2024  10-20-31.txt"}));
     EXPECT_EQ(testing_support::FileBytes(first), firstBytes);
     platform::SetNow(QDateTime());
 }
@@ -163,10 +175,13 @@ TEST(EngineRestore, TraversalTableIsRefusedAndNothingIsWrittenOutside) {
     QDir().mkpath(outside);
     testing_support::WriteFile(outside + "/victim.txt", "untouched");
     // Links planted in the destination, pointing out of it.
-    ASSERT_EQ(symlink(QFile::encodeName(outside).constData(), QFile::encodeName(dest + "/docs").constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(outside).constData(),
+                      QFile::encodeName(dest + "/docs").constData()),
+              0);
     QDir().mkpath(dest + "/sub");
     ASSERT_EQ(symlink(QFile::encodeName(outside + "/victim.txt").constData(),
-                      QFile::encodeName(dest + "/sub/keep.txt").constData()), 0);
+                      QFile::encodeName(dest + "/sub/keep.txt").constData()),
+              0);
 
     auto e = SignedIn();
     const QStringList refused = {
@@ -191,14 +206,16 @@ TEST(EngineRestore, TraversalTableIsRefusedAndNothingIsWrittenOutside) {
         "X_/users/alice/Files/docs/ok.txt",
     };
     QStringList items = refused;
-    items << "D_/users/alice/Files/docs/" << "F_/users/alice/Files/sub/keep.txt";
+    items << "D_/users/alice/Files/docs/"
+          << "F_/users/alice/Files/sub/keep.txt";
     short r = restore(*e, items, dest);
     EXPECT_EQ(r, 2) << "some items fail, none is reported restored";
     // Nothing outside the destination changed; the links were not followed.
     EXPECT_EQ(Tree(outside), (std::map<QString, QByteArray>{{"victim.txt", "untouched"}}));
     EXPECT_TRUE(QFileInfo(dest + "/docs").isSymLink());
     EXPECT_TRUE(QFileInfo(dest + "/sub/keep.txt").isSymLink());
-    QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList entries =
+        QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     EXPECT_EQ(entries, (QStringList{"dest", "outside"}));
     // No file of bob's reached the destination, and nothing else was written there.
     auto tree = Tree(dest);
@@ -213,9 +230,12 @@ TEST(EngineRestore, RestoreForAnotherAccountOrWithoutDestinationIsRefused) {
     TestStore ts;
     ts.put("a.txt", "a");
     auto e = SignedIn();
-    EXPECT_EQ(restore(*e, {"F_/users/alice/Files/a.txt"}, testing_support::NewTempFolder(), "bob"), 0);
+    EXPECT_EQ(restore(*e, {"F_/users/alice/Files/a.txt"}, testing_support::NewTempFolder(), "bob"),
+              0);
     EXPECT_FALSE(e->GetErrorText().isEmpty());
-    EXPECT_EQ(restore(*e, {"F_/users/alice/Files/a.txt"}, testing_support::NewTempFolder() + "/missing"), 0);
+    EXPECT_EQ(
+        restore(*e, {"F_/users/alice/Files/a.txt"}, testing_support::NewTempFolder() + "/missing"),
+        0);
     EXPECT_FALSE(e->GetErrorText().isEmpty());
     // An engine that was never signed in signs in with the credentials it is given.
     LocalServiceEngine fresh;
@@ -224,7 +244,9 @@ TEST(EngineRestore, RestoreForAnotherAccountOrWithoutDestinationIsRefused) {
     set.Add("F_/users/alice/Files/a.txt");
     double total = 0;
     bool orig = false;
-    EXPECT_EQ(fresh.Restore(set, total, "alice", "wrong password", dest, false, false, false, 0, orig), 0);
+    EXPECT_EQ(
+        fresh.Restore(set, total, "alice", "wrong password", dest, false, false, false, 0, orig),
+        0);
     EXPECT_FALSE(QFileInfo::exists(dest + "/a.txt"));
     EXPECT_EQ(fresh.Restore(set, total, "alice", kPassword, dest, false, false, false, 0, orig), 1);
     EXPECT_EQ(testing_support::FileBytes(dest + "/a.txt"), "a");
@@ -292,7 +314,8 @@ TEST(EngineRestore, ThePasswordIsNeverWrittenToAnyFile) {
     set.Add("F_/users/dora/Files/missing.txt");
     double total = 0;
     bool orig = false;
-    e->Restore(set, total, "dora", pw, testing_support::NewTempFolder(), false, false, false, 0, orig);
+    e->Restore(set, total, "dora", pw, testing_support::NewTempFolder(), false, false, false, 0,
+               orig);
     QString p = "/", u = "dora", pwCopy = pw;
     e->SearchItem(p, u, pwCopy);
     e->Login("dora", "not-" + pw, false);

@@ -1,16 +1,16 @@
 #pragma once
 // A store in a temporary folder and a recording monitor for the engine tests.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <functional>
-#include <memory>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
+#include <memory>
 #include <vector>
 
 #include "../support/TestSupport.h"
@@ -50,12 +50,12 @@ inline MonitorScript& Script() {
 
 class TestMonitor : public IEngineMonitor {
 public:
-    int UpdateMonitor(QString& sFileName, double& dFileSize, double& dTotalFilesize, double& dfileBuff,
-                      double& dTotalBuffer, QString& sTrfRate, short& iFileProg, short& iTotalProg,
-                      float&, QString& timeelapsed, QString& TimeRemaining, short& engNumber,
-                      short& preCall, long) override {
-        MonitorCall c{sFileName, dFileSize, dTotalFilesize, dfileBuff, dTotalBuffer, sTrfRate,
-                      iFileProg, iTotalProg, timeelapsed, TimeRemaining, engNumber, preCall};
+    int UpdateMonitor(QString& sFileName, double& dFileSize, double& dTotalFilesize,
+                      double& dfileBuff, double& dTotalBuffer, QString& sTrfRate, short& iFileProg,
+                      short& iTotalProg, float&, QString& timeelapsed, QString& TimeRemaining,
+                      short& engNumber, short& preCall, long) override {
+        MonitorCall c{sFileName, dFileSize,  dTotalFilesize, dfileBuff,     dTotalBuffer, sTrfRate,
+                      iFileProg, iTotalProg, timeelapsed,    TimeRemaining, engNumber,    preCall};
         Script().progress.push_back(c);
         if (sFileName.toLower() == QLatin1String("?stop")) return 1;
         return Script().goOn(c) ? 1 : 0;
@@ -116,7 +116,8 @@ struct TestStore {
         add("bob", QStringLiteral("bobs-password"), AccountStatus::Active, 1LL << 30);
         SetEngineStoreFolder(folder);
     }
-    void add(const QString& name, const QString& pw, AccountStatus st, qint64 quota, bool sub = false) {
+    void add(const QString& name, const QString& pw, AccountStatus st, qint64 quota,
+             bool sub = false) {
         StoreAccount a;
         a.name = name;
         a.passwordHash = LocalStore::HashPassword(pw);
@@ -127,8 +128,12 @@ struct TestStore {
         QString err;
         EXPECT_TRUE(store.AddAccount(a, &err)) << err.toStdString();
     }
-    QString files(const QString& account = "alice") const { return folder + "/users/" + account + "/Files"; }
-    QString versions(const QString& account = "alice") const { return folder + "/users/" + account + "/Versions"; }
+    QString files(const QString& account = "alice") const {
+        return folder + "/users/" + account + "/Files";
+    }
+    QString versions(const QString& account = "alice") const {
+        return folder + "/users/" + account + "/Versions";
+    }
     // Writes a file below the account's files root ("docs/a.txt").
     QString put(const QString& rel, const QByteArray& bytes, qint64 mtime = 1709634030,
                 const QString& account = "alice") const {
@@ -153,21 +158,25 @@ inline std::unique_ptr<LocalServiceEngine> SignedIn(const QString& user = "alice
     return e;
 }
 
-inline QString DataFolder() { return platform::ProgramFolder() + "/OrvaneQM"; }
+inline QString DataFolder() {
+    return platform::ProgramFolder() + "/OrvaneQM";
+}
 
 // Every file below a folder, as relative path -> bytes (links listed as "->target").
 inline std::map<QString, QByteArray> Tree(const QString& root) {
     std::map<QString, QByteArray> out;
     std::function<void(const QString&)> walk = [&](const QString& rel) {
         QDir d(root + (rel.isEmpty() ? QString() : "/" + rel));
-        for (const QFileInfo& fi :
-             d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoDotAndDotDot)) {
             QString r = rel.isEmpty() ? fi.fileName() : rel + "/" + fi.fileName();
-            if (fi.isSymLink()) out[r] = "->" + fi.symLinkTarget().toUtf8();
+            if (fi.isSymLink())
+                out[r] = "->" + fi.symLinkTarget().toUtf8();
             else if (fi.isDir()) {
                 out[r + "/"] = QByteArray();
                 walk(r);
-            } else out[r] = testing_support::FileBytes(fi.filePath());
+            } else
+                out[r] = testing_support::FileBytes(fi.filePath());
         }
     };
     walk(QString());

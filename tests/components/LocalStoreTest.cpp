@@ -95,7 +95,8 @@ ToolRun tool(const QStringList& args, const QByteArray& stdinBytes = {}) {
     p.write(stdinBytes);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 }  // namespace
@@ -105,10 +106,14 @@ TEST(StoreTool, CreateAddPasswordFromStdinAndImportTwiceKeepingAVersion) {
     const QString store = base + "/store";
     ASSERT_EQ(tool({"create", store}).code, 0);
     EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
-    ToolRun add = tool({"add-account", store, "erin", "--email", "erin@example.org", "--quota", "2G"});
+    ToolRun add =
+        tool({"add-account", store, "erin", "--email", "erin@example.org", "--quota", "2G"});
     ASSERT_EQ(add.code, 0) << add.err.toStdString();
-    EXPECT_NE(tool({"add-account", store, "ERIN", "--email", "x@example.org", "--quota", "1G"}).code, 0);
-    EXPECT_NE(tool({"add-account", store, "../evil", "--email", "x@example.org", "--quota", "1G"}).code, 0);
+    EXPECT_NE(
+        tool({"add-account", store, "ERIN", "--email", "x@example.org", "--quota", "1G"}).code, 0);
+    EXPECT_NE(
+        tool({"add-account", store, "../evil", "--email", "x@example.org", "--quota", "1G"}).code,
+        0);
     // Passwords never come from the command line.
     ToolRun argv = tool({"set-password", store, "erin", "--password=hunter2hunter2"});
     EXPECT_EQ(argv.code, 2);
@@ -133,9 +138,12 @@ TEST(StoreTool, CreateAddPasswordFromStdinAndImportTwiceKeepingAVersion) {
 
     const QString files = store + "/users/erin/Files";
     EXPECT_EQ(testing_support::FileBytes(files + "/notes/a.txt"), "second");
-    EXPECT_EQ(testing_support::FileBytes(store + "/users/erin/Versions/notes/a (2024-01-01 00-00-00).txt"), "first");
+    EXPECT_EQ(testing_support::FileBytes(store +
+                                         "/users/erin/Versions/notes/a (2024-01-01 00-00-00).txt"),
+              "first");
     EXPECT_FALSE(QFileInfo::exists(files + "/link"));
-    EXPECT_TRUE(tool({"list", store}).out.contains("erin  email=erin@example.org  quota=2147483648  used=14"));
+    EXPECT_TRUE(tool({"list", store})
+                    .out.contains("erin  email=erin@example.org  quota=2147483648  used=14"));
     EXPECT_EQ(tool({"has-account", store, "erin"}).code, 0);
     EXPECT_EQ(tool({"has-account", store, "nobody"}).code, 1);
     EXPECT_NE(tool({"import", store, "erin", src, "--to", "../outside"}).code, 0);
@@ -154,7 +162,8 @@ TEST(StoreTool, CreateAddPasswordFromStdinAndImportTwiceKeepingAVersion) {
 
 TEST(StoreTool, DemoSeedScriptIsIdempotent) {
     const QString store = testing_support::NewTempFolder() + "/OrvaneStore";
-    const QString script = QDir::cleanPath(QStringLiteral(ORVANE_TEST_DATA) + "/../../scripts/seed-demo-store.sh");
+    const QString script =
+        QDir::cleanPath(QStringLiteral(ORVANE_TEST_DATA) + "/../../scripts/seed-demo-store.sh");
     auto seed = [&]() {
         QProcess p;
         p.start("bash", {script, ORVANE_BIN_DIR, store});

@@ -1,12 +1,13 @@
 #include "components/engine/EngineCore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "components/engine/ServiceEngine.h"
 #include "platform/AppPaths.h"
@@ -30,14 +31,17 @@ QString EngineState::DataFolder() const {
     return base + QLatin1Char('/') + appType;
 }
 
-bool EngineState::EnsureDataFolder() const { return platform::CreateOwnerOnlyFolder(DataFolder()); }
+bool EngineState::EnsureDataFolder() const {
+    return platform::CreateOwnerOnlyFolder(DataFolder());
+}
 
 void EngineState::Log(const QString& line) const {
     if (!EnsureDataFolder()) return;
     const QString path = DataFolder() + QStringLiteral("/EngineLog.txt");
     const QByteArray raw = QFile::encodeName(path);
     if (QFileInfo(path).size() > kLogLimit) {
-        const QByteArray old = QFile::encodeName(DataFolder() + QStringLiteral("/EngineLog.old.txt"));
+        const QByteArray old =
+            QFile::encodeName(DataFolder() + QStringLiteral("/EngineLog.old.txt"));
         ::rename(raw.constData(), old.constData());
     }
     int fd = ::open(raw.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -61,11 +65,13 @@ std::optional<AccountDirs> OpenAccount(EngineState& s) {
         return std::nullopt;
     }
     Fd store = OpenFolder(s.StoreFolder());
-    Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), s.accountName}) : Fd();
+    Fd account =
+        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), s.accountName}) : Fd();
     AccountDirs dirs;
     dirs.files = account.ok() ? OpenDirAt(account.get(), QStringLiteral("Files")) : Fd();
     if (!dirs.files.ok()) {
-        s.Fail(QStringLiteral("The storage of the account cannot be opened: %1.").arg(ErrnoText(errno)));
+        s.Fail(QStringLiteral("The storage of the account cannot be opened: %1.")
+                   .arg(ErrnoText(errno)));
         return std::nullopt;
     }
     dirs.versions = OpenDirAt(account.get(), QStringLiteral("Versions"));
@@ -143,7 +149,8 @@ std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed&
             LocalStore::OriginalOfVersion(parts.last())) {
             r = lookIn(dirs.versions.get(), parts, here, &why);
             if (r < 0) {
-                if (error) *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
+                if (error)
+                    *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
                 return std::nullopt;
             }
             if (r > 0 && here.st.kind != Kind::File) r = 0;
@@ -157,8 +164,9 @@ std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed&
     }
     if (found.size() > 1) {
         if (error)
-            *error = QStringLiteral("\"%1\" is ambiguous: it names two different items, as written and "
-                                    "once decoded.")
+            *error = QStringLiteral(
+                         "\"%1\" is ambiguous: it names two different items, as written and "
+                         "once decoded.")
                          .arg(printable);
         return std::nullopt;
     }
@@ -233,7 +241,8 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
         }
     }
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    const QString tmp = file + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    const QString tmp = file + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
+                                                             8, 16, QLatin1Char('0'));
     const QByteArray tmpRaw = QFile::encodeName(tmp);
     int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

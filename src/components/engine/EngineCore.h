@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "components/engine/LocalStore.h"
-#include "platform/Collection.h"
 #include "components/engine/RemotePath.h"
 #include "components/engine/StoreFs.h"
+#include "platform/Collection.h"
 
 namespace engine {
 

@@ -2,14 +2,15 @@
 // planned first (the preparation view of the progress window), then each folder is made and
 // each file copied under a temporary name and renamed when complete. Nothing below the
 // destination is reached through a symbolic link, so nothing is written outside it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "components/engine/EngineCore.h"
 #include "components/engine/ServiceEngine.h"
@@ -43,9 +44,9 @@ public:
         QDateTime t = platform::Now();
         // A log of the same second is never overwritten: the next free second names this one.
         for (int i = 0; i < 3600; ++i, t = t.addSecs(1)) {
-            const QString name = QStringLiteral("Restore ") + t.toString(QStringLiteral("MM-dd-yyyy")) +
-                                 QStringLiteral("  ") + t.toString(QStringLiteral("HH-mm-ss")) +
-                                 QStringLiteral(".txt");
+            const QString name = QStringLiteral("Restore ") +
+                                 t.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral("  ") +
+                                 t.toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".txt");
             const QString full = dir + QLatin1Char('/') + name;
             fd_ = Fd(::open(EncodeName(full).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -109,8 +110,11 @@ public:
         double dFileSize = double(fileSize), dTotal = double(total), dFileBuf = double(fileDone),
                dTotalBuf = double(allDone);
         QString sRate = rate > 0 ? SizeText(rate) + QStringLiteral("/sec") : QString();
-        short iFile = short(finished || fileSize <= 0 ? 100 : std::min<qint64>(100, fileDone * 100 / fileSize));
-        short iTotal = short(finished ? 100 : total > 0 ? std::min<qint64>(100, allDone * 100 / total) : 0);
+        short iFile = short(
+            finished || fileSize <= 0 ? 100 : std::min<qint64>(100, fileDone * 100 / fileSize));
+        short iTotal = short(finished    ? 100
+                             : total > 0 ? std::min<qint64>(100, allDone * 100 / total)
+                                         : 0);
         if (finished) dFileBuf = dFileSize;
         QString elapsed = ClockText(ms / 1000);
         QString remaining;
@@ -118,8 +122,8 @@ public:
             remaining = ClockText(qint64(std::ceil(double(total - allDone) / rate)));
         short eng = 1, pre = 0;
         float st = startTime_;
-        return answer(mon_->UpdateMonitor(name, dFileSize, dTotal, dFileBuf, dTotalBuf, sRate, iFile,
-                                          iTotal, st, elapsed, remaining, eng, pre, 0));
+        return answer(mon_->UpdateMonitor(name, dFileSize, dTotal, dFileBuf, dTotalBuf, sRate,
+                                          iFile, iTotal, st, elapsed, remaining, eng, pre, 0));
     }
 
     // Tells the client once that the engine has stopped.
@@ -129,7 +133,8 @@ public:
         double z1 = 0, z2 = 0, z3 = 0, z4 = 0;
         short fp = 0, tp = 0, eng = 1, pre = 0;
         float st = startTime_;
-        mon_->UpdateMonitor(name, z1, z2, z3, z4, rate, fp, tp, st, elapsed, remaining, eng, pre, 0);
+        mon_->UpdateMonitor(name, z1, z2, z3, z4, rate, fp, tp, st, elapsed, remaining, eng, pre,
+                            0);
         if (!g_.alive()) closed = true;
     }
 
@@ -184,12 +189,14 @@ struct Planner {
             plan.push_back(PlanEntry{true, parts, false, parts});
         }
         if (depth > kMaxDepth) {
-            fail(parts.join(QLatin1Char('/')) + QLatin1Char('/'), QStringLiteral("folders nested too deeply"));
+            fail(parts.join(QLatin1Char('/')) + QLatin1Char('/'),
+                 QStringLiteral("folders nested too deeply"));
             return true;
         }
         std::vector<DirEntry> entries;
         if (!ListDir(dirFd, entries, [&](const QByteArray& raw) {
-                fail(parts.join(QLatin1Char('/')) + QLatin1Char('/') + QString::fromLatin1(raw.toPercentEncoding("/")),
+                fail(parts.join(QLatin1Char('/')) + QLatin1Char('/') +
+                         QString::fromLatin1(raw.toPercentEncoding("/")),
                      QStringLiteral("the name is not valid text"));
             })) {
             fail(parts.join(QLatin1Char('/')) + QLatin1Char('/'), ErrnoText(errno));
@@ -224,7 +231,8 @@ struct Planner {
                 }
                 if (!addFolder(d.get(), sub, depth + 1)) return false;
             }
-            if (!progress.prepare(QStringLiteral("Preparing the restore: %1 files found").arg(files), false))
+            if (!progress.prepare(
+                    QStringLiteral("Preparing the restore: %1 files found").arg(files), false))
                 return false;
         }
         return true;
@@ -295,20 +303,26 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         s.Log(QStringLiteral("Error: the session log cannot be written: %1").arg(err));
     } else {
         QString detailsError;
-        if (!SetIniValue(s.DataFolder() + QStringLiteral("/OrvaneDetails.ini"), QStringLiteral("Orvane"),
-                         QStringLiteral("SessionFileRestore"), log.path(), &detailsError))
-            s.Log(QStringLiteral("Error: the details file cannot be written: %1").arg(detailsError));
+        if (!SetIniValue(s.DataFolder() + QStringLiteral("/OrvaneDetails.ini"),
+                         QStringLiteral("Orvane"), QStringLiteral("SessionFileRestore"), log.path(),
+                         &detailsError))
+            s.Log(
+                QStringLiteral("Error: the details file cannot be written: %1").arg(detailsError));
     }
-    log.line(QStringLiteral("Restore started %1").arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))));
+    log.line(QStringLiteral("Restore started %1")
+                 .arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))));
     log.line(QStringLiteral("Account:     %1").arg(s.loginName));
     log.line(QStringLiteral("Destination: %1").arg(destination));
     log.line(QString());
 
     Fd dest = OpenFolder(destination);
     if (destination.trimmed().isEmpty() || !dest.ok()) {
-        const QString why = destination.trimmed().isEmpty() ? QStringLiteral("no destination was given") : ErrnoText(errno);
+        const QString why = destination.trimmed().isEmpty()
+                                ? QStringLiteral("no destination was given")
+                                : ErrnoText(errno);
         log.line(QStringLiteral("The destination folder cannot be opened: %1").arg(why));
-        s.Fail(QStringLiteral("The destination folder \"%1\" cannot be opened: %2.").arg(destination, why));
+        s.Fail(QStringLiteral("The destination folder \"%1\" cannot be opened: %2.")
+                   .arg(destination, why));
         return 0;
     }
 
@@ -323,8 +337,13 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     int failures = planner.failures;
     qint64 restoredFiles = 0;
     QString lastShown;
+    Fd destDirCache, srcDirCache;
+    QStringList destDirParts, srcDirParts;
+    bool srcDirInVersions = false;
     qint64 lastSize = 0;
-    if (running) running = progress.prepare(QStringLiteral("Preparing the restore: %1 files found").arg(planner.files), true);
+    if (running)
+        running = progress.prepare(
+            QStringLiteral("Preparing the restore: %1 files found").arg(planner.files), true);
     for (const PlanEntry& e : planner.plan) {
         if (!running) break;
         const QString shown = e.dest.join(QLatin1Char('/'));
@@ -332,24 +351,44 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
             Fd d = MakeDirChain(dest.get(), e.dest, 0777);
             if (!d.ok()) {
                 ++failures;
-                log.line(QStringLiteral("Failed:    %1/  Reason: %2").arg(shown, errno == ELOOP
-                    ? QStringLiteral("a symbolic link in the destination is not followed") : ErrnoText(errno)));
+                log.line(
+                    QStringLiteral("Failed:    %1/  Reason: %2")
+                        .arg(shown, errno == ELOOP
+                                        ? QStringLiteral(
+                                              "a symbolic link in the destination is not followed")
+                                        : ErrnoText(errno)));
             }
             continue;
         }
-        Fd destDir = MakeDirChain(dest.get(), e.dest.mid(0, e.dest.size() - 1), 0777);
+        // Files of one folder come one after the other: keep the folders open between them.
+        const QStringList destParts = e.dest.mid(0, e.dest.size() - 1);
+        if (!destDirCache.ok() || destParts != destDirParts) {
+            destDirCache = MakeDirChain(dest.get(), destParts, 0777);
+            destDirParts = destParts;
+        }
+        Fd& destDir = destDirCache;
         if (!destDir.ok()) {
             ++failures;
-            log.line(QStringLiteral("Failed:    %1  Reason: %2").arg(shown, errno == ELOOP
-                ? QStringLiteral("a symbolic link in the destination is not followed") : ErrnoText(errno)));
+            log.line(QStringLiteral("Failed:    %1  Reason: %2")
+                         .arg(shown, errno == ELOOP
+                                         ? QStringLiteral(
+                                               "a symbolic link in the destination is not followed")
+                                         : ErrnoText(errno)));
             continue;
         }
-        Fd srcDir = OpenDirChain(e.inVersions ? dirs->versions.get() : dirs->files.get(),
-                                 e.src.mid(0, e.src.size() - 1));
+        const QStringList srcParts = e.src.mid(0, e.src.size() - 1);
+        if (!srcDirCache.ok() || srcParts != srcDirParts || e.inVersions != srcDirInVersions) {
+            srcDirCache =
+                OpenDirChain(e.inVersions ? dirs->versions.get() : dirs->files.get(), srcParts);
+            srcDirParts = srcParts;
+            srcDirInVersions = e.inVersions;
+        }
+        Fd& srcDir = srcDirCache;
         Fd in = srcDir.ok() ? OpenFileAt(srcDir.get(), e.src.last()) : Fd();
         if (!in.ok()) {
             ++failures;
-            log.line(QStringLiteral("Failed:    %1  Reason: the backup copy cannot be read: %2").arg(shown, ErrnoText(errno)));
+            log.line(QStringLiteral("Failed:    %1  Reason: the backup copy cannot be read: %2")
+                         .arg(shown, ErrnoText(errno)));
             continue;
         }
         Stat st = StatFd(in.get());
@@ -363,9 +402,9 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         opt.replaceFile = true;
         opt.mode = st.mode & 0777;
         QString why;
-        CopyResult r = CopyFileInto(in.get(), st, destDir.get(), e.dest.last(), opt,
-                                    [&](qint64 fileDone) { return progress.transfer(shown, st.size, fileDone); },
-                                    &why);
+        CopyResult r = CopyFileInto(
+            in.get(), st, destDir.get(), e.dest.last(), opt,
+            [&](qint64 fileDone) { return progress.transfer(shown, st.size, fileDone); }, &why);
         if (r == CopyResult::Stopped) {
             running = false;
             break;
@@ -400,11 +439,15 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     }
     // The closing view shows the whole set done.
     progress.finished = true;
-    if (!progress.transfer(lastShown, lastSize, 0) && progress.stopRequested) progress.reportStopped();
-    log.line(QStringLiteral("Restore finished %1. ").arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) + summary);
+    if (!progress.transfer(lastShown, lastSize, 0) && progress.stopRequested)
+        progress.reportStopped();
+    log.line(QStringLiteral("Restore finished %1. ")
+                 .arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) +
+             summary);
     s.Log(QStringLiteral("Restore finished: ") + summary);
     if (failures > 0) {
-        s.Fail(QStringLiteral("%1 item(s) could not be restored; the session log names them.").arg(failures));
+        s.Fail(QStringLiteral("%1 item(s) could not be restored; the session log names them.")
+                   .arg(failures));
         return 2;
     }
     return 1;

@@ -10,14 +10,15 @@
 //   column 44-    the name below the searched folder ("sub/file.txt")
 //
 // The file is UTF-16LE with a byte-order mark; every line ends with LF.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "components/engine/EngineCore.h"
 #include "components/engine/ServiceEngine.h"
@@ -33,7 +34,9 @@ constexpr int kMaxDepth = 512;
 QString resultLine(EngineState& s, bool folder, qint64 size, qint64 mtime, const QString& name) {
     QString size11 = folder ? QString() : QString::number(size);
     if (size11.size() > 11) {
-        s.Log(QStringLiteral("Search: the size of \"%1\" does not fit its column; it is left blank.").arg(name));
+        s.Log(
+            QStringLiteral("Search: the size of \"%1\" does not fit its column; it is left blank.")
+                .arg(name));
         size11.clear();
     }
     const QString date = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(mtime),
@@ -75,12 +78,15 @@ struct Searcher {
 
     bool walk(int dirFd, const QStringList& storeParts, const QString& relPrefix, int depth) {
         if (depth > kMaxDepth) {
-            s.Log(QStringLiteral("Search: folders below \"%1\" are nested too deeply; not searched.").arg(relPrefix));
+            s.Log(
+                QStringLiteral("Search: folders below \"%1\" are nested too deeply; not searched.")
+                    .arg(relPrefix));
             return true;
         }
         std::vector<DirEntry> entries;
         if (!ListDir(dirFd, entries)) {
-            s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2").arg(relPrefix, ErrnoText(errno)));
+            s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2")
+                      .arg(relPrefix, ErrnoText(errno)));
             return true;
         }
         std::vector<DirEntry> versions;
@@ -89,7 +95,8 @@ struct Searcher {
             std::vector<DirEntry> all;
             if (vdir.ok() && ListDir(vdir.get(), all))
                 for (DirEntry& v : all)
-                    if (v.st.kind == Kind::File && LocalStore::OriginalOfVersion(v.name)) versions.push_back(v);
+                    if (v.st.kind == Kind::File && LocalStore::OriginalOfVersion(v.name))
+                        versions.push_back(v);
         }
         auto order = [](const DirEntry& a, const DirEntry& b) {
             if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return a.st.kind == Kind::Dir;
@@ -103,12 +110,14 @@ struct Searcher {
         std::sort(entries.begin(), entries.end(), order);
         for (const DirEntry& e : entries) {
             const QString rel = relPrefix + e.name;
-            if (!remotepath::IsListableName(e.name) || e.st.kind == Kind::Link || e.st.kind == Kind::Other) {
+            if (!remotepath::IsListableName(e.name) || e.st.kind == Kind::Link ||
+                e.st.kind == Kind::Other) {
                 s.Log(QStringLiteral("Error: \"%1\" was left out of the search result: %2.")
                           .arg(remotepath::Printable(rel),
                                e.st.kind == Kind::Link ? QStringLiteral("it is a symbolic link")
-                               : e.st.kind == Kind::Other ? QStringLiteral("it is not a regular file or folder")
-                                                          : QStringLiteral("its name cannot be carried")));
+                               : e.st.kind == Kind::Other
+                                   ? QStringLiteral("it is not a regular file or folder")
+                                   : QStringLiteral("its name cannot be carried")));
                 continue;
             }
             const bool folder = e.st.kind == Kind::Dir;
@@ -117,10 +126,12 @@ struct Searcher {
             if (folder) {
                 Fd sub = OpenDirAt(dirFd, e.name);
                 if (!sub.ok()) {
-                    s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2").arg(rel, ErrnoText(errno)));
+                    s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2")
+                              .arg(rel, ErrnoText(errno)));
                     continue;
                 }
-                if (!walk(sub.get(), storeParts + QStringList{e.name}, rel + QLatin1Char('/'), depth + 1))
+                if (!walk(sub.get(), storeParts + QStringList{e.name}, rel + QLatin1Char('/'),
+                          depth + 1))
                     return false;
             }
         }
@@ -135,7 +146,8 @@ bool writeUtf16(const QString& path, const QString& text, QString* error) {
         bytes.append(char(c.unicode() & 0xFF));
         bytes.append(char(c.unicode() >> 8));
     }
-    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
+                                                             8, 16, QLatin1Char('0'));
     const QByteArray tmpRaw = EncodeName(tmp);
     Fd fd(::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.ok()) {
@@ -153,7 +165,8 @@ bool writeUtf16(const QString& path, const QString& text, QString* error) {
         }
         off += n;
     }
-    if (::close(fd.release()) != 0 || ::rename(tmpRaw.constData(), EncodeName(path).constData()) != 0) {
+    if (::close(fd.release()) != 0 ||
+        ::rename(tmpRaw.constData(), EncodeName(path).constData()) != 0) {
         *error = ErrnoText(errno);
         ::unlink(tmpRaw.constData());
         return false;
@@ -174,7 +187,8 @@ bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path) {
     const bool full = path.startsWith(root, Qt::CaseInsensitive) &&
                       (path.size() == root.size() || path.at(root.size()) == QLatin1Char('/'));
     QString err;
-    auto parsed = full ? remotepath::ParseFull(path, s.loginName, &err) : remotepath::ParseRelative(path, &err);
+    auto parsed = full ? remotepath::ParseFull(path, s.loginName, &err)
+                       : remotepath::ParseRelative(path, &err);
     if (!parsed) {
         s.Fail(err);
         return false;
@@ -190,7 +204,8 @@ bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path) {
     }
     Fd dir = OpenLocatedDir(*dirs, *where);
     if (!dir.ok()) {
-        s.Fail(QStringLiteral("\"%1\" cannot be read: %2.").arg(remotepath::Printable(path), ErrnoText(errno)));
+        s.Fail(QStringLiteral("\"%1\" cannot be read: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
         return false;
     }
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
@@ -205,7 +220,8 @@ bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path) {
         return false;
     }
     // What was found before a stop is kept: the client shows it.
-    if (!writeUtf16(s.DataFolder() + QStringLiteral("/OrvaneSearchResult.txt"), searcher.text, &err)) {
+    if (!writeUtf16(s.DataFolder() + QStringLiteral("/OrvaneSearchResult.txt"), searcher.text,
+                    &err)) {
         s.Fail(QStringLiteral("The search result cannot be written: %1.").arg(err));
         return false;
     }

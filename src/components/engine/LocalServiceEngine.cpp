@@ -1,14 +1,15 @@
 #include "components/engine/LocalServiceEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QSet>
 #include <QUrl>
 #include <QtMath>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "components/engine/EngineCore.h"
 
@@ -31,9 +32,12 @@ LocalServiceEngine::~LocalServiceEngine() {
 void LocalServiceEngine::Init(QString& programFolder, int& mode, QString& user, QString& appType) {
     if (!programFolder.trimmed().isEmpty()) s_->programFolder = programFolder;
     s_->mode = mode;
-    if (remotepath::ComponentProblem(appType).isEmpty()) s_->appType = appType;
-    else s_->Log(QStringLiteral("Init: the application type \"%1\" cannot name a folder; \"%2\" is used.")
-                     .arg(remotepath::Printable(appType), s_->appType));
+    if (remotepath::ComponentProblem(appType).isEmpty())
+        s_->appType = appType;
+    else
+        s_->Log(QStringLiteral(
+                    "Init: the application type \"%1\" cannot name a folder; \"%2\" is used.")
+                    .arg(remotepath::Printable(appType), s_->appType));
 }
 
 bool LocalServiceEngine::Login(const QString& user, const QString& password, bool) {
@@ -47,11 +51,17 @@ void LocalServiceEngine::Disconnect() {
     ++s_->generation;
 }
 
-QString LocalServiceEngine::GetErrorText() { return s_->lastError; }
+QString LocalServiceEngine::GetErrorText() {
+    return s_->lastError;
+}
 
-bool LocalServiceEngine::GetMessageLogin() { return s_->certFailure; }
+bool LocalServiceEngine::GetMessageLogin() {
+    return s_->certFailure;
+}
 
-short LocalServiceEngine::GetAppType() { return short(s_->mode); }
+short LocalServiceEngine::GetAppType() {
+    return short(s_->mode);
+}
 
 short LocalServiceEngine::GetAccountStatus(const QString& user, const QString& password) {
     LocalStore store(s_->StoreFolder());
@@ -81,7 +91,9 @@ struct ListedItem {
 QString entryText(const EngineState& s, const QStringList& dirParts, const ListedItem& it) {
     const QStringList parts = dirParts + QStringList{it.name};
     QStringList f;
-    f << (it.folder ? QStringLiteral("folder") : it.snapshot ? QStringLiteral("snapshot") : QStringLiteral("file"));
+    f << (it.folder     ? QStringLiteral("folder")
+          : it.snapshot ? QStringLiteral("snapshot")
+                        : QStringLiteral("file"));
     f << FormatUtc(it.st.mtimeSec, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     f << (it.folder ? QString() : QString::number(it.st.size));
     f << remotepath::FullPath(s.loginName, parts, it.folder);
@@ -122,11 +134,13 @@ bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries
     std::vector<DirEntry> found;
     const QString shownDir = remotepath::Printable(where->parts.join(QLatin1Char('/')));
     auto unaddressable = [&](const QByteArray& raw) {
-        s.Log(QStringLiteral("Error: an item of \"/%1\" whose name is not valid text was left out of the listing (%2).")
+        s.Log(QStringLiteral("Error: an item of \"/%1\" whose name is not valid text was left out "
+                             "of the listing (%2).")
                   .arg(shownDir, QString::fromLatin1(raw.toPercentEncoding())));
     };
     if (!dir.ok() || !ListDir(dir.get(), found, unaddressable)) {
-        s.Fail(QStringLiteral("The folder \"%1\" cannot be read: %2.").arg(remotepath::Printable(path), ErrnoText(errno)));
+        s.Fail(QStringLiteral("The folder \"%1\" cannot be read: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
         return false;
     }
     std::vector<ListedItem> folders, files;
@@ -164,7 +178,8 @@ bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries
                     continue;
                 }
                 if (fileNames.contains(e.name)) {
-                    leaveOut(e.name, QStringLiteral("an earlier version has the name of a current item"));
+                    leaveOut(e.name,
+                             QStringLiteral("an earlier version has the name of a current item"));
                     continue;
                 }
                 files.push_back(ListedItem{e.name, false, true, e.st});
@@ -176,10 +191,12 @@ bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries
     folders.insert(folders.end(), files.begin(), files.end());
 
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
-    const QString relPrefix = where->parts.isEmpty() ? QString() : where->parts.join(QLatin1Char('/')) + QLatin1Char('/');
+    const QString relPrefix =
+        where->parts.isEmpty() ? QString() : where->parts.join(QLatin1Char('/')) + QLatin1Char('/');
     for (const ListedItem& it : folders) {
         if (monitor) {
-            bool cancel = monitor->updateRefresh(relPrefix + it.name + (it.folder ? QStringLiteral("/") : QString()));
+            bool cancel = monitor->updateRefresh(relPrefix + it.name +
+                                                 (it.folder ? QStringLiteral("/") : QString()));
             if (!g.alive()) {
                 entries.Clear();
                 snapshotEntries.Clear();
@@ -227,11 +244,13 @@ std::optional<NewTarget> newTarget(EngineState& s, const AccountDirs& dirs, cons
     QString err;
     auto parent = Locate(dirs, ParentOf(*parsed), path, &err);
     if (!parent) {
-        s.Fail(QStringLiteral("The folder that should hold \"%1\" does not exist.").arg(remotepath::Printable(path)));
+        s.Fail(QStringLiteral("The folder that should hold \"%1\" does not exist.")
+                   .arg(remotepath::Printable(path)));
         return std::nullopt;
     }
     if (parent->st.kind != Kind::Dir) {
-        s.Fail(QStringLiteral("\"%1\" cannot be created: its parent is a file.").arg(remotepath::Printable(path)));
+        s.Fail(QStringLiteral("\"%1\" cannot be created: its parent is a file.")
+                   .arg(remotepath::Printable(path)));
         return std::nullopt;
     }
     NewTarget t;
@@ -239,7 +258,8 @@ std::optional<NewTarget> newTarget(EngineState& s, const AccountDirs& dirs, cons
     t.dirParts = parent->parts;
     t.name = name;
     if (!t.dir.ok()) {
-        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.").arg(remotepath::Printable(path), ErrnoText(errno)));
+        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
         return std::nullopt;
     }
     Stat exists = StatAt(t.dir.get(), name);
@@ -283,10 +303,12 @@ bool LocalServiceEngine::CreateDir(QString& path) {
     auto t = newTarget(s, *dirs, path);
     if (!t) return false;
     if (::mkdirat(t->dir.get(), EncodeName(t->name).constData(), 0700) != 0) {
-        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.").arg(remotepath::Printable(path), ErrnoText(errno)));
+        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
         return false;
     }
-    s.Log(QStringLiteral("Created folder /%1.").arg((t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+    s.Log(QStringLiteral("Created folder /%1.")
+              .arg((t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
     return true;
 }
 
@@ -295,10 +317,12 @@ namespace {
 bool deleteOneFile(EngineState& s, Existing& item, long& status) {
     if (item.where.st.kind != Kind::File) {
         status = 409;
-        s.Fail(QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.").arg(item.shown));
+        s.Fail(
+            QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.").arg(item.shown));
         return false;
     }
-    if (::unlinkat(item.where.parent.get(), EncodeName(item.where.parts.last()).constData(), 0) != 0) {
+    if (::unlinkat(item.where.parent.get(), EncodeName(item.where.parts.last()).constData(), 0) !=
+        0) {
         status = 500;
         s.Fail(QStringLiteral("\"%1\" cannot be deleted: %2.").arg(item.shown, ErrnoText(errno)));
         return false;
@@ -340,8 +364,10 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         if (!monitor) return true;
         // below starts with the item's own name; the text is the account name and the path
         // under the files root.
-        QString parentRel = item->where.parts.mid(0, item->where.parts.size() - 1).join(QLatin1Char('/'));
-        QString text = s.loginName + QLatin1Char('/') + (parentRel.isEmpty() ? QString() : parentRel + QLatin1Char('/')) + below;
+        QString parentRel =
+            item->where.parts.mid(0, item->where.parts.size() - 1).join(QLatin1Char('/'));
+        QString text = s.loginName + QLatin1Char('/') +
+                       (parentRel.isEmpty() ? QString() : parentRel + QLatin1Char('/')) + below;
         bool cancel = monitor->updateDelProgress(text);
         if (!g.alive()) {
             closed = true;
@@ -352,7 +378,8 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     if (bIsFileDelete) {
         long status = 0;
         if (item->where.st.kind != Kind::File) {
-            s.Fail(QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.").arg(item->shown));
+            s.Fail(QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.")
+                       .arg(item->shown));
             return false;
         }
         if (!before(item->where.parts.last())) {
@@ -363,7 +390,8 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         return deleteOneFile(s, *item, status);
     }
     if (item->where.st.kind != Kind::Dir) {
-        s.Fail(QStringLiteral("\"%1\" is a file; it cannot be deleted as a folder.").arg(item->shown));
+        s.Fail(
+            QStringLiteral("\"%1\" is a file; it cannot be deleted as a folder.").arg(item->shown));
         return false;
     }
     const QString name = item->where.parts.last();
@@ -383,21 +411,28 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     qint64 freed = sizeBefore - sizeAfter;
     if (ok && dirs->versions.ok()) {
         // The earlier versions of the folder's files go with it.
-        Fd vparent = OpenDirChain(dirs->versions.get(), item->where.parts.mid(0, item->where.parts.size() - 1));
+        Fd vparent = OpenDirChain(dirs->versions.get(),
+                                  item->where.parts.mid(0, item->where.parts.size() - 1));
         if (vparent.ok() && StatAt(vparent.get(), name).kind == Kind::Dir) {
             Fd vd = OpenDirAt(vparent.get(), name);
             qint64 vsize = vd.ok() ? TreeSize(vd.get()) : 0;
             vd.reset();
             QString verr;
-            if (RemoveTree(vparent.get(), name, {}, &verr)) freed += vsize;
-            else s.Log(QStringLiteral("Earlier versions of /%1 were not all removed: %2").arg(rel, verr));
+            if (RemoveTree(vparent.get(), name, {}, &verr))
+                freed += vsize;
+            else
+                s.Log(QStringLiteral("Earlier versions of /%1 were not all removed: %2")
+                          .arg(rel, verr));
         }
     }
     AdjustUsedBytes(s, -freed);
     if (!ok) {
-        if (closed) s.Fail(QStringLiteral("The session was closed during the delete."));
-        else if (stopped) s.Fail(QStringLiteral("The delete of \"%1\" was cancelled.").arg(item->shown));
-        else s.Fail(QStringLiteral("\"%1\" was not deleted completely: %2.").arg(item->shown, err));
+        if (closed)
+            s.Fail(QStringLiteral("The session was closed during the delete."));
+        else if (stopped)
+            s.Fail(QStringLiteral("The delete of \"%1\" was cancelled.").arg(item->shown));
+        else
+            s.Fail(QStringLiteral("\"%1\" was not deleted completely: %2.").arg(item->shown, err));
         return false;
     }
     s.Log(QStringLiteral("Deleted folder /%1.").arg(rel));
@@ -438,9 +473,11 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
             if (isDir) {
                 if (StatAt(vfrom.get(), oldName).kind == Kind::Dir) {
                     Fd vto = MakeDirChain(dirs->versions.get(), t->dirParts);
-                    if (!vto.ok() || ::renameat2(vfrom.get(), EncodeName(oldName).constData(), vto.get(),
-                                                 EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
-                        s.Log(QStringLiteral("The earlier versions of /%1 stay under their old name: %2")
+                    if (!vto.ok() ||
+                        ::renameat2(vfrom.get(), EncodeName(oldName).constData(), vto.get(),
+                                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
+                        s.Log(QStringLiteral(
+                                  "The earlier versions of /%1 stay under their old name: %2")
                                   .arg(item->where.parts.join(QLatin1Char('/')), ErrnoText(errno)));
                 }
             } else {
@@ -462,7 +499,8 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
         }
     }
     s.Log(QStringLiteral("Renamed /%1 to /%2.")
-              .arg(item->where.parts.join(QLatin1Char('/')), (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+              .arg(item->where.parts.join(QLatin1Char('/')),
+                   (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
     return true;
 }
 
@@ -489,7 +527,8 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
         if (auto a = store.Find(s.accountName); a && a->quotaBytes > 0) {
             qint64 used = a->usedBytes >= 0 ? a->usedBytes : store.CountUsedBytes(a->name);
             if (used + size > a->quotaBytes) {
-                s.Fail(QStringLiteral("There is not enough space left in the account for the copy."));
+                s.Fail(
+                    QStringLiteral("There is not enough space left in the account for the copy."));
                 return false;
             }
         }
@@ -506,8 +545,8 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
         CopyOptions opt;
         opt.replaceFile = false;
         opt.mode = item->where.st.mode;
-        ok = in.ok() && CopyFileInto(in.get(), item->where.st, t->dir.get(), t->name, opt, {}, &err) ==
-                            CopyResult::Done;
+        ok = in.ok() && CopyFileInto(in.get(), item->where.st, t->dir.get(), t->name, opt, {},
+                                     &err) == CopyResult::Done;
         if (!in.ok()) err = ErrnoText(errno);
     }
     if (!ok) {
@@ -516,7 +555,8 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
     }
     AdjustUsedBytes(s, size);
     s.Log(QStringLiteral("Copied /%1 to /%2.")
-              .arg(item->where.parts.join(QLatin1Char('/')), (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+              .arg(item->where.parts.join(QLatin1Char('/')),
+                   (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
     return true;
 }
 
@@ -539,7 +579,8 @@ QString LocalServiceEngine::GetQuotaInfo() {
         return {};
     }
     qint64 used = a->usedBytes;
-    if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err)) used = store.CountUsedBytes(a->name);
+    if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err))
+        used = store.CountUsedBytes(a->name);
     const double mb = 1048576.0;
     return QStringLiteral("%1/%2").arg(qRound64(used / mb)).arg(qRound64(a->quotaBytes / mb));
 }
@@ -552,7 +593,8 @@ short LocalServiceEngine::AccountAction(QString& action) {
         return 0;
     }
     if (action.trimmed().compare(QLatin1String("KXDiskSpaceUpdate"), Qt::CaseInsensitive) != 0) {
-        s.Fail(QStringLiteral("The account action \"%1\" is not known.").arg(remotepath::Printable(action)));
+        s.Fail(QStringLiteral("The account action \"%1\" is not known.")
+                   .arg(remotepath::Printable(action)));
         return 0;
     }
     LocalStore store(s.StoreFolder());
@@ -579,11 +621,13 @@ short LocalServiceEngine::EnableVersioning(bool& enable) {
         return 2;
     }
     s.snapshots = enable;
-    s.Log(enable ? QStringLiteral("File snapshots shown.") : QStringLiteral("File snapshots hidden."));
+    s.Log(enable ? QStringLiteral("File snapshots shown.")
+                 : QStringLiteral("File snapshots hidden."));
     return 1;
 }
 
-QString LocalServiceEngine::GetRemoteSize(const QString& path, const QString& secondPath, long& reserved) {
+QString LocalServiceEngine::GetRemoteSize(const QString& path, const QString& secondPath,
+                                          long& reserved) {
     OpGuard g(s_);
     EngineState& s = g.st();
     s.lastError.clear();
@@ -602,7 +646,8 @@ QString LocalServiceEngine::GetRemoteSize(const QString& path, const QString& se
     if (where->st.kind == Kind::Dir) {
         Fd d = OpenLocatedDir(*dirs, *where);
         if (!d.ok()) {
-            s.Fail(QStringLiteral("\"%1\" cannot be read: %2.").arg(remotepath::Printable(use), ErrnoText(errno)));
+            s.Fail(QStringLiteral("\"%1\" cannot be read: %2.")
+                       .arg(remotepath::Printable(use), ErrnoText(errno)));
             return {};
         }
         bytes = TreeSize(d.get());

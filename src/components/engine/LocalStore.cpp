@@ -1,5 +1,9 @@
 #include "components/engine/LocalStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -8,9 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "components/engine/RemotePath.h"
 #include "components/engine/StoreFs.h"
@@ -28,7 +29,7 @@ const QString kHashScheme = QStringLiteral("pbkdf2-sha256");
 QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations) {
     QByteArray pw = password.toUtf8();
     QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pw, salt,
-                                                       iterations, kKeyBytes);
+                                                        iterations, kKeyBytes);
     pw.fill('\0');
     return key;
 }
@@ -48,7 +49,8 @@ QString iniKey(const QString& line, QString* value) {
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
+                                                             8, 16, QLatin1Char('0'));
     const QByteArray tmpRaw = QFile::encodeName(tmp);
     int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -103,9 +105,12 @@ bool sameContent(int a, int b) {
 
 QString AccountStatusText(AccountStatus s) {
     switch (s) {
-    case AccountStatus::Active: return QStringLiteral("active");
-    case AccountStatus::Canceled: return QStringLiteral("canceled");
-    case AccountStatus::Expired: return QStringLiteral("expired");
+        case AccountStatus::Active:
+            return QStringLiteral("active");
+        case AccountStatus::Canceled:
+            return QStringLiteral("canceled");
+        case AccountStatus::Expired:
+            return QStringLiteral("expired");
     }
     return QStringLiteral("active");
 }
@@ -113,7 +118,8 @@ QString AccountStatusText(AccountStatus s) {
 std::optional<AccountStatus> ParseAccountStatus(const QString& text) {
     QString t = text.trimmed().toLower();
     if (t == QLatin1String("active")) return AccountStatus::Active;
-    if (t == QLatin1String("canceled") || t == QLatin1String("cancelled")) return AccountStatus::Canceled;
+    if (t == QLatin1String("canceled") || t == QLatin1String("cancelled"))
+        return AccountStatus::Canceled;
     if (t == QLatin1String("expired")) return AccountStatus::Expired;
     return std::nullopt;
 }
@@ -134,7 +140,9 @@ bool LocalStore::IsValidFieldText(const QString& text) {
     return true;
 }
 
-bool LocalStore::IsValidItemName(const QString& name) { return remotepath::IsListableName(name); }
+bool LocalStore::IsValidItemName(const QString& name) {
+    return remotepath::IsListableName(name);
+}
 
 QString LocalStore::HashPassword(const QString& password) {
     QByteArray salt(kSaltBytes, '\0');
@@ -163,7 +171,8 @@ QString LocalStore::VersionName(const QString& original, qint64 stampSecsUtc) {
     const QString stamp = FormatUtc(stampSecsUtc, QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     int dot = original.lastIndexOf(QLatin1Char('.'));
     if (dot > 0 && dot < original.size() - 1)
-        return original.left(dot) + QStringLiteral(" (") + stamp + QLatin1Char(')') + original.mid(dot);
+        return original.left(dot) + QStringLiteral(" (") + stamp + QLatin1Char(')') +
+               original.mid(dot);
     return original + QStringLiteral(" (") + stamp + QLatin1Char(')');
 }
 
@@ -174,7 +183,8 @@ std::optional<QString> LocalStore::OriginalOfVersion(const QString& versionName,
     if (!m.hasMatch()) return std::nullopt;
     QString original = m.captured(1) + m.captured(8);
     QDateTime dt(QDate(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()),
-                 QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()), Qt::UTC);
+                 QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()),
+                 Qt::UTC);
     if (!dt.isValid()) return std::nullopt;
     // Only names this class makes count: the round trip must give the same name back.
     if (VersionName(original, dt.toSecsSinceEpoch()) != versionName) return std::nullopt;
@@ -182,7 +192,9 @@ std::optional<QString> LocalStore::OriginalOfVersion(const QString& versionName,
     return original;
 }
 
-bool LocalStore::Exists() const { return QFile::exists(folder_ + QStringLiteral("/accounts.ini")); }
+bool LocalStore::Exists() const {
+    return QFile::exists(folder_ + QStringLiteral("/accounts.ini"));
+}
 
 bool LocalStore::Create(QString* error) {
     if (!platform::CreateOwnerOnlyFolder(folder_) ||
@@ -206,7 +218,8 @@ bool LocalStore::Load(QString* error) {
     StoreAccount* cur = nullptr;
     for (QString line : lines) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             QString name = line.mid(1, line.size() - 2).trimmed();
@@ -220,13 +233,18 @@ bool LocalStore::Load(QString* error) {
         if (!cur) continue;
         QString value;
         const QString key = iniKey(line, &value);
-        if (key == QLatin1String("password")) cur->passwordHash = value;
-        else if (key == QLatin1String("email")) cur->email = value;
-        else if (key == QLatin1String("quota")) cur->quotaBytes = value.toLongLong();
+        if (key == QLatin1String("password"))
+            cur->passwordHash = value;
+        else if (key == QLatin1String("email"))
+            cur->email = value;
+        else if (key == QLatin1String("quota"))
+            cur->quotaBytes = value.toLongLong();
         else if (key == QLatin1String("status"))
             cur->status = ParseAccountStatus(value).value_or(AccountStatus::Canceled);
-        else if (key == QLatin1String("edition")) cur->edition = value;
-        else if (key == QLatin1String("subaccount")) cur->subAccount = value == QLatin1String("1");
+        else if (key == QLatin1String("edition"))
+            cur->edition = value;
+        else if (key == QLatin1String("subaccount"))
+            cur->subAccount = value == QLatin1String("1");
         else if (key == QLatin1String("used")) {
             bool ok = false;
             qint64 v = value.toLongLong(&ok);
@@ -237,7 +255,8 @@ bool LocalStore::Load(QString* error) {
 }
 
 bool LocalStore::Save(QString* error) const {
-    QString text = QStringLiteral("; Accounts of the local store. Passwords are kept only as salted hashes.\n");
+    QString text = QStringLiteral(
+        "; Accounts of the local store. Passwords are kept only as salted hashes.\n");
     for (const StoreAccount& a : accounts_) {
         text += QStringLiteral("\n[%1]\n").arg(a.name);
         text += QStringLiteral("password=%1\n").arg(a.passwordHash);
@@ -268,11 +287,15 @@ QList<StoreAccount> LocalStore::FindByEmail(const QString& email) const {
 
 bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
     if (!IsValidAccountName(account.name)) {
-        if (error) *error = QStringLiteral("\"%1\" is not a valid account name.").arg(remotepath::Printable(account.name));
+        if (error)
+            *error = QStringLiteral("\"%1\" is not a valid account name.")
+                         .arg(remotepath::Printable(account.name));
         return false;
     }
     if (!IsValidFieldText(account.email) || !IsValidFieldText(account.edition)) {
-        if (error) *error = QStringLiteral("The e-mail address or edition holds characters that cannot be stored.");
+        if (error)
+            *error = QStringLiteral(
+                "The e-mail address or edition holds characters that cannot be stored.");
         return false;
     }
     if (Find(account.name)) {
@@ -282,7 +305,9 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
     const QString base = AccountFolder(account.name);
     if (!platform::CreateOwnerOnlyFolder(base + QStringLiteral("/Files")) ||
         !platform::CreateOwnerOnlyFolder(base + QStringLiteral("/Versions"))) {
-        if (error) *error = QStringLiteral("Cannot create the folders of the account \"%1\".").arg(account.name);
+        if (error)
+            *error = QStringLiteral("Cannot create the folders of the account \"%1\".")
+                         .arg(account.name);
         return false;
     }
     accounts_.append(account);
@@ -295,7 +320,9 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
 
 bool LocalStore::UpdateAccount(const StoreAccount& account, QString* error) {
     if (!IsValidFieldText(account.email) || !IsValidFieldText(account.edition)) {
-        if (error) *error = QStringLiteral("The e-mail address or edition holds characters that cannot be stored.");
+        if (error)
+            *error = QStringLiteral(
+                "The e-mail address or edition holds characters that cannot be stored.");
         return false;
     }
     for (StoreAccount& a : accounts_) {
@@ -310,7 +337,9 @@ bool LocalStore::UpdateAccount(const StoreAccount& account, QString* error) {
             return true;
         }
     }
-    if (error) *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(account.name));
+    if (error)
+        *error =
+            QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(account.name));
     return false;
 }
 
@@ -336,7 +365,9 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
     if (!Load(error)) return false;
     std::optional<StoreAccount> a = Find(storedName);
     if (!a) {
-        if (error) *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(storedName));
+        if (error)
+            *error = QStringLiteral("There is no account \"%1\".")
+                         .arg(remotepath::Printable(storedName));
         return false;
     }
     a->usedBytes = CountUsedBytes(a->name);
@@ -384,12 +415,14 @@ struct Importer {
 
     void importDir(int srcDir, int dstDir, const QStringList& relDir) {
         std::vector<DirEntry> entries;
-        const QString relPrefix = relDir.isEmpty() ? QString() : relDir.join(QLatin1Char('/')) + QLatin1Char('/');
+        const QString relPrefix =
+            relDir.isEmpty() ? QString() : relDir.join(QLatin1Char('/')) + QLatin1Char('/');
         if (!ListDir(srcDir, entries, [&](const QByteArray& raw) {
                 note(report.skipped, relPrefix + QString::fromLatin1(raw.toPercentEncoding("/")),
                      QStringLiteral("the name is not valid text; skipped"));
             })) {
-            note(report.failed, relPrefix, QStringLiteral("cannot read the folder: ") + ErrnoText(errno));
+            note(report.failed, relPrefix,
+                 QStringLiteral("cannot read the folder: ") + ErrnoText(errno));
             return;
         }
         std::sort(entries.begin(), entries.end(),
@@ -397,7 +430,8 @@ struct Importer {
         for (const DirEntry& e : entries) {
             const QString rel = relPrefix + remotepath::Printable(e.name);
             if (!LocalStore::IsValidItemName(e.name)) {
-                note(report.skipped, rel, QStringLiteral("the name cannot be kept in the store; skipped"));
+                note(report.skipped, rel,
+                     QStringLiteral("the name cannot be kept in the store; skipped"));
                 continue;
             }
             if (e.st.kind == Kind::Link) {
@@ -442,7 +476,8 @@ struct Importer {
                 }
                 replacing = true;
             } else if (target.kind != Kind::Missing) {
-                note(report.failed, rel, QStringLiteral("the store holds a folder or link of that name"));
+                note(report.failed, rel,
+                     QStringLiteral("the store holds a folder or link of that name"));
                 continue;
             }
             CopyOptions opt;
@@ -453,8 +488,10 @@ struct Importer {
                 note(report.failed, rel, err);
                 continue;
             }
-            if (replacing) ++report.replaced;
-            else ++report.added;
+            if (replacing)
+                ++report.replaced;
+            else
+                ++report.added;
         }
     }
 };
@@ -467,12 +504,16 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     if (!Load(error)) return false;
     std::optional<StoreAccount> a = Find(storedName);
     if (!a) {
-        if (error) *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(storedName));
+        if (error)
+            *error = QStringLiteral("There is no account \"%1\".")
+                         .arg(remotepath::Printable(storedName));
         return false;
     }
     for (const QString& p : targetParts) {
         if (!IsValidItemName(p)) {
-            if (error) *error = QStringLiteral("The target folder name \"%1\" cannot be used.").arg(remotepath::Printable(p));
+            if (error)
+                *error = QStringLiteral("The target folder name \"%1\" cannot be used.")
+                             .arg(remotepath::Printable(p));
             return false;
         }
     }
@@ -486,13 +527,17 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     Fd files = account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Files")}) : Fd();
     Fd versions = account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Versions")}) : Fd();
     if (!files.ok() || !versions.ok()) {
-        if (error) *error = QStringLiteral("The folders of the account \"%1\" cannot be opened: %2").arg(a->name, ErrnoText(errno));
+        if (error)
+            *error = QStringLiteral("The folders of the account \"%1\" cannot be opened: %2")
+                         .arg(a->name, ErrnoText(errno));
         return false;
     }
     Fd target = MakeDirChain(files.get(), targetParts);
     Fd versionsTarget = MakeDirChain(versions.get(), targetParts);
     if (!target.ok() || !versionsTarget.ok()) {
-        if (error) *error = QStringLiteral("The target folder cannot be created: %1").arg(ErrnoText(errno));
+        if (error)
+            *error =
+                QStringLiteral("The target folder cannot be created: %1").arg(ErrnoText(errno));
         return false;
     }
     Importer imp{versionsTarget.get(), report};

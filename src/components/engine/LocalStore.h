@@ -32,11 +32,11 @@ std::optional<AccountStatus> ParseAccountStatus(const QString& text);
 
 // Import results of one folder import.
 struct ImportReport {
-    int added = 0;       // new files
-    int replaced = 0;    // changed files (the previous content kept as a version)
-    int unchanged = 0;   // identical files left alone
-    int skipped = 0;     // entries that cannot be stored (links, special files, bad names)
-    int failed = 0;      // entries that could not be written
+    int added = 0;         // new files
+    int replaced = 0;      // changed files (the previous content kept as a version)
+    int unchanged = 0;     // identical files left alone
+    int skipped = 0;       // entries that cannot be stored (links, special files, bad names)
+    int failed = 0;        // entries that could not be written
     QStringList messages;  // one line per skipped or failed entry
 };
 

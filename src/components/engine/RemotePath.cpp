@@ -77,7 +77,8 @@ namespace {
 std::optional<Parsed> parseRest(const QString& rest, const QString& shown, QString* error) {
     auto refuse = [&](const QString& why) -> std::optional<Parsed> {
         if (error)
-            *error = QStringLiteral("The path \"%1\" is refused: it holds %2.").arg(Printable(shown), why);
+            *error = QStringLiteral("The path \"%1\" is refused: it holds %2.")
+                         .arg(Printable(shown), why);
         return std::nullopt;
     };
     Parsed p;
@@ -125,7 +126,8 @@ bool accountMatches(const QString& segment, const QString& account) {
 std::optional<Parsed> ParseFull(const QString& path, const QString& account, QString* error) {
     auto outside = [&]() -> std::optional<Parsed> {
         if (error)
-            *error = QStringLiteral("The path \"%1\" is outside your account.").arg(Printable(path));
+            *error =
+                QStringLiteral("The path \"%1\" is outside your account.").arg(Printable(path));
         return std::nullopt;
     };
     if (hasControl(path)) {

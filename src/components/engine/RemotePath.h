@@ -23,8 +23,8 @@ bool IsListableName(const QString& name);
 QString Printable(const QString& text);
 
 struct Parsed {
-    QStringList raw;      // parts below the files root, as given
-    QStringList decoded;  // the same parts percent-decoded; empty when no part decodes
+    QStringList raw;          // parts below the files root, as given
+    QStringList decoded;      // the same parts percent-decoded; empty when no part decodes
     bool folderForm = false;  // the path ended with "/" (or is the root)
     bool isRoot() const { return raw.isEmpty(); }
 };

@@ -22,16 +22,22 @@ std::unique_ptr<IServiceEngine> CreateServiceEngine() {
     return std::make_unique<LocalServiceEngine>();
 }
 
-void SetServiceEngineFactory(ServiceEngineFactory factory) { engineFactory() = factory; }
+void SetServiceEngineFactory(ServiceEngineFactory factory) {
+    engineFactory() = factory;
+}
 
-void SetEngineMonitorFactory(EngineMonitorFactory factory) { monitorFactory() = factory; }
+void SetEngineMonitorFactory(EngineMonitorFactory factory) {
+    monitorFactory() = factory;
+}
 
 std::unique_ptr<IEngineMonitor> CreateEngineMonitor() {
     if (monitorFactory()) return monitorFactory()();
     return nullptr;
 }
 
-void SetEngineStoreFolder(const QString& folder) { storeFolder() = folder; }
+void SetEngineStoreFolder(const QString& folder) {
+    storeFolder() = folder;
+}
 
 QString EngineStoreFolder() {
     if (!storeFolder().isEmpty()) return storeFolder();

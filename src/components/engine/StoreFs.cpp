@@ -1,5 +1,10 @@
 #include "components/engine/StoreFs.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -7,10 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace storefs {
 
@@ -23,7 +24,9 @@ Fd& Fd::operator=(Fd&& o) noexcept {
     return *this;
 }
 
-Fd::~Fd() { reset(); }
+Fd::~Fd() {
+    reset();
+}
 
 void Fd::reset() {
     if (fd_ >= 0) {
@@ -36,29 +39,48 @@ void Fd::reset() {
 
 QString ErrnoText(int err) {
     switch (err) {
-    case 0: return QStringLiteral("unknown error");
-    case ENOENT: return QStringLiteral("not found");
-    case EACCES:
-    case EPERM: return QStringLiteral("permission denied");
-    case ELOOP: return QStringLiteral("is a symbolic link (not followed)");
-    case ENOTDIR: return QStringLiteral("not a folder");
-    case EISDIR: return QStringLiteral("is a folder");
-    case EEXIST: return QStringLiteral("already exists");
-    case ENOTEMPTY: return QStringLiteral("folder is not empty");
-    case ENOSPC: return QStringLiteral("no space left on the device");
-    case EDQUOT: return QStringLiteral("disk quota exceeded");
-    case EROFS: return QStringLiteral("read-only file system");
-    case ENAMETOOLONG: return QStringLiteral("name too long");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("too many open files");
-    case EIO: return QStringLiteral("input/output error");
-    case EXDEV: return QStringLiteral("not on the same device");
-    case EBUSY: return QStringLiteral("busy");
-    default: return QStringLiteral("system error %1").arg(err);
+        case 0:
+            return QStringLiteral("unknown error");
+        case ENOENT:
+            return QStringLiteral("not found");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission denied");
+        case ELOOP:
+            return QStringLiteral("is a symbolic link (not followed)");
+        case ENOTDIR:
+            return QStringLiteral("not a folder");
+        case EISDIR:
+            return QStringLiteral("is a folder");
+        case EEXIST:
+            return QStringLiteral("already exists");
+        case ENOTEMPTY:
+            return QStringLiteral("folder is not empty");
+        case ENOSPC:
+            return QStringLiteral("no space left on the device");
+        case EDQUOT:
+            return QStringLiteral("disk quota exceeded");
+        case EROFS:
+            return QStringLiteral("read-only file system");
+        case ENAMETOOLONG:
+            return QStringLiteral("name too long");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("too many open files");
+        case EIO:
+            return QStringLiteral("input/output error");
+        case EXDEV:
+            return QStringLiteral("not on the same device");
+        case EBUSY:
+            return QStringLiteral("busy");
+        default:
+            return QStringLiteral("system error %1").arg(err);
     }
 }
 
-QByteArray EncodeName(const QString& name) { return QFile::encodeName(name); }
+QByteArray EncodeName(const QString& name) {
+    return QFile::encodeName(name);
+}
 
 bool NameRoundTrips(const QByteArray& raw, QString* name) {
     QString n = QFile::decodeName(raw);
@@ -83,8 +105,10 @@ void explainOpenFailure(int dirfd, const QString& name) {
     int saved = errno;
     if (saved == ENOTDIR || saved == ELOOP) {
         Stat st = StatAt(dirfd, name);
-        if (st.kind == Kind::Link) saved = ELOOP;
-        else if (st.kind == Kind::File || st.kind == Kind::Other) saved = ENOTDIR;
+        if (st.kind == Kind::Link)
+            saved = ELOOP;
+        else if (st.kind == Kind::File || st.kind == Kind::Other)
+            saved = ENOTDIR;
     }
     errno = saved;
 }
@@ -135,10 +159,14 @@ Fd OpenFileAt(int dirfd, const QString& name) {
 namespace {
 Stat fromStat(const struct stat& s) {
     Stat st;
-    if (S_ISREG(s.st_mode)) st.kind = Kind::File;
-    else if (S_ISDIR(s.st_mode)) st.kind = Kind::Dir;
-    else if (S_ISLNK(s.st_mode)) st.kind = Kind::Link;
-    else st.kind = Kind::Other;
+    if (S_ISREG(s.st_mode))
+        st.kind = Kind::File;
+    else if (S_ISDIR(s.st_mode))
+        st.kind = Kind::Dir;
+    else if (S_ISLNK(s.st_mode))
+        st.kind = Kind::Link;
+    else
+        st.kind = Kind::Other;
     st.size = st.kind == Kind::File ? qint64(s.st_size) : 0;
     st.mtimeSec = qint64(s.st_mtim.tv_sec);
     st.mtimeNsec = s.st_mtim.tv_nsec;
@@ -203,22 +231,24 @@ QString tempName() {
     return QStringLiteral(".orvane-%1.part").arg(r, 16, 16, QLatin1Char('0'));
 }
 
-// Copies up to `len` bytes; returns bytes copied, 0 at end of file, -1 on error.
-ssize_t copyChunk(int in, int out, size_t len, bool& useRange, std::vector<char>& buf) {
+// Copies up to `len` bytes from offset *inOff of `in` (advancing it); returns bytes copied,
+// 0 at end of file, -1 on error.
+ssize_t copyChunk(int in, loff_t* inOff, int out, size_t len, bool& useRange,
+                  std::vector<char>& buf) {
     if (useRange) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, len, 0);
+        ssize_t n = ::copy_file_range(in, inOff, out, nullptr, len, 0);
         if (n >= 0) return n;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            return -1;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return -1;
         useRange = false;
     }
     if (buf.empty()) buf.resize(1 << 20);
     size_t want = std::min(len, buf.size());
     ssize_t n;
     do {
-        n = ::read(in, buf.data(), want);
+        n = ::pread(in, buf.data(), want, *inOff);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) return n;
+    *inOff += n;
     ssize_t off = 0;
     while (off < n) {
         ssize_t w = ::write(out, buf.data() + off, size_t(n - off));
@@ -242,9 +272,12 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
     };
     // Refuse early what the final rename would refuse, so no bytes are moved in vain.
     Stat existing = StatAt(dstDir, finalName);
-    if (existing.kind == Kind::Link) return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
-    if (existing.kind == Kind::Dir) return fail(QStringLiteral("a folder of that name is in the way"));
-    if (existing.kind == Kind::Other) return fail(QStringLiteral("a special file of that name is in the way"));
+    if (existing.kind == Kind::Link)
+        return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
+    if (existing.kind == Kind::Dir)
+        return fail(QStringLiteral("a folder of that name is in the way"));
+    if (existing.kind == Kind::Other)
+        return fail(QStringLiteral("a special file of that name is in the way"));
     if (existing.kind == Kind::File && !opt.replaceFile) return fail(ErrnoText(EEXIST));
 
     QString tmp;
@@ -262,18 +295,14 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         ::unlinkat(dstDir, tmpRaw.constData(), 0);
     };
 
-    if (::lseek(srcFd, 0, SEEK_SET) != 0) {
-        int e = errno;
-        dropTemp();
-        return fail(ErrnoText(e));
-    }
+    loff_t inOff = 0;
     bool useRange = true;
     std::vector<char> buf;
     qint64 done = 0;
     qint64 sinceCall = 0;
     for (;;) {
-        ssize_t n = copyChunk(srcFd, out.get(), size_t(std::min<qint64>(opt.chunk, 1 << 30)),
-                              useRange, buf);
+        ssize_t n = copyChunk(srcFd, &inOff, out.get(),
+                              size_t(std::min<qint64>(opt.chunk, 1 << 30)), useRange, buf);
         if (n < 0) {
             int e = errno;
             dropTemp();
@@ -304,18 +333,29 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         return fail(ErrnoText(e));
     }
     const QByteArray finalRaw = EncodeName(finalName);
-    // Look again right before the rename: a link or folder that appeared meanwhile is left
+    // Where nothing was in the way, the rename must not replace anything that appeared
+    // meanwhile. Otherwise look again right before the rename: a link or folder is left
     // alone. renameat itself never follows a link at the target.
-    existing = StatAt(dstDir, finalName);
-    int rc;
-    if (existing.kind == Kind::Link || existing.kind == Kind::Dir || existing.kind == Kind::Other ||
-        (existing.kind == Kind::File && !opt.replaceFile)) {
-        rc = -1;
-        errno = existing.kind == Kind::Link ? ELOOP : existing.kind == Kind::Dir ? EISDIR : EEXIST;
-    } else if (opt.replaceFile) {
-        rc = ::renameat(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData());
-    } else {
-        rc = ::renameat2(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData(), RENAME_NOREPLACE);
+    int rc = -1;
+    errno = EEXIST;
+    if (existing.kind == Kind::Missing) {
+        rc =
+            ::renameat2(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData(), RENAME_NOREPLACE);
+        // File systems without the no-replace rename: check, then rename.
+        if (rc != 0 && errno == EINVAL && StatAt(dstDir, finalName).kind == Kind::Missing)
+            rc = ::renameat(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData());
+        else if (rc != 0 && errno == EINVAL)
+            errno = EEXIST;
+    }
+    if (rc != 0 && errno == EEXIST && opt.replaceFile) {
+        existing = StatAt(dstDir, finalName);
+        if (existing.kind == Kind::File) {
+            rc = ::renameat(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData());
+        } else {
+            errno = existing.kind == Kind::Link  ? ELOOP
+                    : existing.kind == Kind::Dir ? EISDIR
+                                                 : EEXIST;
+        }
     }
     if (rc != 0) {
         int e = errno;
@@ -351,7 +391,8 @@ bool removeInside(int dirfd, const QString& prefix,
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
             }
-            if (!removeInside(sub.get(), prefix + e.name + QLatin1Char('/'), before, error, stopped))
+            if (!removeInside(sub.get(), prefix + e.name + QLatin1Char('/'), before, error,
+                              stopped))
                 return false;
             sub.reset();
             if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0) {
@@ -453,14 +494,16 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
             opt.replaceFile = false;
             opt.mode = e.st.mode;
             QString err;
-            if (CopyFileInto(in.get(), e.st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done) {
+            if (CopyFileInto(in.get(), e.st, dst.get(), e.name, opt, {}, &err) !=
+                CopyResult::Done) {
                 if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;
             }
         } else if (e.st.kind == Kind::Dir) {
             Fd sub = OpenDirAt(srcDir, e.name);
             if (!sub.ok() || !CopyTree(sub.get(), dst.get(), e.name, error)) {
-                if (error && error->isEmpty()) *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+                if (error && error->isEmpty())
+                    *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
             }
         }

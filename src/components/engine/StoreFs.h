@@ -2,10 +2,11 @@
 // File-system helpers of the local store and of restores. Every walk goes one name at a time
 // from an open folder (openat and friends) and never follows a symbolic link: a link met on the
 // way is reported as a link, not entered. Names are single components, never paths.
+#include <sys/types.h>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <sys/types.h>
 #include <vector>
 
 namespace storefs {
