@@ -147,6 +147,8 @@ TEST(StoreTool, CreateAddPasswordFromStdinAndImportTwiceKeepingAVersion) {
     EXPECT_EQ(tool({"has-account", store, "erin"}).code, 0);
     EXPECT_EQ(tool({"has-account", store, "nobody"}).code, 1);
     EXPECT_NE(tool({"import", store, "erin", src, "--to", "../outside"}).code, 0);
+    EXPECT_NE(tool({"import", store, "erin", base}).code, 0) << "a folder holding the store";
+    EXPECT_NE(tool({"import", store, "erin", files}).code, 0) << "a folder inside the store";
 
     // The engine signs in with the password given on standard input and shows the version.
     SetEngineStoreFolder(store);

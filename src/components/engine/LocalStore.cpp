@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -386,9 +387,11 @@ struct Importer {
         report.messages << rel + QStringLiteral(": ") + what;
     }
 
-    // Moves the current file `name` of dstDir into the versions folder of relDir.
+    // Keeps the current file `name` of dstDir as a version in the versions folder of relDir:
+    // a second name (hard link) for the same content, so that the current name stays as it is
+    // until the new content has fully arrived. Returns the version's folder and name.
     bool keepAsVersion(int dstDir, const QStringList& relDir, const QString& name, const Stat& st,
-                       QString* why) {
+                       Fd* vdirOut, QString* vnameOut, QString* why) {
         Fd vdir = MakeDirChain(versionsRoot, relDir);
         if (!vdir.ok()) {
             *why = QStringLiteral("cannot create the versions folder: ") + ErrnoText(errno);
@@ -401,9 +404,13 @@ struct Importer {
                 *why = QStringLiteral("the version name would be too long");
                 return false;
             }
-            int rc = ::renameat2(dstDir, EncodeName(name).constData(), vdir.get(),
-                                 EncodeName(vname).constData(), RENAME_NOREPLACE);
-            if (rc == 0) return true;
+            int rc = ::linkat(dstDir, EncodeName(name).constData(), vdir.get(),
+                              EncodeName(vname).constData(), 0);
+            if (rc == 0) {
+                *vdirOut = std::move(vdir);
+                *vnameOut = vname;
+                return true;
+            }
             if (errno != EEXIST) {
                 *why = QStringLiteral("cannot keep the earlier version: ") + ErrnoText(errno);
                 return false;
@@ -463,6 +470,8 @@ struct Importer {
                 continue;
             }
             bool replacing = false;
+            Fd vdir;
+            QString vname;
             if (target.kind == Kind::File) {
                 Fd cur = OpenFileAt(dstDir, e.name);
                 if (cur.ok() && target.size == e.st.size && sameContent(in.get(), cur.get())) {
@@ -470,7 +479,7 @@ struct Importer {
                     continue;
                 }
                 QString why;
-                if (!keepAsVersion(dstDir, relDir, e.name, target, &why)) {
+                if (!keepAsVersion(dstDir, relDir, e.name, target, &vdir, &vname, &why)) {
                     note(report.failed, rel, why);
                     continue;
                 }
@@ -481,10 +490,12 @@ struct Importer {
                 continue;
             }
             CopyOptions opt;
-            opt.replaceFile = false;
+            opt.replaceFile = replacing;
             opt.mode = (e.st.mode & 0777) | 0600;
             QString err;
             if (CopyFileInto(in.get(), e.st, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
+                // The current content stays; the version made for it goes again.
+                if (replacing) ::unlinkat(vdir.get(), EncodeName(vname).constData(), 0);
                 note(report.failed, rel, err);
                 continue;
             }
@@ -516,6 +527,17 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
                              .arg(remotepath::Printable(p));
             return false;
         }
+    }
+    // A folder inside the store, or one that holds it, would feed the import its own output.
+    const QString canonSrc = QFileInfo(localFolder).canonicalFilePath();
+    const QString canonStore = QFileInfo(folder_).canonicalFilePath();
+    if (!canonSrc.isEmpty() && !canonStore.isEmpty() &&
+        (canonSrc == canonStore || canonSrc.startsWith(canonStore + QLatin1Char('/')) ||
+         canonStore.startsWith(canonSrc + QLatin1Char('/')))) {
+        if (error)
+            *error =
+                QStringLiteral("A folder inside the store, or holding it, cannot be imported.");
+        return false;
     }
     Fd src = OpenFolder(localFolder);
     if (!src.ok()) {
