@@ -68,3 +68,9 @@ void SetServiceEngineFactory(ServiceEngineFactory factory);
 // The monitor factory the engine uses to create its callback object.
 void SetEngineMonitorFactory(EngineMonitorFactory factory);
 std::unique_ptr<IEngineMonitor> CreateEngineMonitor();
+
+// The folder of the local store that the default engine works on. The client passes its
+// service setting here; until then it is <program folder>/OrvaneStore. Engines read it when
+// they sign in.
+void SetEngineStoreFolder(const QString& folder);
+QString EngineStoreFolder();

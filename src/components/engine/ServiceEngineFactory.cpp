@@ -1,4 +1,6 @@
+#include "components/engine/LocalServiceEngine.h"
 #include "components/engine/ServiceEngine.h"
+#include "platform/AppPaths.h"
 
 namespace {
 ServiceEngineFactory& engineFactory() {
@@ -9,18 +11,35 @@ EngineMonitorFactory& monitorFactory() {
     static EngineMonitorFactory f = nullptr;
     return f;
 }
+QString& storeFolder() {
+    static QString folder;
+    return folder;
+}
 }  // namespace
 
 std::unique_ptr<IServiceEngine> CreateServiceEngine() {
     if (engineFactory()) return engineFactory()();
-    return nullptr;  // no engine is installed yet
+    return std::make_unique<LocalServiceEngine>();
 }
 
-void SetServiceEngineFactory(ServiceEngineFactory factory) { engineFactory() = factory; }
+void SetServiceEngineFactory(ServiceEngineFactory factory) {
+    engineFactory() = factory;
+}
 
-void SetEngineMonitorFactory(EngineMonitorFactory factory) { monitorFactory() = factory; }
+void SetEngineMonitorFactory(EngineMonitorFactory factory) {
+    monitorFactory() = factory;
+}
 
 std::unique_ptr<IEngineMonitor> CreateEngineMonitor() {
     if (monitorFactory()) return monitorFactory()();
     return nullptr;
+}
+
+void SetEngineStoreFolder(const QString& folder) {
+    storeFolder() = folder;
+}
+
+QString EngineStoreFolder() {
+    if (!storeFolder().isEmpty()) return storeFolder();
+    return platform::ProgramFolder() + QStringLiteral("/OrvaneStore");
 }

@@ -1,0 +1,362 @@
+#include "components/engine/EngineCore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+
+#include "components/engine/ServiceEngine.h"
+#include "platform/AppPaths.h"
+#include "platform/Runtime.h"
+
+using namespace storefs;
+
+namespace engine {
+
+namespace {
+constexpr qint64 kLogLimit = 1 << 20;
+}
+
+QString EngineState::StoreFolder() const {
+    return storeFolderOverride.isEmpty() ? EngineStoreFolder() : storeFolderOverride;
+}
+
+QString EngineState::DataFolder() const {
+    QString base = programFolder.isEmpty() ? platform::ProgramFolder() : programFolder;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return base + QLatin1Char('/') + appType;
+}
+
+bool EngineState::EnsureDataFolder() const {
+    return platform::CreateOwnerOnlyFolder(DataFolder());
+}
+
+void EngineState::Log(const QString& line) const {
+    if (!EnsureDataFolder()) return;
+    const QString path = DataFolder() + QStringLiteral("/EngineLog.txt");
+    const QByteArray raw = QFile::encodeName(path);
+    if (QFileInfo(path).size() > kLogLimit) {
+        const QByteArray old =
+            QFile::encodeName(DataFolder() + QStringLiteral("/EngineLog.old.txt"));
+        ::rename(raw.constData(), old.constData());
+    }
+    int fd = ::open(raw.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    QByteArray text = (platform::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                       QStringLiteral("  ") + remotepath::Printable(line) + QLatin1Char('\n'))
+                          .toUtf8();
+    ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
+    (void)n;
+    ::close(fd);
+}
+
+void EngineState::Fail(const QString& text) {
+    lastError = remotepath::Printable(text);
+    Log(QStringLiteral("Error: ") + lastError);
+}
+
+std::optional<AccountDirs> OpenAccount(EngineState& s) {
+    if (!s.signedIn) {
+        s.Fail(QStringLiteral("Not signed in."));
+        return std::nullopt;
+    }
+    Fd store = OpenFolder(s.StoreFolder());
+    Fd account =
+        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), s.accountName}) : Fd();
+    AccountDirs dirs;
+    dirs.files = account.ok() ? OpenDirAt(account.get(), QStringLiteral("Files")) : Fd();
+    if (!dirs.files.ok()) {
+        s.Fail(QStringLiteral("The storage of the account cannot be opened: %1.")
+                   .arg(ErrnoText(errno)));
+        return std::nullopt;
+    }
+    dirs.versions = OpenDirAt(account.get(), QStringLiteral("Versions"));
+    return dirs;
+}
+
+std::optional<remotepath::Parsed> ParseAccountPath(EngineState& s, const QString& path) {
+    QString err;
+    auto p = remotepath::ParseFull(path, s.loginName, &err);
+    if (!p) s.Fail(err);
+    return p;
+}
+
+namespace {
+
+struct Candidate {
+    QStringList parts;
+    Located where;
+};
+
+// Looks for parts below one area (files or versions). Returns: 1 found, 0 missing, -1 refused.
+int lookIn(int area, const QStringList& parts, Located& out, QString* why) {
+    Fd parent = OpenDirChain(area, parts.mid(0, parts.size() - 1));
+    if (!parent.ok()) {
+        if (errno == ENOENT || errno == ENOTDIR) return 0;
+        *why = errno == ELOOP ? QStringLiteral("a symbolic link on the way is not followed")
+                              : ErrnoText(errno);
+        return -1;
+    }
+    Stat st = StatAt(parent.get(), parts.last());
+    if (st.kind == Kind::Missing) {
+        if (st.error) {
+            *why = ErrnoText(st.error);
+            return -1;
+        }
+        return 0;
+    }
+    if (st.kind == Kind::Link) {
+        *why = QStringLiteral("it is a symbolic link, which is not followed");
+        return -1;
+    }
+    if (st.kind == Kind::Other) {
+        *why = QStringLiteral("it is not a regular file or folder");
+        return -1;
+    }
+    out.parts = parts;
+    out.st = st;
+    out.parent = std::move(parent);
+    return 1;
+}
+
+}  // namespace
+
+std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed& path,
+                              const QString& shown, QString* error) {
+    const QString printable = remotepath::Printable(shown);
+    if (path.isRoot()) {
+        Located root;
+        root.st = StatFd(dirs.files.get());
+        root.parent = Fd(::fcntl(dirs.files.get(), F_DUPFD_CLOEXEC, 0));
+        return root;
+    }
+    std::vector<QStringList> readings{path.raw};
+    if (!path.decoded.isEmpty() && path.decoded != path.raw) readings.push_back(path.decoded);
+    std::vector<Located> found;
+    for (const QStringList& parts : readings) {
+        Located here;
+        QString why;
+        int r = lookIn(dirs.files.get(), parts, here, &why);
+        if (r < 0) {
+            if (error) *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
+            return std::nullopt;
+        }
+        if (r == 0 && !path.folderForm && dirs.versions.ok() &&
+            LocalStore::OriginalOfVersion(parts.last())) {
+            r = lookIn(dirs.versions.get(), parts, here, &why);
+            if (r < 0) {
+                if (error)
+                    *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
+                return std::nullopt;
+            }
+            if (r > 0 && here.st.kind != Kind::File) r = 0;
+            here.inVersions = r > 0;
+        }
+        if (r > 0) found.push_back(std::move(here));
+    }
+    if (found.empty()) {
+        if (error) *error = QStringLiteral("\"%1\" does not exist.").arg(printable);
+        return std::nullopt;
+    }
+    if (found.size() > 1) {
+        if (error)
+            *error = QStringLiteral(
+                         "\"%1\" is ambiguous: it names two different items, as written and "
+                         "once decoded.")
+                         .arg(printable);
+        return std::nullopt;
+    }
+    return std::move(found.front());
+}
+
+QString SizeText(double b) {
+    double v = b;
+    const char* unit = " B";
+    if (b > 1073741824.0) {
+        v = b / 1073741824.0;
+        unit = " GB";
+    } else if (b > 1048576.0) {
+        v = b / 1048576.0;
+        unit = " MB";
+    } else if (b > 1024.0) {
+        v = b / 1024.0;
+        unit = " KB";
+    }
+    return QString::number(v, 'f', 2) + QLatin1String(unit);
+}
+
+QString ClockText(qint64 seconds) {
+    if (seconds < 0) seconds = 0;
+    qint64 h = seconds / 3600, m = (seconds / 60) % 60, sec = seconds % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(sec, 2, 10, QLatin1Char('0'));
+}
+
+bool SetIniValue(const QString& file, const QString& section, const QString& key,
+                 const QString& value, QString* error) {
+    QStringList lines;
+    {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        }
+    }
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    const QString entry = key + QLatin1Char('=') + value;
+    int sectionAt = -1;
+    int insertAt = -1;
+    bool done = false;
+    for (int i = 0; i < lines.size() && !done; ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            if (sectionAt >= 0) break;  // end of our section
+            if (t.mid(1, t.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0) {
+                sectionAt = i;
+                insertAt = i + 1;
+            }
+            continue;
+        }
+        if (sectionAt < 0) continue;
+        if (!t.isEmpty()) insertAt = i + 1;
+        int eq = t.indexOf(QLatin1Char('='));
+        if (eq > 0 && t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            lines[i] = entry;
+            done = true;
+        }
+    }
+    if (!done) {
+        if (sectionAt < 0) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        } else {
+            lines.insert(insertAt, entry);
+        }
+    }
+    const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    const QString tmp = file + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
+                                                             8, 16, QLatin1Char('0'));
+    const QByteArray tmpRaw = QFile::encodeName(tmp);
+    int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = ErrnoText(errno);
+        return false;
+    }
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmpRaw.constData(), QFile::encodeName(file).constData()) != 0) {
+        if (error) *error = ErrnoText(errno);
+        ::unlink(tmpRaw.constData());
+        return false;
+    }
+    return true;
+}
+
+void AdjustUsedBytes(EngineState& s, qint64 delta) {
+    if (delta == 0) return;
+    LocalStore store(s.StoreFolder());
+    QString err;
+    if (!store.Load(&err)) return;
+    std::optional<StoreAccount> a = store.Find(s.accountName);
+    if (!a || a->usedBytes < 0) return;
+    a->usedBytes = std::max<qint64>(0, a->usedBytes + delta);
+    if (!store.UpdateAccount(*a, &err)) s.Log(QStringLiteral("Used space not updated: ") + err);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+Fd OpenLocatedDir(const AccountDirs& dirs, const Located& where) {
+    if (where.isRoot()) return Fd(::fcntl(dirs.files.get(), F_DUPFD_CLOEXEC, 0));
+    return OpenDirAt(where.parent.get(), where.parts.last());
+}
+
+remotepath::Parsed ParentOf(const remotepath::Parsed& path) {
+    remotepath::Parsed p;
+    p.folderForm = true;
+    if (path.raw.isEmpty()) return p;
+    p.raw = path.raw.mid(0, path.raw.size() - 1);
+    if (!path.decoded.isEmpty()) {
+        QStringList d = path.decoded.mid(0, path.decoded.size() - 1);
+        if (d != p.raw) p.decoded = d;
+    }
+    return p;
+}
+
+namespace {
+// A hash to check against when the account does not exist, so that an unknown name takes as
+// long to refuse as a wrong password.
+const QString& dummyHash() {
+    static const QString h = LocalStore::HashPassword(QStringLiteral("no such account"));
+    return h;
+}
+const QString kBadLogin = QStringLiteral("Your username or password is incorrect.");
+}  // namespace
+
+bool SignIn(EngineState& s, const QString& user, const QString& password) {
+    s.lastError.clear();
+    s.certFailure = false;
+    if (s.signedIn) {
+        s.Log(QStringLiteral("Signed out of %1 for a new sign-in.").arg(s.loginName));
+        s.signedIn = false;
+        ++s.generation;
+    }
+    LocalStore store(s.StoreFolder());
+    QString err;
+    if (!store.Load(&err)) {
+        s.Fail(QStringLiteral("The account store cannot be read."));
+        s.Log(err);
+        return false;
+    }
+    std::optional<StoreAccount> a =
+        LocalStore::IsValidAccountName(user) ? store.Find(user) : std::nullopt;
+    if (!a || a->passwordHash.isEmpty()) {
+        LocalStore::VerifyPassword(password, dummyHash());
+        s.Fail(kBadLogin);
+        return false;
+    }
+    if (!LocalStore::VerifyPassword(password, a->passwordHash)) {
+        s.Fail(kBadLogin);
+        return false;
+    }
+    if (a->status == AccountStatus::Canceled) {
+        s.Fail(QStringLiteral("Your account has been canceled."));
+        return false;
+    }
+    if (a->status == AccountStatus::Expired) {
+        s.Fail(QStringLiteral("Your account has expired."));
+        return false;
+    }
+    s.signedIn = true;
+    s.loginName = user;
+    s.accountName = a->name;
+    s.subAccount = a->subAccount;
+    s.snapshots = false;
+    ++s.generation;
+    if (!OpenAccount(s)) {
+        s.signedIn = false;
+        ++s.generation;
+        return false;
+    }
+    s.Log(QStringLiteral("Signed in as %1.").arg(s.loginName));
+    return true;
+}
+
+bool EnsureSignedInAs(EngineState& s, const QString& user, const QString& password) {
+    if (!s.signedIn) return SignIn(s, user, password);
+    if (user.compare(s.loginName, Qt::CaseInsensitive) != 0) {
+        s.Fail(QStringLiteral("The request names another account than the signed-in one."));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

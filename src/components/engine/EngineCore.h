@@ -1,0 +1,115 @@
+#pragma once
+// Inside of the local-store engine: the state one engine instance shares with its running
+// operations, and the helpers the operations have in common.
+//
+// The client may sign out, sign in again or even destroy the engine from inside a callback.
+// Every operation therefore holds its own reference to the state and, after each callback,
+// asks its OpGuard whether the session it started in is still the current one; it never
+// touches the engine object itself.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "components/engine/LocalStore.h"
+#include "components/engine/RemotePath.h"
+#include "components/engine/StoreFs.h"
+#include "platform/Collection.h"
+
+namespace engine {
+
+struct EngineState {
+    QString storeFolderOverride;  // set by the constructor; empty: EngineStoreFolder()
+    QString programFolder;        // from Init; empty: the platform's program folder
+    QString appType = QStringLiteral("OrvaneQM");
+    int mode = 1;
+
+    bool signedIn = false;
+    QString loginName;    // the account name as the client gave it (used in remote paths)
+    QString accountName;  // the name as stored (names the folder)
+    bool subAccount = false;
+    bool snapshots = false;  // EnableVersioning: earlier versions shown in listings
+    bool certFailure = false;
+    quint64 generation = 0;  // changes at every sign-in, sign-out and destruction
+    bool destroyed = false;
+
+    QString lastError;
+
+    QString StoreFolder() const;
+    // <program folder>/<application type>, created owner-only on demand.
+    QString DataFolder() const;
+    bool EnsureDataFolder() const;
+
+    // One line in <data folder>/EngineLog.txt. Never give it a password.
+    void Log(const QString& line) const;
+    // Keeps the error text for GetErrorText (one line) and logs it.
+    void Fail(const QString& text);
+};
+
+class OpGuard {
+public:
+    explicit OpGuard(std::shared_ptr<EngineState> s) : s_(std::move(s)), gen_(s_->generation) {}
+    EngineState& st() { return *s_; }
+    // False once the engine was signed out, signed in anew or destroyed since the start.
+    bool alive() const { return !s_->destroyed && s_->generation == gen_; }
+
+private:
+    std::shared_ptr<EngineState> s_;
+    quint64 gen_;
+};
+
+// Open folders of the signed-in account.
+struct AccountDirs {
+    storefs::Fd files;
+    storefs::Fd versions;  // may be invalid when the account has no versions folder
+};
+std::optional<AccountDirs> OpenAccount(EngineState& s);
+
+// An existing item of the account, found from a parsed remote path.
+struct Located {
+    QStringList parts;        // names below the files root, as found on disk
+    bool inVersions = false;  // an earlier version (a snapshot), kept under Versions/
+    storefs::Stat st;
+    storefs::Fd parent;  // the folder holding it (the files root itself for the root)
+    bool isRoot() const { return parts.isEmpty(); }
+};
+// Finds the item a path names. Both the plain and the percent-decoded reading are tried;
+// when both name different existing items the path is refused as ambiguous. A symbolic link
+// anywhere on the way is refused, never followed. Earlier versions are found only for file
+// paths.
+std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed& path,
+                              const QString& shown, QString* error);
+
+// Opens a located folder (the files root for the root).
+storefs::Fd OpenLocatedDir(const AccountDirs& dirs, const Located& where);
+// The parsed path of the folder that holds the item (the root for a top-level item).
+remotepath::Parsed ParentOf(const remotepath::Parsed& path);
+
+// Parses a full remote path of the signed-in account.
+std::optional<remotepath::Parsed> ParseAccountPath(EngineState& s, const QString& path);
+
+// "12.34 MB"-style size text (two decimals; a count equal to a unit boundary stays in the
+// lower unit).
+QString SizeText(double bytes);
+// "hh:mm:ss" (hours not limited).
+QString ClockText(qint64 seconds);
+
+// Sets key=value in a section of a small INI file, keeping the rest of the file; the file is
+// replaced atomically and owner-only.
+bool SetIniValue(const QString& file, const QString& section, const QString& key,
+                 const QString& value, QString* error);
+
+// Adds delta to the account's counted used bytes (when they were counted).
+void AdjustUsedBytes(EngineState& s, qint64 delta);
+
+// Signs in (checks the account and password) and starts a new session.
+bool SignIn(EngineState& s, const QString& user, const QString& password);
+// For the operations that carry the account and password: signs in when not signed in,
+// refuses another account than the signed-in one.
+bool EnsureSignedInAs(EngineState& s, const QString& user, const QString& password);
+
+short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& items,
+                 double& totalBytes, const QString& destination);
+bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path);
+
+}  // namespace engine

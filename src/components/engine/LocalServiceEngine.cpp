@@ -1,0 +1,675 @@
+#include "components/engine/LocalServiceEngine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSet>
+#include <QUrl>
+#include <QtMath>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "components/engine/EngineCore.h"
+
+using namespace engine;
+using namespace storefs;
+
+LocalServiceEngine::LocalServiceEngine() : s_(std::make_shared<EngineState>()) {}
+
+LocalServiceEngine::LocalServiceEngine(const QString& storeFolder) : LocalServiceEngine() {
+    s_->storeFolderOverride = storeFolder;
+}
+
+LocalServiceEngine::~LocalServiceEngine() {
+    // An operation still on the stack (the engine was released from inside a callback) keeps
+    // the state alive and sees this.
+    s_->destroyed = true;
+    ++s_->generation;
+}
+
+void LocalServiceEngine::Init(QString& programFolder, int& mode, QString& user, QString& appType) {
+    if (!programFolder.trimmed().isEmpty()) s_->programFolder = programFolder;
+    s_->mode = mode;
+    if (remotepath::ComponentProblem(appType).isEmpty())
+        s_->appType = appType;
+    else
+        s_->Log(QStringLiteral(
+                    "Init: the application type \"%1\" cannot name a folder; \"%2\" is used.")
+                    .arg(remotepath::Printable(appType), s_->appType));
+}
+
+bool LocalServiceEngine::Login(const QString& user, const QString& password, bool) {
+    return SignIn(*s_, user, password);
+}
+
+void LocalServiceEngine::Disconnect() {
+    if (s_->signedIn) s_->Log(QStringLiteral("Signed out of %1.").arg(s_->loginName));
+    s_->signedIn = false;
+    s_->snapshots = false;
+    ++s_->generation;
+}
+
+QString LocalServiceEngine::GetErrorText() {
+    return s_->lastError;
+}
+
+bool LocalServiceEngine::GetMessageLogin() {
+    return s_->certFailure;
+}
+
+short LocalServiceEngine::GetAppType() {
+    return short(s_->mode);
+}
+
+short LocalServiceEngine::GetAccountStatus(const QString& user, const QString& password) {
+    LocalStore store(s_->StoreFolder());
+    QString err;
+    if (!store.Load(&err)) return 3;
+    std::optional<StoreAccount> a =
+        LocalStore::IsValidAccountName(user) ? store.Find(user) : std::nullopt;
+    if (!a) return 4;
+    if (!LocalStore::VerifyPassword(password, a->passwordHash)) return 5;
+    if (a->status == AccountStatus::Canceled) return 1;
+    if (a->status == AccountStatus::Expired) return 2;
+    return 3;
+}
+
+// ---------------------------------------------------------------------------------------
+// Listing
+
+namespace {
+
+struct ListedItem {
+    QString name;
+    bool folder = false;
+    bool snapshot = false;
+    Stat st;
+};
+
+QString entryText(const EngineState& s, const QStringList& dirParts, const ListedItem& it) {
+    const QStringList parts = dirParts + QStringList{it.name};
+    QStringList f;
+    f << (it.folder     ? QStringLiteral("folder")
+          : it.snapshot ? QStringLiteral("snapshot")
+                        : QStringLiteral("file"));
+    f << FormatUtc(it.st.mtimeSec, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    f << (it.folder ? QString() : QString::number(it.st.size));
+    f << remotepath::FullPath(s.loginName, parts, it.folder);
+    f << QString();
+    f << remotepath::EncodedFullPath(s.loginName, parts, it.folder);
+    return f.join(QLatin1Char('>'));
+}
+
+bool byName(const ListedItem& a, const ListedItem& b) {
+    int c = a.name.compare(b.name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
+}  // namespace
+
+bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries,
+                                        StringCollection& snapshotEntries) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    entries.Clear();
+    snapshotEntries.Clear();
+    auto dirs = OpenAccount(s);
+    if (!dirs) return false;
+    auto parsed = ParseAccountPath(s, path);
+    if (!parsed) return false;
+    QString err;
+    auto where = Locate(*dirs, *parsed, path, &err);
+    if (!where) {
+        s.Fail(err);
+        return false;
+    }
+    if (where->st.kind != Kind::Dir) {
+        s.Fail(QStringLiteral("\"%1\" is a file, not a folder.").arg(remotepath::Printable(path)));
+        return false;
+    }
+    Fd dir = OpenLocatedDir(*dirs, *where);
+    std::vector<DirEntry> found;
+    const QString shownDir = remotepath::Printable(where->parts.join(QLatin1Char('/')));
+    auto unaddressable = [&](const QByteArray& raw) {
+        s.Log(QStringLiteral("Error: an item of \"/%1\" whose name is not valid text was left out "
+                             "of the listing (%2).")
+                  .arg(shownDir, QString::fromLatin1(raw.toPercentEncoding())));
+    };
+    if (!dir.ok() || !ListDir(dir.get(), found, unaddressable)) {
+        s.Fail(QStringLiteral("The folder \"%1\" cannot be read: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
+        return false;
+    }
+    std::vector<ListedItem> folders, files;
+    QSet<QString> fileNames;
+    auto leaveOut = [&](const QString& name, const QString& why) {
+        s.Log(QStringLiteral("Error: \"/%1%2%3\" was left out of the listing: %4.")
+                  .arg(shownDir, shownDir.isEmpty() ? QString() : QStringLiteral("/"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(name, "/ ")), why));
+    };
+    for (const DirEntry& e : found) {
+        if (!remotepath::IsListableName(e.name)) {
+            leaveOut(e.name, QStringLiteral("its name cannot be carried in a listing"));
+            continue;
+        }
+        if (e.st.kind == Kind::Link) {
+            leaveOut(e.name, QStringLiteral("it is a symbolic link"));
+            continue;
+        }
+        if (e.st.kind == Kind::Other) {
+            leaveOut(e.name, QStringLiteral("it is not a regular file or folder"));
+            continue;
+        }
+        ListedItem it{e.name, e.st.kind == Kind::Dir, false, e.st};
+        fileNames.insert(e.name);
+        (it.folder ? folders : files).push_back(it);
+    }
+    if (s.snapshots && dirs->versions.ok()) {
+        Fd vdir = OpenDirChain(dirs->versions.get(), where->parts);
+        std::vector<DirEntry> versions;
+        if (vdir.ok() && ListDir(vdir.get(), versions)) {
+            for (const DirEntry& e : versions) {
+                if (e.st.kind != Kind::File || !LocalStore::OriginalOfVersion(e.name)) continue;
+                if (!remotepath::IsListableName(e.name)) {
+                    leaveOut(e.name, QStringLiteral("its name cannot be carried in a listing"));
+                    continue;
+                }
+                if (fileNames.contains(e.name)) {
+                    leaveOut(e.name,
+                             QStringLiteral("an earlier version has the name of a current item"));
+                    continue;
+                }
+                files.push_back(ListedItem{e.name, false, true, e.st});
+            }
+        }
+    }
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    folders.insert(folders.end(), files.begin(), files.end());
+
+    std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
+    const QString relPrefix =
+        where->parts.isEmpty() ? QString() : where->parts.join(QLatin1Char('/')) + QLatin1Char('/');
+    for (const ListedItem& it : folders) {
+        if (monitor) {
+            bool cancel = monitor->updateRefresh(relPrefix + it.name +
+                                                 (it.folder ? QStringLiteral("/") : QString()));
+            if (!g.alive()) {
+                entries.Clear();
+                snapshotEntries.Clear();
+                s.Fail(QStringLiteral("The session was closed during the listing."));
+                return false;
+            }
+            if (cancel) {
+                entries.Clear();
+                snapshotEntries.Clear();
+                s.Fail(QStringLiteral("The listing was cancelled."));
+                return false;
+            }
+        }
+        const QString text = entryText(s, where->parts, it);
+        entries.Add(text);
+        if (it.snapshot) snapshotEntries.Add(text);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Folder creation, delete, rename, copy
+
+namespace {
+
+// The folder that will hold a new item named by `path`, and the new name.
+struct NewTarget {
+    Fd dir;
+    QStringList dirParts;
+    QString name;
+};
+
+std::optional<NewTarget> newTarget(EngineState& s, const AccountDirs& dirs, const QString& path) {
+    auto parsed = ParseAccountPath(s, path);
+    if (!parsed) return std::nullopt;
+    if (parsed->isRoot()) {
+        s.Fail(QStringLiteral("The root folder of the account exists already."));
+        return std::nullopt;
+    }
+    const QString name = parsed->raw.last();
+    if (!remotepath::IsListableName(name)) {
+        s.Fail(QStringLiteral("\"%1\" cannot be used as a name.").arg(remotepath::Printable(name)));
+        return std::nullopt;
+    }
+    QString err;
+    auto parent = Locate(dirs, ParentOf(*parsed), path, &err);
+    if (!parent) {
+        s.Fail(QStringLiteral("The folder that should hold \"%1\" does not exist.")
+                   .arg(remotepath::Printable(path)));
+        return std::nullopt;
+    }
+    if (parent->st.kind != Kind::Dir) {
+        s.Fail(QStringLiteral("\"%1\" cannot be created: its parent is a file.")
+                   .arg(remotepath::Printable(path)));
+        return std::nullopt;
+    }
+    NewTarget t;
+    t.dir = OpenLocatedDir(dirs, *parent);
+    t.dirParts = parent->parts;
+    t.name = name;
+    if (!t.dir.ok()) {
+        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
+        return std::nullopt;
+    }
+    Stat exists = StatAt(t.dir.get(), name);
+    if (exists.kind != Kind::Missing) {
+        s.Fail(QStringLiteral("\"%1\" exists already.").arg(remotepath::Printable(path)));
+        return std::nullopt;
+    }
+    return t;
+}
+
+struct Existing {
+    Located where;
+    QString shown;
+};
+
+std::optional<Existing> existing(EngineState& s, const AccountDirs& dirs, const QString& path,
+                                 const QString& verb) {
+    auto parsed = ParseAccountPath(s, path);
+    if (!parsed) return std::nullopt;
+    if (parsed->isRoot()) {
+        s.Fail(QStringLiteral("The root folder of the account cannot be %1.").arg(verb));
+        return std::nullopt;
+    }
+    QString err;
+    auto where = Locate(dirs, *parsed, path, &err);
+    if (!where) {
+        s.Fail(err);
+        return std::nullopt;
+    }
+    return Existing{std::move(*where), remotepath::Printable(path)};
+}
+
+}  // namespace
+
+bool LocalServiceEngine::CreateDir(QString& path) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    auto dirs = OpenAccount(s);
+    if (!dirs) return false;
+    auto t = newTarget(s, *dirs, path);
+    if (!t) return false;
+    if (::mkdirat(t->dir.get(), EncodeName(t->name).constData(), 0700) != 0) {
+        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(errno)));
+        return false;
+    }
+    s.Log(QStringLiteral("Created folder /%1.")
+              .arg((t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+    return true;
+}
+
+namespace {
+
+bool deleteOneFile(EngineState& s, Existing& item, long& status) {
+    if (item.where.st.kind != Kind::File) {
+        status = 409;
+        s.Fail(
+            QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.").arg(item.shown));
+        return false;
+    }
+    if (::unlinkat(item.where.parent.get(), EncodeName(item.where.parts.last()).constData(), 0) !=
+        0) {
+        status = 500;
+        s.Fail(QStringLiteral("\"%1\" cannot be deleted: %2.").arg(item.shown, ErrnoText(errno)));
+        return false;
+    }
+    AdjustUsedBytes(s, -item.where.st.size);
+    s.Log(QStringLiteral("Deleted %1/%2.")
+              .arg(item.where.inVersions ? QStringLiteral("the earlier version ") : QString(),
+                   item.where.parts.join(QLatin1Char('/'))));
+    status = 200;
+    return true;
+}
+
+}  // namespace
+
+bool LocalServiceEngine::DeleteItem(QString& path, long& status) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    status = 400;
+    auto dirs = OpenAccount(s);
+    if (!dirs) return false;
+    auto item = existing(s, *dirs, path, QStringLiteral("deleted"));
+    if (!item) return false;
+    return deleteOneFile(s, *item, status);
+}
+
+bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    auto dirs = OpenAccount(s);
+    if (!dirs) return false;
+    auto item = existing(s, *dirs, path, QStringLiteral("deleted"));
+    if (!item) return false;
+    std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
+    const QString rel = item->where.parts.join(QLatin1Char('/'));
+    bool closed = false;
+    auto before = [&](const QString& below) {
+        if (!monitor) return true;
+        // below starts with the item's own name; the text is the account name and the path
+        // under the files root.
+        QString parentRel =
+            item->where.parts.mid(0, item->where.parts.size() - 1).join(QLatin1Char('/'));
+        QString text = s.loginName + QLatin1Char('/') +
+                       (parentRel.isEmpty() ? QString() : parentRel + QLatin1Char('/')) + below;
+        bool cancel = monitor->updateDelProgress(text);
+        if (!g.alive()) {
+            closed = true;
+            return false;
+        }
+        return !cancel;
+    };
+    if (bIsFileDelete) {
+        long status = 0;
+        if (item->where.st.kind != Kind::File) {
+            s.Fail(QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.")
+                       .arg(item->shown));
+            return false;
+        }
+        if (!before(item->where.parts.last())) {
+            s.Fail(closed ? QStringLiteral("The session was closed during the delete.")
+                          : QStringLiteral("The delete was cancelled."));
+            return false;
+        }
+        return deleteOneFile(s, *item, status);
+    }
+    if (item->where.st.kind != Kind::Dir) {
+        s.Fail(
+            QStringLiteral("\"%1\" is a file; it cannot be deleted as a folder.").arg(item->shown));
+        return false;
+    }
+    const QString name = item->where.parts.last();
+    qint64 sizeBefore = 0;
+    {
+        Fd d = OpenLocatedDir(*dirs, item->where);
+        if (d.ok()) sizeBefore = TreeSize(d.get());
+    }
+    QString err;
+    bool stopped = false;
+    bool ok = RemoveTree(item->where.parent.get(), name, before, &err, &stopped);
+    qint64 sizeAfter = 0;
+    if (!ok) {
+        Fd d = OpenLocatedDir(*dirs, item->where);
+        if (d.ok()) sizeAfter = TreeSize(d.get());
+    }
+    qint64 freed = sizeBefore - sizeAfter;
+    if (ok && dirs->versions.ok()) {
+        // The earlier versions of the folder's files go with it.
+        Fd vparent = OpenDirChain(dirs->versions.get(),
+                                  item->where.parts.mid(0, item->where.parts.size() - 1));
+        if (vparent.ok() && StatAt(vparent.get(), name).kind == Kind::Dir) {
+            Fd vd = OpenDirAt(vparent.get(), name);
+            qint64 vsize = vd.ok() ? TreeSize(vd.get()) : 0;
+            vd.reset();
+            QString verr;
+            if (RemoveTree(vparent.get(), name, {}, &verr))
+                freed += vsize;
+            else
+                s.Log(QStringLiteral("Earlier versions of /%1 were not all removed: %2")
+                          .arg(rel, verr));
+        }
+    }
+    AdjustUsedBytes(s, -freed);
+    if (!ok) {
+        if (closed)
+            s.Fail(QStringLiteral("The session was closed during the delete."));
+        else if (stopped)
+            s.Fail(QStringLiteral("The delete of \"%1\" was cancelled.").arg(item->shown));
+        else
+            s.Fail(QStringLiteral("\"%1\" was not deleted completely: %2.").arg(item->shown, err));
+        return false;
+    }
+    s.Log(QStringLiteral("Deleted folder /%1.").arg(rel));
+    return true;
+}
+
+bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRename) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    auto dirs = OpenAccount(s);
+    if (!dirs) return false;
+    auto item = existing(s, *dirs, from, QStringLiteral("renamed"));
+    if (!item) return false;
+    if (item->where.inVersions) {
+        s.Fail(QStringLiteral("An earlier version cannot be renamed."));
+        return false;
+    }
+    const bool isDir = item->where.st.kind == Kind::Dir;
+    if (isDir != bFolderRename) {
+        s.Fail(isDir ? QStringLiteral("\"%1\" is a folder, not a file.").arg(item->shown)
+                     : QStringLiteral("\"%1\" is a file, not a folder.").arg(item->shown));
+        return false;
+    }
+    auto t = newTarget(s, *dirs, to);
+    if (!t) return false;
+    const QString oldName = item->where.parts.last();
+    if (::renameat2(item->where.parent.get(), EncodeName(oldName).constData(), t->dir.get(),
+                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0) {
+        s.Fail(QStringLiteral("\"%1\" cannot be renamed: %2.").arg(item->shown, ErrnoText(errno)));
+        return false;
+    }
+    const QStringList oldDir = item->where.parts.mid(0, item->where.parts.size() - 1);
+    // Earlier versions follow the item.
+    if (dirs->versions.ok()) {
+        Fd vfrom = OpenDirChain(dirs->versions.get(), oldDir);
+        if (vfrom.ok()) {
+            if (isDir) {
+                if (StatAt(vfrom.get(), oldName).kind == Kind::Dir) {
+                    Fd vto = MakeDirChain(dirs->versions.get(), t->dirParts);
+                    if (!vto.ok() ||
+                        ::renameat2(vfrom.get(), EncodeName(oldName).constData(), vto.get(),
+                                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
+                        s.Log(QStringLiteral(
+                                  "The earlier versions of /%1 stay under their old name: %2")
+                                  .arg(item->where.parts.join(QLatin1Char('/')), ErrnoText(errno)));
+                }
+            } else {
+                std::vector<DirEntry> versions;
+                ListDir(vfrom.get(), versions);
+                Fd vto;
+                for (const DirEntry& v : versions) {
+                    qint64 stamp = 0;
+                    auto original = LocalStore::OriginalOfVersion(v.name, &stamp);
+                    if (v.st.kind != Kind::File || !original || *original != oldName) continue;
+                    const QString newName = LocalStore::VersionName(t->name, stamp);
+                    if (!vto.ok()) vto = MakeDirChain(dirs->versions.get(), t->dirParts);
+                    if (!remotepath::IsListableName(newName) || !vto.ok() ||
+                        ::renameat2(vfrom.get(), EncodeName(v.name).constData(), vto.get(),
+                                    EncodeName(newName).constData(), RENAME_NOREPLACE) != 0)
+                        s.Log(QStringLiteral("The earlier version %1 keeps its name.").arg(v.name));
+                }
+            }
+        }
+    }
+    s.Log(QStringLiteral("Renamed /%1 to /%2.")
+              .arg(item->where.parts.join(QLatin1Char('/')),
+                   (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+    return true;
+}
+
+bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    auto dirs = OpenAccount(s);
+    if (!dirs) return false;
+    auto item = existing(s, *dirs, from, QStringLiteral("copied"));
+    if (!item) return false;
+    auto t = newTarget(s, *dirs, to);
+    if (!t) return false;
+    const bool isDir = item->where.st.kind == Kind::Dir;
+    if (isDir && t->dirParts.mid(0, item->where.parts.size()) == item->where.parts) {
+        s.Fail(QStringLiteral("A folder cannot be copied into itself."));
+        return false;
+    }
+    Fd srcDir = isDir ? OpenLocatedDir(*dirs, item->where) : Fd();
+    qint64 size = isDir ? (srcDir.ok() ? TreeSize(srcDir.get()) : 0) : item->where.st.size;
+    LocalStore store(s.StoreFolder());
+    QString err;
+    if (store.Load(&err)) {
+        if (auto a = store.Find(s.accountName); a && a->quotaBytes > 0) {
+            qint64 used = a->usedBytes >= 0 ? a->usedBytes : store.CountUsedBytes(a->name);
+            if (used + size > a->quotaBytes) {
+                s.Fail(
+                    QStringLiteral("There is not enough space left in the account for the copy."));
+                return false;
+            }
+        }
+    }
+    bool ok;
+    if (isDir) {
+        ok = srcDir.ok() && CopyTree(srcDir.get(), t->dir.get(), t->name, &err);
+        if (!ok) {
+            // Take back what was copied so far.
+            RemoveTree(t->dir.get(), t->name, {}, nullptr);
+        }
+    } else {
+        Fd in = OpenFileAt(item->where.parent.get(), item->where.parts.last());
+        CopyOptions opt;
+        opt.replaceFile = false;
+        opt.mode = item->where.st.mode;
+        ok = in.ok() && CopyFileInto(in.get(), item->where.st, t->dir.get(), t->name, opt, {},
+                                     &err) == CopyResult::Done;
+        if (!in.ok()) err = ErrnoText(errno);
+    }
+    if (!ok) {
+        s.Fail(QStringLiteral("\"%1\" cannot be copied: %2.").arg(item->shown, err));
+        return false;
+    }
+    AdjustUsedBytes(s, size);
+    s.Log(QStringLiteral("Copied /%1 to /%2.")
+              .arg(item->where.parts.join(QLatin1Char('/')),
+                   (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Account
+
+QString LocalServiceEngine::GetQuotaInfo() {
+    EngineState& s = *s_;
+    s.lastError.clear();
+    if (!s.signedIn) {
+        s.Fail(QStringLiteral("Not signed in."));
+        return {};
+    }
+    LocalStore store(s.StoreFolder());
+    QString err;
+    std::optional<StoreAccount> a;
+    if (store.Load(&err)) a = store.Find(s.accountName);
+    if (!a) {
+        s.Fail(QStringLiteral("The account cannot be read from the store."));
+        return {};
+    }
+    qint64 used = a->usedBytes;
+    if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err))
+        used = store.CountUsedBytes(a->name);
+    const double mb = 1048576.0;
+    return QStringLiteral("%1/%2").arg(qRound64(used / mb)).arg(qRound64(a->quotaBytes / mb));
+}
+
+short LocalServiceEngine::AccountAction(QString& action) {
+    EngineState& s = *s_;
+    s.lastError.clear();
+    if (!s.signedIn) {
+        s.Fail(QStringLiteral("Not signed in."));
+        return 0;
+    }
+    if (action.trimmed().compare(QLatin1String("KXDiskSpaceUpdate"), Qt::CaseInsensitive) != 0) {
+        s.Fail(QStringLiteral("The account action \"%1\" is not known.")
+                   .arg(remotepath::Printable(action)));
+        return 0;
+    }
+    LocalStore store(s.StoreFolder());
+    QString err;
+    qint64 used = 0;
+    if (!store.RecountUsedBytes(s.accountName, &used, &err)) {
+        s.Fail(QStringLiteral("The used space could not be counted: %1").arg(err));
+        return 0;
+    }
+    s.Log(QStringLiteral("Used space counted again: %1 bytes.").arg(used));
+    return 1;
+}
+
+short LocalServiceEngine::EnableVersioning(bool& enable) {
+    EngineState& s = *s_;
+    s.lastError.clear();
+    if (!s.signedIn) {
+        s.Fail(QStringLiteral("Not signed in."));
+        return 0;
+    }
+    if (s.subAccount) {
+        s.snapshots = false;
+        s.Fail(QStringLiteral("File snapshots are not available for sub-accounts."));
+        return 2;
+    }
+    s.snapshots = enable;
+    s.Log(enable ? QStringLiteral("File snapshots shown.")
+                 : QStringLiteral("File snapshots hidden."));
+    return 1;
+}
+
+QString LocalServiceEngine::GetRemoteSize(const QString& path, const QString& secondPath,
+                                          long& reserved) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    auto dirs = OpenAccount(s);
+    if (!dirs) return {};
+    const QString use = path.trimmed().isEmpty() ? secondPath : path;
+    auto parsed = ParseAccountPath(s, use);
+    if (!parsed) return {};
+    QString err;
+    auto where = Locate(*dirs, *parsed, use, &err);
+    if (!where) {
+        s.Fail(err);
+        return {};
+    }
+    qint64 bytes = where->st.size;
+    if (where->st.kind == Kind::Dir) {
+        Fd d = OpenLocatedDir(*dirs, *where);
+        if (!d.ok()) {
+            s.Fail(QStringLiteral("\"%1\" cannot be read: %2.")
+                       .arg(remotepath::Printable(use), ErrnoText(errno)));
+            return {};
+        }
+        bytes = TreeSize(d.get());
+    }
+    return SizeText(double(bytes));
+}
+
+// ---------------------------------------------------------------------------------------
+// Restore and search (EngineRestore.cpp, EngineSearch.cpp)
+
+short LocalServiceEngine::Restore(StringCollection& items, double& totalBytes, const QString& user,
+                                  const QString& password, const QString& destination, bool, bool,
+                                  bool, int, bool&) {
+    std::shared_ptr<EngineState> state = s_;
+    state->lastError.clear();
+    if (!EnsureSignedInAs(*state, user, password)) return 0;
+    return RunRestore(state, items, totalBytes, destination);
+}
+
+bool LocalServiceEngine::SearchItem(QString& path, QString& user, QString& password) {
+    std::shared_ptr<EngineState> state = s_;
+    state->lastError.clear();
+    if (!EnsureSignedInAs(*state, user, password)) return false;
+    return RunSearch(state, path);
+}

@@ -1,0 +1,569 @@
+#include "components/engine/LocalStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "components/engine/RemotePath.h"
+#include "components/engine/StoreFs.h"
+#include "platform/AppPaths.h"
+
+using namespace storefs;
+
+namespace {
+
+constexpr int kIterations = 120000;
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+const QString kHashScheme = QStringLiteral("pbkdf2-sha256");
+
+QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations) {
+    QByteArray pw = password.toUtf8();
+    QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pw, salt,
+                                                        iterations, kKeyBytes);
+    pw.fill('\0');
+    return key;
+}
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= uchar(a[i]) ^ uchar(b[i]);
+    return diff == 0;
+}
+
+QString iniKey(const QString& line, QString* value) {
+    int eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0) return {};
+    *value = line.mid(eq + 1).trimmed();
+    return line.left(eq).trimmed().toLower();
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
+                                                             8, 16, QLatin1Char('0'));
+    const QByteArray tmpRaw = QFile::encodeName(tmp);
+    int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(errno));
+        return false;
+    }
+    qsizetype off = 0;
+    while (off < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.constData() + off, size_t(bytes.size() - off));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = errno;
+            ::close(fd);
+            ::unlink(tmpRaw.constData());
+            if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(e));
+            return false;
+        }
+        off += n;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (::rename(tmpRaw.constData(), QFile::encodeName(path).constData()) != 0) {
+        int e = errno;
+        ::unlink(tmpRaw.constData());
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(e));
+        return false;
+    }
+    return true;
+}
+
+bool sameContent(int a, int b) {
+    if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    for (;;) {
+        ssize_t na = ::read(a, ba.data(), ba.size());
+        if (na < 0) return false;
+        ssize_t got = 0;
+        while (got < na) {
+            ssize_t nb = ::read(b, bb.data() + got, size_t(na - got));
+            if (nb <= 0) return false;
+            got += nb;
+        }
+        if (na == 0) {
+            char extra;
+            return ::read(b, &extra, 1) == 0;
+        }
+        if (memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
+    }
+}
+
+}  // namespace
+
+QString AccountStatusText(AccountStatus s) {
+    switch (s) {
+        case AccountStatus::Active:
+            return QStringLiteral("active");
+        case AccountStatus::Canceled:
+            return QStringLiteral("canceled");
+        case AccountStatus::Expired:
+            return QStringLiteral("expired");
+    }
+    return QStringLiteral("active");
+}
+
+std::optional<AccountStatus> ParseAccountStatus(const QString& text) {
+    QString t = text.trimmed().toLower();
+    if (t == QLatin1String("active")) return AccountStatus::Active;
+    if (t == QLatin1String("canceled") || t == QLatin1String("cancelled"))
+        return AccountStatus::Canceled;
+    if (t == QLatin1String("expired")) return AccountStatus::Expired;
+    return std::nullopt;
+}
+
+LocalStore::LocalStore(const QString& folder) : folder_(folder) {
+    while (folder_.size() > 1 && folder_.endsWith(QLatin1Char('/'))) folder_.chop(1);
+}
+
+bool LocalStore::IsValidAccountName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$"));
+    return re.match(name).hasMatch();
+}
+
+bool LocalStore::IsValidFieldText(const QString& text) {
+    if (text.size() > 254) return false;
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+bool LocalStore::IsValidItemName(const QString& name) {
+    return remotepath::IsListableName(name);
+}
+
+QString LocalStore::HashPassword(const QString& password) {
+    QByteArray salt(kSaltBytes, '\0');
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
+                                         reinterpret_cast<quint32*>(salt.data() + salt.size()));
+    QByteArray key = deriveKey(password, salt, kIterations);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kHashScheme)
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+}
+
+bool LocalStore::VerifyPassword(const QString& password, const QString& storedHash) {
+    const QStringList parts = storedHash.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kHashScheme) return false;
+    bool ok = false;
+    int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1000 || iterations > 10000000) return false;
+    QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    if (salt.isEmpty() || expected.size() != kKeyBytes) return false;
+    return constantTimeEqual(deriveKey(password, salt, iterations), expected);
+}
+
+QString LocalStore::VersionName(const QString& original, qint64 stampSecsUtc) {
+    const QString stamp = FormatUtc(stampSecsUtc, QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    int dot = original.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < original.size() - 1)
+        return original.left(dot) + QStringLiteral(" (") + stamp + QLatin1Char(')') +
+               original.mid(dot);
+    return original + QStringLiteral(" (") + stamp + QLatin1Char(')');
+}
+
+std::optional<QString> LocalStore::OriginalOfVersion(const QString& versionName, qint64* stamp) {
+    static const QRegularExpression re(QStringLiteral(
+        "^(.+) \\((\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d)-(\\d\\d)-(\\d\\d)\\)(\\.[^.]+)?$"));
+    QRegularExpressionMatch m = re.match(versionName);
+    if (!m.hasMatch()) return std::nullopt;
+    QString original = m.captured(1) + m.captured(8);
+    QDateTime dt(QDate(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()),
+                 QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()),
+                 Qt::UTC);
+    if (!dt.isValid()) return std::nullopt;
+    // Only names this class makes count: the round trip must give the same name back.
+    if (VersionName(original, dt.toSecsSinceEpoch()) != versionName) return std::nullopt;
+    if (stamp) *stamp = dt.toSecsSinceEpoch();
+    return original;
+}
+
+bool LocalStore::Exists() const {
+    return QFile::exists(folder_ + QStringLiteral("/accounts.ini"));
+}
+
+bool LocalStore::Create(QString* error) {
+    if (!platform::CreateOwnerOnlyFolder(folder_) ||
+        !platform::CreateOwnerOnlyFolder(folder_ + QStringLiteral("/users"))) {
+        if (error) *error = QStringLiteral("Cannot create the store folder %1.").arg(folder_);
+        return false;
+    }
+    if (Exists()) return true;
+    accounts_.clear();
+    return Save(error);
+}
+
+bool LocalStore::Load(QString* error) {
+    accounts_.clear();
+    QFile f(folder_ + QStringLiteral("/accounts.ini"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("The account store %1 cannot be read.").arg(folder_);
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    StoreAccount* cur = nullptr;
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            QString name = line.mid(1, line.size() - 2).trimmed();
+            cur = nullptr;
+            if (!IsValidAccountName(name) || Find(name)) continue;  // unusable or doubled: ignored
+            accounts_.append(StoreAccount{});
+            cur = &accounts_.last();
+            cur->name = name;
+            continue;
+        }
+        if (!cur) continue;
+        QString value;
+        const QString key = iniKey(line, &value);
+        if (key == QLatin1String("password"))
+            cur->passwordHash = value;
+        else if (key == QLatin1String("email"))
+            cur->email = value;
+        else if (key == QLatin1String("quota"))
+            cur->quotaBytes = value.toLongLong();
+        else if (key == QLatin1String("status"))
+            cur->status = ParseAccountStatus(value).value_or(AccountStatus::Canceled);
+        else if (key == QLatin1String("edition"))
+            cur->edition = value;
+        else if (key == QLatin1String("subaccount"))
+            cur->subAccount = value == QLatin1String("1");
+        else if (key == QLatin1String("used")) {
+            bool ok = false;
+            qint64 v = value.toLongLong(&ok);
+            cur->usedBytes = ok ? v : -1;
+        }
+    }
+    return true;
+}
+
+bool LocalStore::Save(QString* error) const {
+    QString text = QStringLiteral(
+        "; Accounts of the local store. Passwords are kept only as salted hashes.\n");
+    for (const StoreAccount& a : accounts_) {
+        text += QStringLiteral("\n[%1]\n").arg(a.name);
+        text += QStringLiteral("password=%1\n").arg(a.passwordHash);
+        text += QStringLiteral("email=%1\n").arg(a.email);
+        text += QStringLiteral("quota=%1\n").arg(a.quotaBytes);
+        text += QStringLiteral("status=%1\n").arg(AccountStatusText(a.status));
+        text += QStringLiteral("edition=%1\n").arg(a.edition);
+        text += QStringLiteral("subaccount=%1\n").arg(a.subAccount ? 1 : 0);
+        if (a.usedBytes >= 0) text += QStringLiteral("used=%1\n").arg(a.usedBytes);
+    }
+    return writeFileAtomically(folder_ + QStringLiteral("/accounts.ini"), text.toUtf8(), error);
+}
+
+std::optional<StoreAccount> LocalStore::Find(const QString& name) const {
+    for (const StoreAccount& a : accounts_)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a;
+    return std::nullopt;
+}
+
+QList<StoreAccount> LocalStore::FindByEmail(const QString& email) const {
+    QList<StoreAccount> out;
+    const QString e = email.trimmed();
+    if (e.isEmpty()) return out;
+    for (const StoreAccount& a : accounts_)
+        if (a.email.compare(e, Qt::CaseInsensitive) == 0) out.append(a);
+    return out;
+}
+
+bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
+    if (!IsValidAccountName(account.name)) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is not a valid account name.")
+                         .arg(remotepath::Printable(account.name));
+        return false;
+    }
+    if (!IsValidFieldText(account.email) || !IsValidFieldText(account.edition)) {
+        if (error)
+            *error = QStringLiteral(
+                "The e-mail address or edition holds characters that cannot be stored.");
+        return false;
+    }
+    if (Find(account.name)) {
+        if (error) *error = QStringLiteral("The account \"%1\" exists already.").arg(account.name);
+        return false;
+    }
+    const QString base = AccountFolder(account.name);
+    if (!platform::CreateOwnerOnlyFolder(base + QStringLiteral("/Files")) ||
+        !platform::CreateOwnerOnlyFolder(base + QStringLiteral("/Versions"))) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folders of the account \"%1\".")
+                         .arg(account.name);
+        return false;
+    }
+    accounts_.append(account);
+    if (!Save(error)) {
+        accounts_.removeLast();
+        return false;
+    }
+    return true;
+}
+
+bool LocalStore::UpdateAccount(const StoreAccount& account, QString* error) {
+    if (!IsValidFieldText(account.email) || !IsValidFieldText(account.edition)) {
+        if (error)
+            *error = QStringLiteral(
+                "The e-mail address or edition holds characters that cannot be stored.");
+        return false;
+    }
+    for (StoreAccount& a : accounts_) {
+        if (a.name.compare(account.name, Qt::CaseInsensitive) == 0) {
+            StoreAccount old = a;
+            a = account;
+            a.name = old.name;
+            if (!Save(error)) {
+                a = old;
+                return false;
+            }
+            return true;
+        }
+    }
+    if (error)
+        *error =
+            QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(account.name));
+    return false;
+}
+
+QString LocalStore::AccountFolder(const QString& storedName) const {
+    return folder_ + QStringLiteral("/users/") + storedName;
+}
+
+qint64 LocalStore::CountUsedBytes(const QString& storedName) const {
+    Fd store = OpenFolder(folder_);
+    if (!store.ok()) return 0;
+    Fd account = OpenDirChain(store.get(), {QStringLiteral("users"), storedName});
+    if (!account.ok()) return 0;
+    qint64 total = 0;
+    for (const QString& area : {QStringLiteral("Files"), QStringLiteral("Versions")}) {
+        Fd dir = OpenDirAt(account.get(), area);
+        if (dir.ok()) total += TreeSize(dir.get());
+    }
+    return total;
+}
+
+bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QString* error) {
+    // Read afresh so that a change made meanwhile by another program is kept.
+    if (!Load(error)) return false;
+    std::optional<StoreAccount> a = Find(storedName);
+    if (!a) {
+        if (error)
+            *error = QStringLiteral("There is no account \"%1\".")
+                         .arg(remotepath::Printable(storedName));
+        return false;
+    }
+    a->usedBytes = CountUsedBytes(a->name);
+    if (used) *used = a->usedBytes;
+    return UpdateAccount(*a, error);
+}
+
+namespace {
+
+struct Importer {
+    int versionsRoot;  // the account's Versions folder
+    ImportReport& report;
+
+    void note(int& counter, const QString& rel, const QString& what) {
+        ++counter;
+        report.messages << rel + QStringLiteral(": ") + what;
+    }
+
+    // Keeps the current file `name` of dstDir as a version in the versions folder of relDir:
+    // a second name (hard link) for the same content, so that the current name stays as it is
+    // until the new content has fully arrived. Returns the version's folder and name.
+    bool keepAsVersion(int dstDir, const QStringList& relDir, const QString& name, const Stat& st,
+                       Fd* vdirOut, QString* vnameOut, QString* why) {
+        Fd vdir = MakeDirChain(versionsRoot, relDir);
+        if (!vdir.ok()) {
+            *why = QStringLiteral("cannot create the versions folder: ") + ErrnoText(errno);
+            return false;
+        }
+        qint64 stamp = st.mtimeSec;
+        for (int i = 0; i < 1000; ++i, ++stamp) {
+            const QString vname = LocalStore::VersionName(name, stamp);
+            if (!remotepath::IsListableName(vname)) {
+                *why = QStringLiteral("the version name would be too long");
+                return false;
+            }
+            int rc = ::linkat(dstDir, EncodeName(name).constData(), vdir.get(),
+                              EncodeName(vname).constData(), 0);
+            if (rc == 0) {
+                *vdirOut = std::move(vdir);
+                *vnameOut = vname;
+                return true;
+            }
+            if (errno != EEXIST) {
+                *why = QStringLiteral("cannot keep the earlier version: ") + ErrnoText(errno);
+                return false;
+            }
+        }
+        *why = QStringLiteral("too many versions with the same time");
+        return false;
+    }
+
+    void importDir(int srcDir, int dstDir, const QStringList& relDir) {
+        std::vector<DirEntry> entries;
+        const QString relPrefix =
+            relDir.isEmpty() ? QString() : relDir.join(QLatin1Char('/')) + QLatin1Char('/');
+        if (!ListDir(srcDir, entries, [&](const QByteArray& raw) {
+                note(report.skipped, relPrefix + QString::fromLatin1(raw.toPercentEncoding("/")),
+                     QStringLiteral("the name is not valid text; skipped"));
+            })) {
+            note(report.failed, relPrefix,
+                 QStringLiteral("cannot read the folder: ") + ErrnoText(errno));
+            return;
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+        for (const DirEntry& e : entries) {
+            const QString rel = relPrefix + remotepath::Printable(e.name);
+            if (!LocalStore::IsValidItemName(e.name)) {
+                note(report.skipped, rel,
+                     QStringLiteral("the name cannot be kept in the store; skipped"));
+                continue;
+            }
+            if (e.st.kind == Kind::Link) {
+                note(report.skipped, rel, QStringLiteral("symbolic link; skipped"));
+                continue;
+            }
+            if (e.st.kind == Kind::Other) {
+                note(report.skipped, rel, QStringLiteral("not a regular file or folder; skipped"));
+                continue;
+            }
+            Stat target = StatAt(dstDir, e.name);
+            if (e.st.kind == Kind::Dir) {
+                if (target.kind != Kind::Missing && target.kind != Kind::Dir) {
+                    note(report.failed, rel, QStringLiteral("the store holds a file of that name"));
+                    continue;
+                }
+                Fd src = OpenDirAt(srcDir, e.name);
+                Fd dst = MakeDirChain(dstDir, {e.name});
+                if (!src.ok() || !dst.ok()) {
+                    note(report.failed, rel, ErrnoText(errno));
+                    continue;
+                }
+                importDir(src.get(), dst.get(), relDir + QStringList{e.name});
+                continue;
+            }
+            Fd in = OpenFileAt(srcDir, e.name);
+            if (!in.ok()) {
+                note(report.failed, rel, ErrnoText(errno));
+                continue;
+            }
+            bool replacing = false;
+            Fd vdir;
+            QString vname;
+            if (target.kind == Kind::File) {
+                Fd cur = OpenFileAt(dstDir, e.name);
+                if (cur.ok() && target.size == e.st.size && sameContent(in.get(), cur.get())) {
+                    ++report.unchanged;
+                    continue;
+                }
+                QString why;
+                if (!keepAsVersion(dstDir, relDir, e.name, target, &vdir, &vname, &why)) {
+                    note(report.failed, rel, why);
+                    continue;
+                }
+                replacing = true;
+            } else if (target.kind != Kind::Missing) {
+                note(report.failed, rel,
+                     QStringLiteral("the store holds a folder or link of that name"));
+                continue;
+            }
+            CopyOptions opt;
+            opt.replaceFile = replacing;
+            opt.mode = (e.st.mode & 0777) | 0600;
+            QString err;
+            if (CopyFileInto(in.get(), e.st, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
+                // The current content stays; the version made for it goes again.
+                if (replacing) ::unlinkat(vdir.get(), EncodeName(vname).constData(), 0);
+                note(report.failed, rel, err);
+                continue;
+            }
+            if (replacing)
+                ++report.replaced;
+            else
+                ++report.added;
+        }
+    }
+};
+
+}  // namespace
+
+bool LocalStore::ImportFolder(const QString& storedName, const QString& localFolder,
+                              const QStringList& targetParts, ImportReport& report,
+                              QString* error) {
+    if (!Load(error)) return false;
+    std::optional<StoreAccount> a = Find(storedName);
+    if (!a) {
+        if (error)
+            *error = QStringLiteral("There is no account \"%1\".")
+                         .arg(remotepath::Printable(storedName));
+        return false;
+    }
+    for (const QString& p : targetParts) {
+        if (!IsValidItemName(p)) {
+            if (error)
+                *error = QStringLiteral("The target folder name \"%1\" cannot be used.")
+                             .arg(remotepath::Printable(p));
+            return false;
+        }
+    }
+    // A folder inside the store, or one that holds it, would feed the import its own output.
+    const QString canonSrc = QFileInfo(localFolder).canonicalFilePath();
+    const QString canonStore = QFileInfo(folder_).canonicalFilePath();
+    if (!canonSrc.isEmpty() && !canonStore.isEmpty() &&
+        (canonSrc == canonStore || canonSrc.startsWith(canonStore + QLatin1Char('/')) ||
+         canonStore.startsWith(canonSrc + QLatin1Char('/')))) {
+        if (error)
+            *error =
+                QStringLiteral("A folder inside the store, or holding it, cannot be imported.");
+        return false;
+    }
+    Fd src = OpenFolder(localFolder);
+    if (!src.ok()) {
+        if (error) *error = QStringLiteral("Cannot open %1: %2").arg(localFolder, ErrnoText(errno));
+        return false;
+    }
+    Fd store = OpenFolder(folder_);
+    Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name}) : Fd();
+    Fd files = account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Files")}) : Fd();
+    Fd versions = account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Versions")}) : Fd();
+    if (!files.ok() || !versions.ok()) {
+        if (error)
+            *error = QStringLiteral("The folders of the account \"%1\" cannot be opened: %2")
+                         .arg(a->name, ErrnoText(errno));
+        return false;
+    }
+    Fd target = MakeDirChain(files.get(), targetParts);
+    Fd versionsTarget = MakeDirChain(versions.get(), targetParts);
+    if (!target.ok() || !versionsTarget.ok()) {
+        if (error)
+            *error =
+                QStringLiteral("The target folder cannot be created: %1").arg(ErrnoText(errno));
+        return false;
+    }
+    Importer imp{versionsTarget.get(), report};
+    imp.importDir(src.get(), target.get(), {});
+    qint64 used = 0;
+    return RecountUsedBytes(a->name, &used, error);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The local store: a folder that stands in for the backup service.
+//
+//   <store>/accounts.ini                  one section per account (see StoreAccount)
+//   <store>/users/<account>/Files/...     the backed-up files
+//   <store>/users/<account>/Versions/...  earlier versions, mirroring Files; a version of
+//                                         Files/a/report.txt is Versions/a/report (<stamp>).txt
+//
+// The store folder and everything in it are owner-only. The engine, the store tool and the
+// in-process account lookups all go through this class.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class AccountStatus { Active, Canceled, Expired };
+
+struct StoreAccount {
+    QString name;          // as created; look-ups ignore case
+    QString passwordHash;  // "pbkdf2-sha256$<iterations>$<salt>$<key>", empty: cannot sign in
+    QString email;
+    qint64 quotaBytes = 0;
+    AccountStatus status = AccountStatus::Active;
+    QString edition;
+    bool subAccount = false;
+    qint64 usedBytes = -1;  // last count of stored bytes (files and versions); -1 not counted
+};
+
+QString AccountStatusText(AccountStatus s);
+std::optional<AccountStatus> ParseAccountStatus(const QString& text);
+
+// Import results of one folder import.
+struct ImportReport {
+    int added = 0;         // new files
+    int replaced = 0;      // changed files (the previous content kept as a version)
+    int unchanged = 0;     // identical files left alone
+    int skipped = 0;       // entries that cannot be stored (links, special files, bad names)
+    int failed = 0;        // entries that could not be written
+    QStringList messages;  // one line per skipped or failed entry
+};
+
+class LocalStore {
+public:
+    explicit LocalStore(const QString& folder);
+
+    const QString& Folder() const { return folder_; }
+
+    // Account names: 1 to 64 characters, letters, digits, ".", "_" and "-", starting with a
+    // letter or digit. They name a folder, so nothing else is allowed.
+    static bool IsValidAccountName(const QString& name);
+    // A text value of accounts.ini (e-mail, edition): no control characters, at most 254.
+    static bool IsValidFieldText(const QString& text);
+    // Whether a file or folder name can be kept in the store and carried in a listing: not
+    // empty, not "." or "..", no "/", ">" or control characters, at most 255 bytes, and the
+    // same holds for its percent-decoded form.
+    static bool IsValidItemName(const QString& name);
+
+    // PBKDF2-HMAC-SHA256 with a fresh random salt.
+    static QString HashPassword(const QString& password);
+    // Compares in constant time; false for an empty or malformed hash.
+    static bool VerifyPassword(const QString& password, const QString& storedHash);
+
+    // The name a version of `original` gets for the stamp (UTC, second precision):
+    // "report.txt" -> "report (2024-03-05 10-20-30).txt".
+    static QString VersionName(const QString& original, qint64 stampSecsUtc);
+    // The original name of a version name, or nothing when the name is not one; stamp gets
+    // the version's time.
+    static std::optional<QString> OriginalOfVersion(const QString& versionName,
+                                                    qint64* stamp = nullptr);
+
+    bool Exists() const;  // accounts.ini is there
+    // Creates the folder, "users/" and an empty accounts.ini when missing (all owner-only).
+    bool Create(QString* error);
+    // Reads accounts.ini. A missing store is an error.
+    bool Load(QString* error);
+    // Writes accounts.ini atomically (temporary file, then rename), owner-only.
+    bool Save(QString* error) const;
+
+    QList<StoreAccount> Accounts() const { return accounts_; }
+    std::optional<StoreAccount> Find(const QString& name) const;  // ignores case
+    QList<StoreAccount> FindByEmail(const QString& email) const;  // ignores case
+    // Adds the account and creates its folders; fails when the name is taken (in any case).
+    bool AddAccount(const StoreAccount& account, QString* error);
+    // Replaces the stored record of the same name.
+    bool UpdateAccount(const StoreAccount& account, QString* error);
+
+    // Folders of an account (by its stored name).
+    QString AccountFolder(const QString& storedName) const;
+
+    // Sum of the account's stored bytes (Files and Versions).
+    qint64 CountUsedBytes(const QString& storedName) const;
+    // Counts the used bytes again and stores them in accounts.ini.
+    bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error);
+
+    // Copies the content of a local folder into the account's files, below targetParts
+    // (folder names below the files root; empty for the root). A file that exists with other
+    // content is kept as a version first; identical files are left alone; links, special
+    // files and names the store cannot carry are skipped. Used bytes are counted again.
+    bool ImportFolder(const QString& storedName, const QString& localFolder,
+                      const QStringList& targetParts, ImportReport& report, QString* error);
+
+private:
+    QString folder_;
+    QList<StoreAccount> accounts_;
+};

@@ -1,0 +1,518 @@
+#include "components/engine/StoreFs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace storefs {
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        reset();
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+Fd::~Fd() {
+    reset();
+}
+
+void Fd::reset() {
+    if (fd_ >= 0) {
+        int saved = errno;
+        ::close(fd_);
+        errno = saved;
+    }
+    fd_ = -1;
+}
+
+QString ErrnoText(int err) {
+    switch (err) {
+        case 0:
+            return QStringLiteral("unknown error");
+        case ENOENT:
+            return QStringLiteral("not found");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission denied");
+        case ELOOP:
+            return QStringLiteral("is a symbolic link (not followed)");
+        case ENOTDIR:
+            return QStringLiteral("not a folder");
+        case EISDIR:
+            return QStringLiteral("is a folder");
+        case EEXIST:
+            return QStringLiteral("already exists");
+        case ENOTEMPTY:
+            return QStringLiteral("folder is not empty");
+        case ENOSPC:
+            return QStringLiteral("no space left on the device");
+        case EDQUOT:
+            return QStringLiteral("disk quota exceeded");
+        case EROFS:
+            return QStringLiteral("read-only file system");
+        case ENAMETOOLONG:
+            return QStringLiteral("name too long");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("too many open files");
+        case EIO:
+            return QStringLiteral("input/output error");
+        case EXDEV:
+            return QStringLiteral("not on the same device");
+        case EBUSY:
+            return QStringLiteral("busy");
+        default:
+            return QStringLiteral("system error %1").arg(err);
+    }
+}
+
+QByteArray EncodeName(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+bool NameRoundTrips(const QByteArray& raw, QString* name) {
+    QString n = QFile::decodeName(raw);
+    if (QFile::encodeName(n) != raw) return false;
+    if (name) *name = n;
+    return true;
+}
+
+Fd OpenFolder(const QString& path) {
+    return Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Fd OpenDirAt(int dirfd, const QString& name) {
+    return Fd(::openat(dirfd, EncodeName(name).constData(),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+namespace {
+// openat with O_DIRECTORY|O_NOFOLLOW reports a link as ELOOP or ENOTDIR depending on the
+// kernel; tell the caller plainly which it was.
+void explainOpenFailure(int dirfd, const QString& name) {
+    int saved = errno;
+    if (saved == ENOTDIR || saved == ELOOP) {
+        Stat st = StatAt(dirfd, name);
+        if (st.kind == Kind::Link)
+            saved = ELOOP;
+        else if (st.kind == Kind::File || st.kind == Kind::Other)
+            saved = ENOTDIR;
+    }
+    errno = saved;
+}
+}  // namespace
+
+Fd OpenDirChain(int dirfd, const QStringList& parts) {
+    Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    if (!cur.ok()) return cur;
+    for (const QString& p : parts) {
+        Fd next = OpenDirAt(cur.get(), p);
+        if (!next.ok()) {
+            explainOpenFailure(cur.get(), p);
+            return Fd();
+        }
+        cur = std::move(next);
+    }
+    return cur;
+}
+
+Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode) {
+    Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    if (!cur.ok()) return cur;
+    for (const QString& p : parts) {
+        QByteArray n = EncodeName(p);
+        if (::mkdirat(cur.get(), n.constData(), mode) != 0 && errno != EEXIST) return Fd();
+        Fd next = OpenDirAt(cur.get(), p);
+        if (!next.ok()) {
+            explainOpenFailure(cur.get(), p);
+            return Fd();
+        }
+        cur = std::move(next);
+    }
+    return cur;
+}
+
+Fd OpenFileAt(int dirfd, const QString& name) {
+    Fd fd(::openat(dirfd, EncodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.ok()) return fd;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Fd();
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return Fd();
+    }
+    return fd;
+}
+
+namespace {
+Stat fromStat(const struct stat& s) {
+    Stat st;
+    if (S_ISREG(s.st_mode))
+        st.kind = Kind::File;
+    else if (S_ISDIR(s.st_mode))
+        st.kind = Kind::Dir;
+    else if (S_ISLNK(s.st_mode))
+        st.kind = Kind::Link;
+    else
+        st.kind = Kind::Other;
+    st.size = st.kind == Kind::File ? qint64(s.st_size) : 0;
+    st.mtimeSec = qint64(s.st_mtim.tv_sec);
+    st.mtimeNsec = s.st_mtim.tv_nsec;
+    st.mode = s.st_mode & 07777;
+    return st;
+}
+}  // namespace
+
+Stat StatAt(int dirfd, const QString& name) {
+    struct stat s {};
+    if (::fstatat(dirfd, EncodeName(name).constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
+        Stat st;
+        if (errno != ENOENT) st.error = errno;
+        return st;
+    }
+    return fromStat(s);
+}
+
+Stat StatFd(int fd) {
+    struct stat s {};
+    if (::fstat(fd, &s) != 0) {
+        Stat st;
+        st.error = errno;
+        return st;
+    }
+    return fromStat(s);
+}
+
+bool ListDir(int dirfd, std::vector<DirEntry>& out,
+             const std::function<void(const QByteArray&)>& unaddressable) {
+    int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    if (dupfd < 0) return false;
+    DIR* d = ::fdopendir(dupfd);
+    if (!d) {
+        ::close(dupfd);
+        return false;
+    }
+    ::rewinddir(d);
+    while (struct dirent* e = ::readdir(d)) {
+        QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..") continue;
+        QString name;
+        if (!NameRoundTrips(raw, &name)) {
+            if (unaddressable) unaddressable(raw);
+            continue;
+        }
+        DirEntry de;
+        de.name = name;
+        struct stat s {};
+        if (::fstatat(dirfd, raw.constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        de.st = fromStat(s);
+        out.push_back(std::move(de));
+    }
+    ::closedir(d);
+    return true;
+}
+
+namespace {
+
+QString tempName() {
+    quint64 r = QRandomGenerator::system()->generate64();
+    return QStringLiteral(".orvane-%1.part").arg(r, 16, 16, QLatin1Char('0'));
+}
+
+// Copies up to `len` bytes from offset *inOff of `in` (advancing it); returns bytes copied,
+// 0 at end of file, -1 on error.
+ssize_t copyChunk(int in, loff_t* inOff, int out, size_t len, bool& useRange,
+                  std::vector<char>& buf) {
+    if (useRange) {
+        ssize_t n = ::copy_file_range(in, inOff, out, nullptr, len, 0);
+        if (n >= 0) return n;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return -1;
+        useRange = false;
+    }
+    if (buf.empty()) buf.resize(1 << 20);
+    size_t want = std::min(len, buf.size());
+    ssize_t n;
+    do {
+        n = ::pread(in, buf.data(), want, *inOff);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return n;
+    *inOff += n;
+    ssize_t off = 0;
+    while (off < n) {
+        ssize_t w = ::write(out, buf.data() + off, size_t(n - off));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        off += w;
+    }
+    return n;
+}
+
+}  // namespace
+
+CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
+                        const CopyOptions& opt, const std::function<bool(qint64)>& progress,
+                        QString* error) {
+    auto fail = [&](const QString& what) {
+        if (error) *error = what;
+        return CopyResult::Failed;
+    };
+    // Refuse early what the final rename would refuse, so no bytes are moved in vain.
+    Stat existing = StatAt(dstDir, finalName);
+    if (existing.kind == Kind::Link)
+        return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
+    if (existing.kind == Kind::Dir)
+        return fail(QStringLiteral("a folder of that name is in the way"));
+    if (existing.kind == Kind::Other)
+        return fail(QStringLiteral("a special file of that name is in the way"));
+    if (existing.kind == Kind::File && !opt.replaceFile) return fail(ErrnoText(EEXIST));
+
+    QString tmp;
+    Fd out;
+    for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
+        tmp = tempName();
+        out = Fd(::openat(dstDir, EncodeName(tmp).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.ok() && errno != EEXIST) return fail(ErrnoText(errno));
+    }
+    if (!out.ok()) return fail(ErrnoText(EEXIST));
+    const QByteArray tmpRaw = EncodeName(tmp);
+    auto dropTemp = [&]() {
+        out.reset();
+        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+    };
+
+    loff_t inOff = 0;
+    bool useRange = true;
+    std::vector<char> buf;
+    qint64 done = 0;
+    qint64 sinceCall = 0;
+    for (;;) {
+        ssize_t n = copyChunk(srcFd, &inOff, out.get(),
+                              size_t(std::min<qint64>(opt.chunk, 1 << 30)), useRange, buf);
+        if (n < 0) {
+            int e = errno;
+            dropTemp();
+            return fail(ErrnoText(e));
+        }
+        if (n == 0) break;
+        done += n;
+        sinceCall += n;
+        if (progress && sinceCall >= opt.chunk) {
+            sinceCall = 0;
+            if (!progress(done)) {
+                dropTemp();
+                return CopyResult::Stopped;
+            }
+        }
+    }
+    ::fchmod(out.get(), opt.mode & 0777);
+    if (opt.keepTimes) {
+        struct timespec ts[2];
+        ts[0].tv_sec = src.mtimeSec;
+        ts[0].tv_nsec = src.mtimeNsec;
+        ts[1] = ts[0];
+        ::futimens(out.get(), ts);
+    }
+    if (::close(out.release()) != 0) {
+        int e = errno;
+        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        return fail(ErrnoText(e));
+    }
+    const QByteArray finalRaw = EncodeName(finalName);
+    // Where nothing was in the way, the rename must not replace anything that appeared
+    // meanwhile. Otherwise look again right before the rename: a link or folder is left
+    // alone. renameat itself never follows a link at the target.
+    int rc = -1;
+    errno = EEXIST;
+    if (existing.kind == Kind::Missing) {
+        rc =
+            ::renameat2(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData(), RENAME_NOREPLACE);
+        // File systems without the no-replace rename: check, then rename.
+        if (rc != 0 && errno == EINVAL && StatAt(dstDir, finalName).kind == Kind::Missing)
+            rc = ::renameat(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData());
+        else if (rc != 0 && errno == EINVAL)
+            errno = EEXIST;
+    }
+    if (rc != 0 && errno == EEXIST && opt.replaceFile) {
+        existing = StatAt(dstDir, finalName);
+        if (existing.kind == Kind::File) {
+            rc = ::renameat(dstDir, tmpRaw.constData(), dstDir, finalRaw.constData());
+        } else {
+            errno = existing.kind == Kind::Link  ? ELOOP
+                    : existing.kind == Kind::Dir ? EISDIR
+                                                 : EEXIST;
+        }
+    }
+    if (rc != 0) {
+        int e = errno;
+        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        return fail(ErrnoText(e));
+    }
+    return CopyResult::Done;
+}
+
+namespace {
+bool removeInside(int dirfd, const QString& prefix,
+                  const std::function<bool(const QString&)>& before, QString* error,
+                  bool* stopped) {
+    std::vector<DirEntry> entries;
+    if (!ListDir(dirfd, entries)) {
+        if (error) *error = ErrnoText(errno);
+        return false;
+    }
+    // Files first, then folders, each by name: the order the progress texts appear in.
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return b.st.kind == Kind::Dir;
+        return a.name < b.name;
+    });
+    for (const DirEntry& e : entries) {
+        const QByteArray raw = EncodeName(e.name);
+        if (e.st.kind == Kind::Dir) {
+            if (before && !before(prefix + e.name + QLatin1Char('/'))) {
+                if (stopped) *stopped = true;
+                return false;
+            }
+            Fd sub = OpenDirAt(dirfd, e.name);
+            if (!sub.ok()) {
+                if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
+                return false;
+            }
+            if (!removeInside(sub.get(), prefix + e.name + QLatin1Char('/'), before, error,
+                              stopped))
+                return false;
+            sub.reset();
+            if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0) {
+                if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
+                return false;
+            }
+        } else {
+            if (before && !before(prefix + e.name)) {
+                if (stopped) *stopped = true;
+                return false;
+            }
+            if (::unlinkat(dirfd, raw.constData(), 0) != 0) {
+                if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const QString&)>& before,
+                QString* error, bool* stopped) {
+    if (stopped) *stopped = false;
+    Stat st = StatAt(dirfd, name);
+    const QByteArray raw = EncodeName(name);
+    if (st.kind == Kind::Missing) {
+        if (error) *error = ErrnoText(st.error ? st.error : ENOENT);
+        return false;
+    }
+    if (st.kind != Kind::Dir) {
+        if (before && !before(name)) {
+            if (stopped) *stopped = true;
+            return false;
+        }
+        if (::unlinkat(dirfd, raw.constData(), 0) != 0) {
+            if (error) *error = ErrnoText(errno);
+            return false;
+        }
+        return true;
+    }
+    if (before && !before(name + QLatin1Char('/'))) {
+        if (stopped) *stopped = true;
+        return false;
+    }
+    Fd sub = OpenDirAt(dirfd, name);
+    if (!sub.ok()) {
+        if (error) *error = ErrnoText(errno);
+        return false;
+    }
+    if (!removeInside(sub.get(), name + QLatin1Char('/'), before, error, stopped)) return false;
+    sub.reset();
+    if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0) {
+        if (error) *error = ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+qint64 TreeSize(int dirfd) {
+    std::vector<DirEntry> entries;
+    if (!ListDir(dirfd, entries)) return 0;
+    qint64 total = 0;
+    for (const DirEntry& e : entries) {
+        if (e.st.kind == Kind::File) {
+            total += e.st.size;
+        } else if (e.st.kind == Kind::Dir) {
+            Fd sub = OpenDirAt(dirfd, e.name);
+            if (sub.ok()) total += TreeSize(sub.get());
+        }
+    }
+    return total;
+}
+
+bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
+    Stat self = StatFd(srcDir);
+    if (::mkdirat(dstDir, EncodeName(name).constData(), (self.mode & 0777) | 0700) != 0) {
+        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
+        return false;
+    }
+    Fd dst = OpenDirAt(dstDir, name);
+    if (!dst.ok()) {
+        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
+        return false;
+    }
+    std::vector<DirEntry> entries;
+    if (!ListDir(srcDir, entries)) {
+        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
+        return false;
+    }
+    for (const DirEntry& e : entries) {
+        if (e.st.kind == Kind::File) {
+            Fd in = OpenFileAt(srcDir, e.name);
+            if (!in.ok()) {
+                if (error) *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+                return false;
+            }
+            CopyOptions opt;
+            opt.replaceFile = false;
+            opt.mode = e.st.mode;
+            QString err;
+            if (CopyFileInto(in.get(), e.st, dst.get(), e.name, opt, {}, &err) !=
+                CopyResult::Done) {
+                if (error) *error = e.name + QStringLiteral(": ") + err;
+                return false;
+            }
+        } else if (e.st.kind == Kind::Dir) {
+            Fd sub = OpenDirAt(srcDir, e.name);
+            if (!sub.ok() || !CopyTree(sub.get(), dst.get(), e.name, error)) {
+                if (error && error->isEmpty())
+                    *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QString FormatUtc(qint64 secs, const QString& format) {
+    return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC), format);
+}
+
+}  // namespace storefs

@@ -1,0 +1,117 @@
+#pragma once
+// File-system helpers of the local store and of restores. Every walk goes one name at a time
+// from an open folder (openat and friends) and never follows a symbolic link: a link met on the
+// way is reported as a link, not entered. Names are single components, never paths.
+#include <sys/types.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace storefs {
+
+// An owned file descriptor; closed when it goes.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept;
+    ~Fd();
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    void reset();
+    // Gives up ownership and returns the descriptor.
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+enum class Kind { Missing, File, Dir, Link, Other };
+
+struct Stat {
+    Kind kind = Kind::Missing;
+    qint64 size = 0;
+    qint64 mtimeSec = 0;  // seconds since 1970, UTC
+    long mtimeNsec = 0;
+    mode_t mode = 0;
+    int error = 0;  // errno when the entry could not be looked at (other than "missing")
+};
+
+struct DirEntry {
+    QString name;
+    Stat st;
+};
+
+// A short English text for an errno value (the process locale may be anything).
+QString ErrnoText(int err);
+
+// The bytes of a name on disk, and back. A name that does not survive the round trip (bytes
+// that are not valid in the file-name encoding) cannot be addressed and is reported as such.
+QByteArray EncodeName(const QString& name);
+bool NameRoundTrips(const QByteArray& raw, QString* name);
+
+// Opens a folder given by a full path; the path itself may pass through links (it is the
+// folder the user or the configuration chose). errno is left set on failure.
+Fd OpenFolder(const QString& path);
+// Opens the folder `name` inside dirfd without following a link.
+Fd OpenDirAt(int dirfd, const QString& name);
+// Opens the chain of folders parts[0]/parts[1]/... below dirfd, none of them a link.
+// On failure returns an invalid Fd with errno set (ELOOP for a link, ENOTDIR for a file).
+Fd OpenDirChain(int dirfd, const QStringList& parts);
+// Like OpenDirChain, but creates missing folders (mode 0700 unless given).
+Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode = 0700);
+// Opens a regular file inside dirfd for reading without following a link.
+Fd OpenFileAt(int dirfd, const QString& name);
+
+Stat StatAt(int dirfd, const QString& name);
+Stat StatFd(int fd);
+
+// The entries of an open folder (not "." and ".."), unsorted. Names that cannot be addressed
+// are passed to `unaddressable` (when given) and left out.
+bool ListDir(int dirfd, std::vector<DirEntry>& out,
+             const std::function<void(const QByteArray&)>& unaddressable = {});
+
+// Copies an open regular file into dstDir under finalName: the bytes go to a fresh temporary
+// name in the same folder and are renamed to finalName only when complete. An existing
+// symbolic link or folder at finalName is never replaced or followed; an existing regular
+// file is replaced only when replaceFile is set. progress is called with the bytes copied so
+// far (roughly every chunk) and returns false to stop; a stopped or failed copy removes its
+// temporary file.
+struct CopyOptions {
+    bool replaceFile = true;
+    bool keepTimes = true;   // set the copy's modified time to the source's
+    mode_t mode = 0644;      // permission bits of the copy
+    qint64 chunk = 8 << 20;  // bytes between two progress calls
+};
+enum class CopyResult { Done, Stopped, Failed };
+CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
+                        const CopyOptions& opt, const std::function<bool(qint64)>& progress,
+                        QString* error);
+
+// Removes the entry `name` of dirfd: a file, a link (the link itself) or a whole folder. For
+// every entry it is about to remove it asks `before` (its path below dirfd, "/"-joined; a
+// folder's path ends with "/"), which returns false to stop. Returns false when stopped or
+// when something could not be removed (error says what).
+bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const QString&)>& before,
+                QString* error, bool* stopped = nullptr);
+
+// Sum of the sizes of the regular files at and below dirfd (links and other kinds count 0).
+qint64 TreeSize(int dirfd);
+
+// Copies a whole folder (files and subfolders, links left out) into dstDir/name, which must
+// not exist yet. Used for copies inside one account.
+bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error);
+
+// Formats seconds since 1970 (UTC) in the given QDateTime format, English names.
+QString FormatUtc(qint64 secs, const QString& format);
+
+}  // namespace storefs

@@ -1,0 +1,102 @@
+// The engine's search result file, read back by a reader that follows the fixed columns the
+// client relies on.
+#include <QDateTime>
+
+#include "EngineTestSupport.h"
+#include "platform/TextFile.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct ResultRow {
+    QChar type;
+    QString size;  // trimmed; "" = no size
+    QString date;  // trimmed
+    QString name;
+};
+
+// Columns counted from 1: 1 type, 12-22 size, 23-42 date, 44- name.
+std::vector<ResultRow> readResult(bool* everyLineEndsWithLf) {
+    const QString path = DataFolder() + "/OrvaneSearchResult.txt";
+    const QByteArray raw = testing_support::FileBytes(path);
+    EXPECT_TRUE(raw.startsWith("\xFF\xFE")) << "UTF-16LE with its mark";
+    const QString text = platform::ReadAllText(path);
+    *everyLineEndsWithLf = text.isEmpty() || text.endsWith('\n');
+    std::vector<ResultRow> rows;
+    for (const QString& line : text.split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        EXPECT_FALSE(line.contains('\r'));
+        rows.push_back({line.at(0), line.mid(11, 11).trimmed(), line.mid(22, 20).trimmed(),
+                        line.mid(43).trimmed()});
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(EngineSearch, ResultFileFollowsTheFixedColumnsRecursively) {
+    TestStore ts;
+    InstallMonitor();
+    ts.put("Documents/report one.txt", Pattern(1234, 1), 1709634030);
+    ts.put("Documents/Sub/deep.pdf", "pdf", 1704067200);
+    ts.put("Documents/Sub/Deeper/x.doc", "", 1704067200);
+    ts.mkdir("Documents/Empty");
+    ts.put("Elsewhere/not searched.txt", "n");
+    ts.put("Documents/bad\nname.txt", "n");
+    auto e = SignedIn();
+    QString scope = "/Documents/", user = "alice", pw = kPassword;
+    ASSERT_TRUE(e->SearchItem(scope, user, pw)) << e->GetErrorText().toStdString();
+    bool lf = false;
+    auto rows = readResult(&lf);
+    EXPECT_TRUE(lf);
+    ASSERT_EQ(rows.size(), 6u);
+    std::map<QString, ResultRow> byName;
+    for (const ResultRow& r : rows) byName[r.name] = r;
+    EXPECT_EQ(byName.count("bad"), 0u);
+    ASSERT_EQ(byName.count("report one.txt"), 1u);
+    const ResultRow& report = byName["report one.txt"];
+    EXPECT_EQ(report.type, '-');
+    EXPECT_EQ(report.size, "1234");
+    EXPECT_EQ(QDateTime::fromString(report.date, "yyyy-MM-dd HH:mm:ss"),
+              QDateTime::fromSecsSinceEpoch(1709634030));
+    EXPECT_EQ(byName["Sub/deep.pdf"].size, "3");
+    EXPECT_EQ(byName["Sub/Deeper/x.doc"].size, "0");
+    EXPECT_EQ(byName["Sub"].type, 'd');
+    EXPECT_EQ(byName["Sub/Deeper"].type, 'd');
+    EXPECT_EQ(byName["Empty"].type, 'd');
+    EXPECT_EQ(Script().search.size(), 6);
+
+    // The whole account, and a full path of the signed-in account, are searched too.
+    QString all = "/";
+    ASSERT_TRUE(e->SearchItem(all, user, pw));
+    rows = readResult(&lf);
+    EXPECT_EQ(rows.size(), 9u);
+    QString full = "/users/alice/Files/Documents/Sub/";
+    ASSERT_TRUE(e->SearchItem(full, user, pw));
+    rows = readResult(&lf);
+    EXPECT_EQ(rows.size(), 3u);
+}
+
+TEST(EngineSearch, StopKeepsWhatWasFoundAndRefusedScopesWriteNothing) {
+    TestStore ts;
+    InstallMonitor();
+    for (int i = 0; i < 5; ++i) ts.put(QString("D/f%1.txt").arg(i), "x");
+    ts.put("theirs.txt", "b", 1709634030, "bob");
+    Script().cancelSearch = [](const QString&) { return Script().search.size() == 2; };
+    auto e = SignedIn();
+    QString scope = "/D/", user = "alice", pw = kPassword;
+    EXPECT_FALSE(e->SearchItem(scope, user, pw));
+    EXPECT_FALSE(e->GetErrorText().isEmpty());
+    bool lf = false;
+    EXPECT_EQ(readResult(&lf).size(), 2u);
+
+    QFile::remove(DataFolder() + "/OrvaneSearchResult.txt");
+    for (QString bad : {QString("/../"), QString("/users/bob/Files/"), QString("/D/../../bob/"),
+                        QString("/%2e%2e/"), QString("/D/f0.txt")}) {
+        EXPECT_FALSE(e->SearchItem(bad, user, pw)) << bad.toStdString();
+        EXPECT_FALSE(QFile::exists(DataFolder() + "/OrvaneSearchResult.txt")) << bad.toStdString();
+    }
+    QString other = "bob";
+    EXPECT_FALSE(e->SearchItem(scope, other, pw)) << "another account than the signed-in one";
+}

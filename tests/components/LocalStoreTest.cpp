@@ -1,0 +1,190 @@
+// The local store: password hashes, version names, path parts, and the store tool and demo
+// seed script run end to end as programs.
+#include <QProcess>
+
+#include "EngineTestSupport.h"
+#include "components/engine/RemotePath.h"
+
+using namespace enginetest;
+
+TEST(LocalStore, PasswordHashesAreSaltedAndVerified) {
+    const QString h1 = LocalStore::HashPassword("correct horse");
+    const QString h2 = LocalStore::HashPassword("correct horse");
+    EXPECT_NE(h1, h2);
+    EXPECT_TRUE(h1.startsWith("pbkdf2-sha256$"));
+    EXPECT_FALSE(h1.contains("correct horse"));
+    EXPECT_TRUE(LocalStore::VerifyPassword("correct horse", h1));
+    EXPECT_TRUE(LocalStore::VerifyPassword("correct horse", h2));
+    EXPECT_FALSE(LocalStore::VerifyPassword("correct horsE", h1));
+    EXPECT_FALSE(LocalStore::VerifyPassword("", h1));
+    for (QString bad : {QString(), QString("plain"), QString("pbkdf2-sha256$10$c2FsdA==$a2V5"),
+                        QString("md5$120000$c2FsdA==$a2V5")})
+        EXPECT_FALSE(LocalStore::VerifyPassword("x", bad)) << bad.toStdString();
+}
+
+TEST(LocalStore, VersionNamesRoundTrip) {
+    struct {
+        QString original, version;
+    } cases[] = {{"report.txt", "report (2024-03-05 10-20-30).txt"},
+                 {"archive.tar.gz", "archive.tar (2024-03-05 10-20-30).gz"},
+                 {".bashrc", ".bashrc (2024-03-05 10-20-30)"},
+                 {"noext", "noext (2024-03-05 10-20-30)"},
+                 {"trailing.", "trailing. (2024-03-05 10-20-30)"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalStore::VersionName(c.original, 1709634030), c.version);
+        qint64 stamp = 0;
+        EXPECT_EQ(LocalStore::OriginalOfVersion(c.version, &stamp).value_or("-"), c.original);
+        EXPECT_EQ(stamp, 1709634030);
+    }
+    for (QString not_ : {QString("report.txt"), QString("report (2024-13-05 10-20-30).txt"),
+                         QString("report (2024-03-05 10-20-30).tar.gz")})
+        EXPECT_FALSE(LocalStore::OriginalOfVersion(not_)) << not_.toStdString();
+}
+
+TEST(RemotePath, FullPathsAreConfinedToTheAccount) {
+    struct {
+        QString path;
+        bool ok;
+    } cases[] = {{"/users/alice/Files/", true},
+                 {"/users/alice/Files", true},
+                 {"/users/Alice/Files/a/b.txt", true},
+                 {"/users/%61lice/Files/a", true},
+                 {"/users/alice/Files/a%20b/", true},
+                 {"/users/alice/Files/100%", true},
+                 {"/users/bob/Files/a", false},
+                 {"/users/alice/files/a", false},
+                 {"/users/alice/Versions/a", false},
+                 {"/users/alice/Files/..", false},
+                 {"/users/alice/Files/a/../../b", false},
+                 {"/users/alice/Files/./a", false},
+                 {"/users/alice/Files/%2e%2e/x", false},
+                 {"/users/alice/Files/a%2Fb", false},
+                 {"/users/alice/Files/a%00b", false},
+                 {"/users/alice/Files/a//b", false},
+                 {"/users/alice/Files/a\nb", false},
+                 {"users/alice/Files/a", false},
+                 {"/etc/passwd", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        QString err;
+        auto p = remotepath::ParseFull(c.path, "alice", &err);
+        EXPECT_EQ(bool(p), c.ok) << c.path.toStdString() << " " << err.toStdString();
+        if (!c.ok) {
+            EXPECT_FALSE(err.isEmpty());
+            EXPECT_FALSE(err.contains('\n'));
+        }
+    }
+    auto p = remotepath::ParseFull("/users/alice/Files/my%20docs/a.txt", "alice", nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->raw, (QStringList{"my%20docs", "a.txt"}));
+    EXPECT_EQ(p->decoded, (QStringList{"my docs", "a.txt"}));
+    EXPECT_FALSE(p->folderForm);
+}
+
+namespace {
+
+struct ToolRun {
+    int code;
+    QString out, err;
+};
+
+ToolRun tool(const QStringList& args, const QByteArray& stdinBytes = {}) {
+    QProcess p;
+    p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", args);
+    EXPECT_TRUE(p.waitForStarted()) << "build the orvane-store program first";
+    p.write(stdinBytes);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(StoreTool, CreateAddPasswordFromStdinAndImportTwiceKeepingAVersion) {
+    const QString base = testing_support::NewTempFolder();
+    const QString store = base + "/store";
+    ASSERT_EQ(tool({"create", store}).code, 0);
+    EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    ToolRun add =
+        tool({"add-account", store, "erin", "--email", "erin@example.org", "--quota", "2G"});
+    ASSERT_EQ(add.code, 0) << add.err.toStdString();
+    EXPECT_NE(
+        tool({"add-account", store, "ERIN", "--email", "x@example.org", "--quota", "1G"}).code, 0);
+    EXPECT_NE(
+        tool({"add-account", store, "../evil", "--email", "x@example.org", "--quota", "1G"}).code,
+        0);
+    // Passwords never come from the command line.
+    ToolRun argv = tool({"set-password", store, "erin", "--password=hunter2hunter2"});
+    EXPECT_EQ(argv.code, 2);
+    EXPECT_EQ(tool({"set-password", store, "erin"}, "short\n").code, 1);
+    ASSERT_EQ(tool({"set-password", store, "erin"}, "erins-password\n").code, 0);
+    EXPECT_FALSE(testing_support::FileBytes(store + "/accounts.ini").contains("erins-password"));
+
+    const QString src = base + "/src";
+    testing_support::WriteFile(src + "/notes/a.txt", "first");
+    SetMtime(src + "/notes/a.txt", 1704067200);
+    testing_support::WriteFile(src + "/b.txt", "bee");
+    ASSERT_EQ(symlink("/etc/passwd", QFile::encodeName(src + "/link").constData()), 0);
+    ToolRun first = tool({"import", store, "erin", src});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("2 added")) << first.out.toStdString();
+    EXPECT_TRUE(first.err.contains("link")) << "the link is reported as skipped";
+    testing_support::WriteFile(src + "/notes/a.txt", "second");
+    ToolRun second = tool({"import", store, "erin", src});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains("1 replaced")) << second.out.toStdString();
+    EXPECT_TRUE(second.out.contains("1 unchanged")) << second.out.toStdString();
+
+    const QString files = store + "/users/erin/Files";
+    EXPECT_EQ(testing_support::FileBytes(files + "/notes/a.txt"), "second");
+    EXPECT_EQ(testing_support::FileBytes(store +
+                                         "/users/erin/Versions/notes/a (2024-01-01 00-00-00).txt"),
+              "first");
+    EXPECT_FALSE(QFileInfo::exists(files + "/link"));
+    EXPECT_TRUE(tool({"list", store})
+                    .out.contains("erin  email=erin@example.org  quota=2147483648  used=14"));
+    EXPECT_EQ(tool({"has-account", store, "erin"}).code, 0);
+    EXPECT_EQ(tool({"has-account", store, "nobody"}).code, 1);
+    EXPECT_NE(tool({"import", store, "erin", src, "--to", "../outside"}).code, 0);
+    EXPECT_NE(tool({"import", store, "erin", base}).code, 0) << "a folder holding the store";
+    EXPECT_NE(tool({"import", store, "erin", files}).code, 0) << "a folder inside the store";
+
+    // The engine signs in with the password given on standard input and shows the version.
+    SetEngineStoreFolder(store);
+    auto e = SignedIn("erin", "erins-password");
+    bool on = true;
+    ASSERT_EQ(e->EnableVersioning(on), 1);
+    QString notes = "/users/erin/Files/notes/";
+    StringCollection entries, snaps;
+    ASSERT_TRUE(e->GetDirContents(notes, entries, snaps));
+    EXPECT_EQ(entries.Count(), 2);
+    EXPECT_EQ(snaps.Count(), 1);
+}
+
+TEST(StoreTool, DemoSeedScriptIsIdempotent) {
+    const QString store = testing_support::NewTempFolder() + "/OrvaneStore";
+    const QString script =
+        QDir::cleanPath(QStringLiteral(ORVANE_TEST_DATA) + "/../../scripts/seed-demo-store.sh");
+    auto seed = [&]() {
+        QProcess p;
+        p.start("bash", {script, ORVANE_BIN_DIR, store});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    seed();
+    const auto firstTree = Tree(store);
+    seed();
+    EXPECT_EQ(Tree(store), firstTree);
+    QStringList versions;
+    for (const auto& [path, bytes] : firstTree)
+        if (path.startsWith("users/demo/Versions/") && !path.endsWith('/')) versions << path;
+    EXPECT_EQ(versions.size(), 1);
+
+    SetEngineStoreFolder(store);
+    auto e = SignedIn("demo", "demo1234");
+    EXPECT_EQ(e->GetQuotaInfo(), "0/2048");
+    LocalStore s(store);
+    ASSERT_TRUE(s.Load(nullptr));
+    EXPECT_EQ(s.Find("demo")->email, "demo@orvane-quillmere.example");
+}
