@@ -83,3 +83,11 @@ TEST(StrUtil, IsFolderWritableProbesForReal) {
     // root can write anywhere; the probe must then say so.
     EXPECT_EQ(u.IsFolderWritable(ro), ::geteuid() == 0);
 }
+
+TEST(TextConverter, PathsAreDecodedForDisplay) {
+    TextConverter t;
+    EXPECT_EQ(t.ConvertPath("/users/a/Files/My%20Docs/caf%C3%A9.txt"),
+              QString::fromUtf8("/users/a/Files/My Docs/caf\xC3\xA9.txt"));
+    EXPECT_EQ(t.ConvertPath("100% sure/"), "100% sure/");
+    EXPECT_EQ(t.ConvertPath("plain"), "plain");
+}

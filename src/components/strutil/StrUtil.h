@@ -26,10 +26,12 @@ public:
     bool IsFolderWritable(const QString& path);
 };
 
-// Remote-path and text-line conversion. Both are identity: remote paths arrive already
-// decoded from the engine and log lines are already UTF-16.
+// Remote-path and text-line conversion.
 class TextConverter {
 public:
-    QString ConvertPath(const QString& text) { return text; }
+    // The display form of a URL-encoded remote path (the second path form of a listing
+    // entry): percent escapes decoded as UTF-8; a "%" that starts no escape stays.
+    QString ConvertPath(const QString& text);
+    // Text lines are UTF-16 already and pass unchanged.
     QString ConvertLine(const QString& text) { return text; }
 };
