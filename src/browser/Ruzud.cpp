@@ -9,6 +9,7 @@ RuzudForm::RuzudForm() : Form(QStringLiteral("Ruzud")) {}
 void RuzudForm::CreateControls() {
     Make(mnuHelp, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     Make(mnuAboutKestrix, QStringLiteral("mnuAboutKestrix"), QStringLiteral("&About"), mnuHelp);
+    CreateSkinSources();
 }
 
 void RuzudForm::Form_Load() {

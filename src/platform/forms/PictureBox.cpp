@@ -91,6 +91,11 @@ void PictureBox::setBorderStyle(int s) {
     surface()->update();
 }
 
+void PictureBox::setBackStyle(int s) {
+    surface()->opaque = s != 0;
+    surface()->update();
+}
+
 void PictureBox::PaintPicture(const StdPicture& pic, double x, double y, double width,
                               double height) {
     if (pic.IsNull()) return;

@@ -28,6 +28,8 @@ public:
     // 0 none, 1 fixed single.
     int BorderStyle() const { return borderStyle_; }
     void setBorderStyle(int s);
+    // 0: no background of its own (what lies under it shows around the picture), 1 opaque.
+    void setBackStyle(int s);
 
     // Drawing that persists (the picture box redraws it itself): positions and sizes in twips;
     // a size of -1 draws the picture at its own size.
