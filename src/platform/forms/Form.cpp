@@ -365,6 +365,12 @@ void Form::setWindowState(int s) {
     window_->setWindowState(st);
 }
 
+void Form::SetFocus() {
+    if (!window_) return;
+    window_->activateWindow();
+    window_->setFocus(Qt::OtherFocusReason);
+}
+
 unsigned Form::BackColor() const {
     if (!window_) return 0;
     FormWindow* w = formWindow(window_);

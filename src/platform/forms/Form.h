@@ -75,6 +75,8 @@ public:
     void setMousePointer(int p);
     int WindowState() const;
     void setWindowState(int s);
+    // Makes the window the active one and gives it the keyboard focus.
+    void SetFocus();
     // 0 borderless (the skinned windows), 1 fixed single, 2 sizable. Set before loading.
     int BorderStyle = 2;
     // With KeyPreview the form's key events run before those of the control with the focus.
