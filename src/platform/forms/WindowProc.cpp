@@ -39,7 +39,10 @@ WNDPROC SetWindowLong(HWND hwnd, int index, WNDPROC proc) {
     if (!procs().contains(hwnd))
         QObject::connect(hwnd, &QObject::destroyed, [hwnd] { procs().remove(hwnd); });
     procs().insert(hwnd, proc ? proc : &DefWindowProc);
-    ApplySizeLimits(hwnd);
+    // The size limits are asked for once the caller has kept the procedure it replaced (the
+    // new one may pass the query on to it).
+    QMetaObject::invokeMethod(
+        hwnd, [hwnd] { ApplySizeLimits(hwnd); }, Qt::QueuedConnection);
     return old;
 }
 
