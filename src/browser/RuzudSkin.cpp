@@ -19,7 +19,8 @@ void RuzudForm::CreateSkinSources() {
     Make(piccentre2, QStringLiteral("piccentre2"));
     Make(picleft2, QStringLiteral("picleft2"));
     Make(picright2, QStringLiteral("picright2"));
-    for (forms::PictureBox* holder : {piccentre1, picleft1, picright1, piccentre2, picleft2, picright2})
+    for (forms::PictureBox* holder :
+         {piccentre1, picleft1, picright1, piccentre2, picleft2, picright2})
         holder->setVisible(false);
     Make(PicMax, QStringLiteral("PicMax"));
     PicMax->Move(11100, 90, 375, 240);
@@ -50,11 +51,17 @@ void RuzudForm::GetDesktopRectt() {
         const int left = wa.left(), top = wa.top();
         const int right = wa.left() + wa.width(), bottom = wa.top() + wa.height();
         Options->WriteTrace(QStringLiteral("Left = %1top = %2Width = %3Height = %4")
-                                .arg(left).arg(top).arg(right - left).arg(bottom - top));
+                                .arg(left)
+                                .arg(top)
+                                .arg(right - left)
+                                .arg(bottom - top));
         const int tx = forms::Screen::TwipsPerPixelX(), ty = forms::Screen::TwipsPerPixelY();
         Move(left * tx, top * ty, (right - left) * tx, (bottom - top) * ty);
         Options->WriteTrace(QStringLiteral("LeftXY = %1topXY = %2WidthXY = %3HeightXY = %4")
-                                .arg(left).arg(top).arg(right - left).arg(bottom - top));
+                                .arg(left)
+                                .arg(top)
+                                .arg(right - left)
+                                .arg(bottom - top));
     } catch (...) {
     }
 }

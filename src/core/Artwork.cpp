@@ -109,8 +109,7 @@ QPixmap roundIcon(const QColor& light, const QColor& dark,
     return pm;
 }
 
-void glyphText(QPainter& p, const QRectF& r, const QString& text, int pixelSize,
-               const QColor& c) {
+void glyphText(QPainter& p, const QRectF& r, const QString& text, int pixelSize, const QColor& c) {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setBold(true);
     f.setPixelSize(pixelSize);
@@ -230,8 +229,8 @@ const std::map<QString, Painter>& painters() {
              QLinearGradient g(QPointF(0, 1), QPointF(0, 22));
              g.setColorAt(0, QColor(0xFF, 0xD8, 0x5C));
              g.setColorAt(1, QColor(0xF0, 0xA2, 0x1A));
-             p.setPen(QPen(QColor(0xB5, 0x74, 0x08), 1, Qt::SolidLine, Qt::RoundCap,
-                           Qt::RoundJoin));
+             p.setPen(
+                 QPen(QColor(0xB5, 0x74, 0x08), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
              p.setBrush(g);
              p.drawPath(tri);
              p.setPen(Qt::NoPen);
@@ -274,20 +273,25 @@ QPixmap Draw(const QString& key) {
 }
 
 QStringList ImageList1Keys() {
-    return {QStringLiteral("kx_big_cntr_bdr"),   QStringLiteral("kx_big_left_bdr"),
-            QStringLiteral("kx_big_right_bdr"),  QStringLiteral("kx_small_cntr_bdr"),
-            QStringLiteral("kx_small_left_bdr"), QStringLiteral("kx_small_right_bdr"),
-            QStringLiteral("kx_close"),          QStringLiteral("kx_max"),
-            QStringLiteral("kx_max_max"),        QStringLiteral("kx_min"),
+    return {QStringLiteral("kx_big_cntr_bdr"),
+            QStringLiteral("kx_big_left_bdr"),
+            QStringLiteral("kx_big_right_bdr"),
+            QStringLiteral("kx_small_cntr_bdr"),
+            QStringLiteral("kx_small_left_bdr"),
+            QStringLiteral("kx_small_right_bdr"),
+            QStringLiteral("kx_close"),
+            QStringLiteral("kx_max"),
+            QStringLiteral("kx_max_max"),
+            QStringLiteral("kx_min"),
             QStringLiteral("kx_blue")};
 }
 
 QStringList ImageList4Keys() {
-    return {QStringLiteral("button_enb"),      QStringLiteral("button_ovr"),
-            QStringLiteral("button_med_enb"),  QStringLiteral("button_med_ovr"),
-            QStringLiteral("button_mini_enb"), QStringLiteral("button_mini_ovr"),
-            QStringLiteral("kx_msg_info"),     QStringLiteral("kx_msg_question"),
-            QStringLiteral("kx_msg_cross"),    QStringLiteral("kx_msg_warn"),
+    return {QStringLiteral("button_enb"),         QStringLiteral("button_ovr"),
+            QStringLiteral("button_med_enb"),     QStringLiteral("button_med_ovr"),
+            QStringLiteral("button_mini_enb"),    QStringLiteral("button_mini_ovr"),
+            QStringLiteral("kx_msg_info"),        QStringLiteral("kx_msg_question"),
+            QStringLiteral("kx_msg_cross"),       QStringLiteral("kx_msg_warn"),
             QStringLiteral("message_box_header"), QStringLiteral("kx_input"),
             QStringLiteral("quillmere_ico")};
 }

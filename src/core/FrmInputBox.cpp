@@ -26,7 +26,9 @@ FrmInputBoxForm::FrmInputBoxForm() : Form(QStringLiteral("FrmInputBox")) {
     StartUpPosition = forms::vbStartUpScreen;
 }
 
-void FrmInputBoxForm::QueueText(const QString& text) { QueuedTexts().push_back(text); }
+void FrmInputBoxForm::QueueText(const QString& text) {
+    QueuedTexts().push_back(text);
+}
 
 std::deque<QString>& FrmInputBoxForm::QueuedTexts() {
     static std::deque<QString> q;
@@ -98,8 +100,8 @@ void FrmInputBoxForm::CreateControls() {
         face->setBackColor(0xF8F4F1);  // the footer's colour
         face->setToolTipText(QStringLiteral("Close"));
         face->setMousePointer(forms::vbCustom);
-        forms::Label* caption =
-            Make(*b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
+        forms::Label* caption = Make(
+            *b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
         caption->Move(60, 45, 990, 255);
         caption->setFontName(QStringLiteral("Arial"));
         caption->setFontSize(9);
@@ -125,14 +127,17 @@ void FrmInputBoxForm::CreateControls() {
 }
 
 void FrmInputBoxForm::Form_Load() {
-    step([&] { PaintPicture(Ruzud->ImageList4QM->ListImages(QStringLiteral("kx_input")).Picture, 0, 0); });
+    step([&] {
+        PaintPicture(Ruzud->ImageList4QM->ListImages(QStringLiteral("kx_input")).Picture, 0, 0);
+    });
     step([&] {
         lblTitle->setForeColor(kCaptionWhite);
         lblTitle->setWidth(3500);
         lblTitle->setTop(110);
     });
     step([&] {
-        const forms::StdPicture& pic = Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_close")).Picture;
+        const forms::StdPicture& pic =
+            Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_close")).Picture;
         if (PicClose->Picture().Handle() != pic.Handle()) PicClose->setPicture(pic);
         PicClose->setVisible(true);
     });
@@ -200,7 +205,9 @@ void FrmInputBoxForm::CancelInput() {
     Unload();
 }
 
-void FrmInputBoxForm::Form_Unload(int&) { bSkipActivateRefresh = true; }
+void FrmInputBoxForm::Form_Unload(int&) {
+    bSkipActivateRefresh = true;
+}
 
 void FrmInputBoxForm::OK_MouseUp(int Button, int, float, float) {
     if (Button != forms::vbRightButton) AcceptInput();

@@ -11,14 +11,13 @@
 #include "platform/forms/TextBox.h"
 
 class FrmInputBoxForm : public forms::Form {
-public:
+  public:
     FrmInputBoxForm();
 
     // Asks with the prompt Message1 and the title Message2; the field starts with Message3.
     // Icon, style and Title are accepted and not used.
-    void ShowInputMessage(const QString& Message1, const QString& Message2,
-                          const QString& Message3, int Icon = 0, int style = 0,
-                          const QString& Title = {});
+    void ShowInputMessage(const QString& Message1, const QString& Message2, const QString& Message3,
+                          int Icon = 0, int style = 0, const QString& Title = {});
 
     // Test seam: the next questions are answered with these texts without waiting for a person
     // ("" cancels). The prompts of the questions answered that way are kept in order.
@@ -39,7 +38,7 @@ public:
     forms::PictureBox* Cancel = nullptr;
     forms::Label* lbl_Cancel = nullptr;
 
-protected:
+  protected:
     void CreateControls() override;
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
@@ -50,7 +49,7 @@ protected:
     void Cancel_MouseUp(int Button, int Shift, float X, float Y);
     void MsgClose_MouseUp(int Button, int Shift, float X, float Y);
 
-private:
+  private:
     void AcceptInput();
     void CancelInput();
     void ResizecontrolDPI();

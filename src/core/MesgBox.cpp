@@ -32,10 +32,8 @@ struct ButtonSet {
     const char* defaultLetter;
 };
 const ButtonSet kSets[] = {
-    {{"&OK", nullptr, nullptr}, "oO", "o"},
-    {{"&OK", "&Cancel", nullptr}, "ocOC", "c"},
-    {{"&Yes", "&No", nullptr}, "ynYN", "y"},
-    {{"&Ok", "&Cancel", "&Retry"}, "ocrOCR", "o"},
+    {{"&OK", nullptr, nullptr}, "oO", "o"},         {{"&OK", "&Cancel", nullptr}, "ocOC", "c"},
+    {{"&Yes", "&No", nullptr}, "ynYN", "y"},        {{"&Ok", "&Cancel", "&Retry"}, "ocrOCR", "o"},
     {{"&Ok", "&Cancel", "&Ignore"}, "ociOCI", "o"},
 };
 
@@ -61,7 +59,9 @@ constexpr LetterAnswer kLetters[] = {{'o', 0}, {'c', 2}, {'y', 6}, {'n', 7}, {'i
 const char* kIconKeys[] = {"kx_msg_info", "kx_msg_question", "kx_msg_cross", "kx_msg_warn"};
 }  // namespace
 
-int MessageLineCount(int n) { return int(VbRound(n / 50.0)); }
+int MessageLineCount(int n) {
+    return int(VbRound(n / 50.0));
+}
 
 MessageTextPlan PlanMessageText(const QString& message) {
     MessageTextPlan plan;
@@ -105,8 +105,7 @@ MesgBoxLayout LayoutMesgBox(const MesgBoxLayoutInput& in) {
     out.windowWidth = in.labelLeft + out.labelWidth + 800;
     if (in.smallText) {
         out.labelTop = std::max(200.0, in.iconTop + (in.iconHeight - in.labelHeight) / 2);
-        out.stripTop =
-            std::max(out.labelTop + in.labelHeight, in.iconTop + in.iconHeight) + 225;
+        out.stripTop = std::max(out.labelTop + in.labelHeight, in.iconTop + in.iconHeight) + 225;
         out.windowHeight = in.stripHeight + out.stripTop + in.headerHeight;
     } else {
         out.windowHeight = in.stripHeight + in.labelHeight + in.labelTop + in.headerHeight;
@@ -141,7 +140,9 @@ MesgBoxForm::MesgBoxForm() : Form(QStringLiteral("MesgBox")) {
     StartUpPosition = forms::vbStartUpOwner;
 }
 
-void MesgBoxForm::QueueAnswer(int answer) { QueuedAnswers().push_back(answer); }
+void MesgBoxForm::QueueAnswer(int answer) {
+    QueuedAnswers().push_back(answer);
+}
 
 std::deque<int>& MesgBoxForm::QueuedAnswers() {
     static std::deque<int> q;
@@ -211,8 +212,8 @@ void MesgBoxForm::CreateControls() {
 
     const int designLeft[3] = {255, 1620, 3135};
     for (int i = 0; i < 3; ++i) {
-        forms::PictureBox* button = MakeIndexed(cmdButton, i, QStringLiteral("cmdButton"),
-                                                picBtnContainer->container(), i);
+        forms::PictureBox* button =
+            MakeIndexed(cmdButton, i, QStringLiteral("cmdButton"), picBtnContainer->container(), i);
         button->Move(designLeft[i], 45, 1095, 345);
         button->setBackColor(kBody);
         button->setMousePointer(forms::vbCustom);
@@ -258,7 +259,8 @@ void MesgBoxForm::Form_Load() {
             Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_close")).Picture;
         if (MsgClose->Picture().Handle() != pic.Handle()) MsgClose->setPicture(pic);
     });
-    step([&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+    step(
+        [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
     step([&] { MsgClose->Move(6180, 120, 375, 240); });
     step([&] { AppCaption->setForeColor(kCaptionWhite); });
     step([&] {
@@ -487,7 +489,9 @@ void MesgBoxForm::Picture2_MouseMove(int, int, float, float) {
     step([&] { allButtonsNormal(); });
 }
 
-void MesgBoxForm::picBtnContainer_MouseMove(int, int, float, float) { bHoverArmed = true; }
+void MesgBoxForm::picBtnContainer_MouseMove(int, int, float, float) {
+    bHoverArmed = true;
+}
 
 void MesgBoxForm::Form_MouseMove(int, int, float, float) {
     step([&] { allButtonsNormal(); });

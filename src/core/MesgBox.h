@@ -50,7 +50,7 @@ struct MesgBoxLayout {
 MesgBoxLayout LayoutMesgBox(const MesgBoxLayoutInput& in);
 
 class MesgBoxForm : public forms::Form {
-public:
+  public:
     MesgBoxForm();
 
     // Shows the box modally and returns the answer, which also stays in result. A failure
@@ -110,7 +110,7 @@ public:
     bool bSmallText = false;
     bool bHoverArmed = false;
 
-protected:
+  protected:
     void CreateControls() override;
     void Form_Load() override;
     void Form_Resize() override;
@@ -126,7 +126,7 @@ protected:
     void picBtnContainer_MouseMove(int Button, int Shift, float X, float Y);
     void UniHyperLink1_Click();
 
-private:
+  private:
     void ButtonPressed(int Index);
     void answerWithLetter(const QString& letter);
     void ResizecontrolDPI();

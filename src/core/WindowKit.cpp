@@ -166,7 +166,9 @@ QString WrapPathToWidth(const QString& path, int width) {
     return result;
 }
 
-double ScreenDpi() { return 1440.0 / forms::Screen::TwipsPerPixelX(); }
+double ScreenDpi() {
+    return 1440.0 / forms::Screen::TwipsPerPixelX();
+}
 
 double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
     const double dpi = ScreenDpi();
@@ -180,8 +182,8 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
         } catch (...) {
         }
     }
-    static const QStringList fixedHeight = {QStringLiteral("ComboBox"), QStringLiteral("UniComboEx"),
-                                            QStringLiteral("DriveListBox")};
+    static const QStringList fixedHeight = {
+        QStringLiteral("ComboBox"), QStringLiteral("UniComboEx"), QStringLiteral("DriveListBox")};
     for (forms::Control* c : frm->Controls()) {
         try {
             if (rules.skipTypes.contains(c->TypeName())) continue;

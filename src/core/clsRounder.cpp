@@ -75,8 +75,12 @@ void clsRounder::RoundedBorder(forms::Form* frm) {
     if (switched) frm->setScaleMode(oldMode);
 }
 
-void clsRounder::SetImagetoScreen(forms::Form* frm) { paintBand(frm, true); }
-void clsRounder::SetImagetoScreenSmall(forms::Form* frm) { paintBand(frm, false); }
+void clsRounder::SetImagetoScreen(forms::Form* frm) {
+    paintBand(frm, true);
+}
+void clsRounder::SetImagetoScreenSmall(forms::Form* frm) {
+    paintBand(frm, false);
+}
 
 void clsRounder::paintBand(forms::Form* frm, bool big) {
     forms::PictureBox* centre = big ? Ruzud->piccentre1 : Ruzud->piccentre2;

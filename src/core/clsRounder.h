@@ -11,7 +11,7 @@ class Form;
 }
 
 class clsRounder {
-public:
+  public:
     clsRounder() = default;
     ~clsRounder();  // Class_Terminate
     clsRounder(const clsRounder&) = delete;
@@ -27,7 +27,7 @@ public:
     // True while the rounder holds a region it has not handed to a window.
     bool HoldsRegion() const { return holds_; }
 
-private:
+  private:
     void paintBand(forms::Form* frm, bool big);
     QRegion region_;
     bool holds_ = false;

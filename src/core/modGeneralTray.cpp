@@ -24,7 +24,8 @@ void AddToTray(forms::Form* frm, forms::Menu* trayMenu) {
         TrayState.objTrayMenu = trayMenu;
     });
     step([&] {
-        TrayState.lpPrevTrayProc = forms::SetWindowLong(frm->hWnd(), forms::GWL_WNDPROC, &TrayWndProc);
+        TrayState.lpPrevTrayProc =
+            forms::SetWindowLong(frm->hWnd(), forms::GWL_WNDPROC, &TrayWndProc);
     });
     step([&] {
         platform::NOTIFYICONDATA& nid = TrayState.nidTray;

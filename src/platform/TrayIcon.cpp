@@ -89,10 +89,20 @@ bool Shell_NotifyIcon(int message, const NOTIFYICONDATA& data) {
     }
 }
 
-bool TrayIconPresent() { return tray().present; }
-QString TrayIconTip() { return tray().present ? tray().data.szTip : QString(); }
-long long TrayIconHandle() { return tray().present ? tray().data.hIcon.Handle() : 0; }
-bool TrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
-void SimulateTrayMouse(unsigned mouseMessage) { deliver(mouseMessage); }
+bool TrayIconPresent() {
+    return tray().present;
+}
+QString TrayIconTip() {
+    return tray().present ? tray().data.szTip : QString();
+}
+long long TrayIconHandle() {
+    return tray().present ? tray().data.hIcon.Handle() : 0;
+}
+bool TrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+void SimulateTrayMouse(unsigned mouseMessage) {
+    deliver(mouseMessage);
+}
 
 }  // namespace platform

@@ -4,13 +4,13 @@
 #include "platform/forms/UniControls.h"
 
 class DeleteremotefrmForm : public forms::Form {
-public:
+  public:
     DeleteremotefrmForm();
 
     // The path of the item being deleted, broken into lines that fit the label.
     forms::UniLabel* Delfilepathtxt = nullptr;
 
-protected:
+  protected:
     void CreateControls() override;
     void Form_Load() override;
 };

@@ -5,7 +5,7 @@
 #include "platform/forms/UniControls.h"
 
 class frmProgressDisplayForm : public forms::Form {
-public:
+  public:
     frmProgressDisplayForm();
 
     // Hidden, sizes itself to its caption; its caption is a single blank between measurements.
@@ -13,7 +13,7 @@ public:
     // The current file's name.
     forms::UniLabel* txtRsyncFileName1 = nullptr;
 
-protected:
+  protected:
     void CreateControls() override;
     void Form_Load() override;
 };

@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "core/FrmInputBox.h"
 #include "core/Globals.h"
@@ -50,9 +51,16 @@ TEST(InputBox, AnswersByKeysAndButtons) {
     auto type = [](const QString& t) {
         return Act([t](FrmInputBoxForm* b) { QTest::keyClicks(b->txtbksetname->widget(), t); });
     };
-    auto then = [](Act a, Act b) { return Act([a, b](FrmInputBoxForm* f) { a(f); if (f->IsLoaded()) b(f); }); };
+    auto then = [](Act a, Act b) {
+        return Act([a, b](FrmInputBoxForm* f) {
+            a(f);
+            if (f->IsLoaded()) b(f);
+        });
+    };
     Act altC = [](FrmInputBoxForm* b) { key(b, Qt::Key_C, Qt::AltModifier); };
-    Act okClick = [](FrmInputBoxForm* b) { QTest::mouseClick(b->lbl_OK->widget(), Qt::LeftButton); };
+    Act okClick = [](FrmInputBoxForm* b) {
+        QTest::mouseClick(b->lbl_OK->widget(), Qt::LeftButton);
+    };
     struct Case {
         const char* what;
         QString defaultText, callerValue;
@@ -60,24 +68,39 @@ TEST(InputBox, AnswersByKeysAndButtons) {
         bool stays;
         QString result;
     } cases[] = {
-        {"typing replaces the selected default, Alt+C accepts", "New folder", "", then(type("Photos"), altC), false, "Photos"},
-        {"Enter accepts", "New folder", "", [](FrmInputBoxForm* b) { key(b, Qt::Key_Return); }, false, "New folder"},
+        {"typing replaces the selected default, Alt+C accepts", "New folder", "",
+         then(type("Photos"), altC), false, "Photos"},
+        {"Enter accepts", "New folder", "", [](FrmInputBoxForm* b) { key(b, Qt::Key_Return); },
+         false, "New folder"},
         {"the accept button", "Docs", "", okClick, false, "Docs"},
         {"the accept button's edge, middle button", "Docs", "",
-         [](FrmInputBoxForm* b) { QTest::mouseClick(b->OK->widget(), Qt::MiddleButton, {}, QPoint(2, 2)); }, false, "Docs"},
+         [](FrmInputBoxForm* b) {
+             QTest::mouseClick(b->OK->widget(), Qt::MiddleButton, {}, QPoint(2, 2));
+         },
+         false, "Docs"},
         {"right button on the accept button", "Docs", "",
-         [](FrmInputBoxForm* b) { QTest::mouseClick(b->lbl_OK->widget(), Qt::RightButton); }, true, ""},
+         [](FrmInputBoxForm* b) { QTest::mouseClick(b->lbl_OK->widget(), Qt::RightButton); }, true,
+         ""},
         {"blanks stay", "", "", then(type("  a b  "), okClick), false, "  a b  "},
         {"an empty field gives the empty text", "", "x", okClick, false, ""},
-        {"C without Alt types", "", "", then(type("c"), [](FrmInputBoxForm* b) {
-             EXPECT_EQ(b->txtbksetname->Text(), "c"); }), true, ""},
-        {"Ctrl+Alt+C", "Docs", "", [](FrmInputBoxForm* b) { key(b, Qt::Key_C, Qt::AltModifier | Qt::ControlModifier); }, true, ""},
-        {"Shift+Alt+C", "Docs", "", [](FrmInputBoxForm* b) { key(b, Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier); }, true, ""},
-        {"Alt+keypad 3 (code of c)", "Docs", "", [](FrmInputBoxForm* b) { key(b, Qt::Key_3, Qt::AltModifier | Qt::KeypadModifier); }, true, ""},
+        {"C without Alt types", "", "",
+         then(type("c"), [](FrmInputBoxForm* b) { EXPECT_EQ(b->txtbksetname->Text(), "c"); }), true,
+         ""},
+        {"Ctrl+Alt+C", "Docs", "",
+         [](FrmInputBoxForm* b) { key(b, Qt::Key_C, Qt::AltModifier | Qt::ControlModifier); }, true,
+         ""},
+        {"Shift+Alt+C", "Docs", "",
+         [](FrmInputBoxForm* b) { key(b, Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier); }, true,
+         ""},
+        {"Alt+keypad 3 (code of c)", "Docs", "",
+         [](FrmInputBoxForm* b) { key(b, Qt::Key_3, Qt::AltModifier | Qt::KeypadModifier); }, true,
+         ""},
         // The close box only closes: the caller's value stays.
-        {"close box", "Docs", "kept", [](FrmInputBoxForm* b) { clickAt(b, 6400, 200); }, false, "kept"},
+        {"close box", "Docs", "kept", [](FrmInputBoxForm* b) { clickAt(b, 6400, 200); }, false,
+         "kept"},
         // The label under the close box shows below it: its uncovered edge cancels.
-        {"uncovered edge of MsgClose", "Docs", "kept", [](FrmInputBoxForm* b) { clickAt(b, 6400, 345); }, false, ""},
+        {"uncovered edge of MsgClose", "Docs", "kept",
+         [](FrmInputBoxForm* b) { clickAt(b, 6400, 345); }, false, ""},
         {"uncovered edge of MsgClose, right button", "Docs", "kept",
          [](FrmInputBoxForm* b) { clickAt(b, 6400, 345, Qt::RightButton); }, true, "kept"},
     };

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -58,11 +59,11 @@ TEST(MesgBox, TextGoesIntoTheLabelItsLengthChooses) {
         QString prefix;
         int height;
     } cases[] = {
-        {0, true, "", -1},        {50, true, "", -1},       {51, false, br + br, 1000},
+        {0, true, "", -1},          {50, true, "", -1},         {51, false, br + br, 1000},
         {74, false, br + br, 1000}, {75, false, br + br, 1000}, {125, false, br + br, 1000},
-        {126, false, br, 1230},   {174, false, br, 1230},   {175, false, br, 1230},
-        {225, false, br, 1230},   {226, false, "", 1230},   {274, false, "", 1230},
-        {275, false, "", -1},     {600, false, "", -1},
+        {126, false, br, 1230},     {174, false, br, 1230},     {175, false, br, 1230},
+        {225, false, br, 1230},     {226, false, "", 1230},     {274, false, "", 1230},
+        {275, false, "", -1},       {600, false, "", -1},
     };
     for (const Case& c : cases) {
         const QString text(c.n, 'a');
@@ -98,7 +99,18 @@ TEST(MesgBox, LayoutArithmetic) {
         // Short text: centred on the icon (615-975), the strip below the icon.
         {"short", 585, 3000, 195, 1, true, 0, 4910, 2160, 697.5, 1200, 4810, {1857.5}},
         // The title and a row of three need room.
-        {"short, 3 buttons", 585, 1200, 195, 3, true, 0, 4620, 2160, 697.5, 1200, 4520,
+        {"short, 3 buttons",
+         585,
+         1200,
+         195,
+         3,
+         true,
+         0,
+         4620,
+         2160,
+         697.5,
+         1200,
+         4520,
          {860, 2105, 3350}},
         {"long title", 585, 1200, 195, 1, true, 4500, 5225, 2160, 697.5, 1200, 5125, {2015}},
     };
@@ -192,8 +204,8 @@ TEST(MesgBox, KeysClicksAndTheCloseBoxAnswerAsTheirSetSays) {
          [](MesgBoxForm* b) { key(b, Qt::Key_Y, Qt::AltModifier | Qt::ShiftModifier); }, true, 0},
         {"Yes/No: Alt+F10 (code of y)", 2, alt(Qt::Key_F10), true, 0},
         {"OK: Alt+keypad slash (code of o)", 0,
-         [](MesgBoxForm* b) { key(b, Qt::Key_Slash, Qt::AltModifier | Qt::KeypadModifier); },
-         true, 0},
+         [](MesgBoxForm* b) { key(b, Qt::Key_Slash, Qt::AltModifier | Qt::KeypadModifier); }, true,
+         0},
         {"Retry set: Enter", 3, enter, false, 0},
         {"Retry set: click Ok", 3, button(0), false, 0},
         {"Retry set: Alt+R", 3, alt(Qt::Key_R), false, 4},

@@ -12,7 +12,9 @@
 #include "core/MesgBox.h"
 
 namespace {
-QString shotsDir() { return qEnvironmentVariable("ORVANE_SHOTS_DIR"); }
+QString shotsDir() {
+    return qEnvironmentVariable("ORVANE_SHOTS_DIR");
+}
 
 // The window as drawn, with what lies outside its rounded region left transparent.
 QImage grabShaped(QWidget* w) {

@@ -14,7 +14,7 @@ using namespace forms;
 
 namespace {
 class Tray : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         strProductTitle = "Orvane for Quillmere";
         Screen::SetWorkAreaPixels(QRect(10, 20, 800, 600));

@@ -22,7 +22,7 @@ using namespace testing_support;
 namespace {
 // A window of the client's kind with one of each control the kit walks.
 class KitForm : public forms::Form {
-public:
+  public:
     explicit KitForm(const QString& name = "KitForm") : Form(name) { BorderStyle = 0; }
     forms::Label* lblA = nullptr;
     forms::PictureBox* picFace = nullptr;
@@ -31,7 +31,7 @@ public:
     forms::UniComboEx* cmbDrive = nullptr;
     forms::TextBox* txtName = nullptr;
 
-protected:
+  protected:
     void CreateControls() override {
         Move(0, 0, 6000, 3000);
         Make(lblA, "lblA");
@@ -49,7 +49,9 @@ protected:
     }
 };
 
-QRect geometryOf(forms::Control* c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); }
+QRect geometryOf(forms::Control* c) {
+    return QRect(c->Left(), c->Top(), c->Width(), c->Height());
+}
 }  // namespace
 
 TEST(WindowKit, RegionSizeFollowsTheWindowName) {
@@ -57,11 +59,11 @@ TEST(WindowKit, RegionSizeFollowsTheWindowName) {
         const char* name;
         int W, H, right, bottom;
     } cases[] = {
-        {"PreStatus", 100, 50, 102, 52},  {"prestatus", 101, 50, 102, 52},
-        {"Login", 100, 50, 100, 51},      {"LOGIN", 101, 51, 102, 52},
-        {"MesgBox", 473, 169, 474, 170},  {"frmprogressdisplay", 10, 10, 10, 11},
+        {"PreStatus", 100, 50, 102, 52},     {"prestatus", 101, 50, 102, 52},
+        {"Login", 100, 50, 100, 51},         {"LOGIN", 101, 51, 102, 52},
+        {"MesgBox", 473, 169, 474, 170},     {"frmprogressdisplay", 10, 10, 10, 11},
         {"FrmInputBox", 450, 170, 451, 171}, {"AboutKXWIN", 10, 10, 11, 11},
-        {"Proxysetting", 10, 10, 11, 12}, {"Proxysetting", 10, 11, 11, 12},
+        {"Proxysetting", 10, 10, 11, 12},    {"Proxysetting", 10, 11, 11, 12},
         {"SomeOtherWindow", 10, 10, 10, 11}, {"Deleteremotefrm", 11, 11, 12, 12},
     };
     for (const Case& c : cases)
@@ -282,7 +284,8 @@ TEST(WindowKit, HelpTopicsOpenOurOwnPagesInTheBrowser) {
     KitForm frm("frmSearchRemote");
     frm.Load();
     QStringList pages;
-    for (const QString& topic : {kHelpRestoreFolders, kHelpViewLogs, kHelpSearch, kHelpProxySettings}) {
+    for (const QString& topic :
+         {kHelpRestoreFolders, kHelpViewLogs, kHelpSearch, kHelpProxySettings}) {
         ShowHelpFile(&frm, topic);
         pages << QFileInfo(topic.section('/', -1)).fileName();
     }
@@ -308,9 +311,9 @@ TEST(WindowKit, AltLetterAndIconFile) {
         char letter;
         bool command;
     } cases[] = {
-        {'C', 4, 'c', true},  {'C', 0, 'c', false}, {'C', 5, 'c', false}, {'C', 6, 'c', false},
-        {99, 4, 'c', false},  // numeric keypad 3
-        {112, 4, 'p', false},  // F1
+        {'C', 4, 'c', true},  {'C', 0, 'c', false}, {'C', 5, 'c', false},
+        {'C', 6, 'c', false}, {99, 4, 'c', false},  // numeric keypad 3
+        {112, 4, 'p', false},                       // F1
         {'Y', 4, 'y', true},  {'N', 4, 'y', false},
     };
     for (const Case& c : cases)

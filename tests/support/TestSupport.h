@@ -3,6 +3,10 @@
 // program folder (see TestMain.cpp).
 #include <QString>
 #include <QStringList>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testing_support {
 

@@ -20,15 +20,18 @@ void CheckBox::setCaption(const QString& c) {
 
 int CheckBox::Value() const {
     switch (box()->checkState()) {
-        case Qt::Checked: return vbChecked;
-        case Qt::PartiallyChecked: return vbGrayed;
-        default: return vbUnchecked;
+        case Qt::Checked:
+            return vbChecked;
+        case Qt::PartiallyChecked:
+            return vbGrayed;
+        default:
+            return vbUnchecked;
     }
 }
 
 void CheckBox::setValue(int v) {
     if (v == vbGrayed) box()->setTristate(true);
-    box()->setCheckState(v == vbChecked ? Qt::Checked
+    box()->setCheckState(v == vbChecked  ? Qt::Checked
                          : v == vbGrayed ? Qt::PartiallyChecked
                                          : Qt::Unchecked);
 }
@@ -46,8 +49,12 @@ ComboBox::ComboBox(Form* owner, const QString& name, QWidget* container, int ind
     });
 }
 
-int ComboBox::Style() const { return combo()->isEditable() ? 0 : 2; }
-void ComboBox::setStyle(int s) { combo()->setEditable(s != 2); }
+int ComboBox::Style() const {
+    return combo()->isEditable() ? 0 : 2;
+}
+void ComboBox::setStyle(int s) {
+    combo()->setEditable(s != 2);
+}
 
 void ComboBox::AddItem(const QString& item, int index) {
     QSignalBlocker quiet(combo());
@@ -59,13 +66,27 @@ void ComboBox::AddItem(const QString& item, int index) {
     if (ListCount() == 1 && Style() == 0) combo()->setCurrentIndex(-1);
 }
 
-void ComboBox::RemoveItem(int index) { combo()->removeItem(index); }
-void ComboBox::Clear() { combo()->clear(); }
-int ComboBox::ListCount() const { return combo()->count(); }
-QString ComboBox::List(int index) const { return combo()->itemText(index); }
-int ComboBox::ListIndex() const { return combo()->currentIndex(); }
-void ComboBox::setListIndex(int i) { combo()->setCurrentIndex(i); }
-QString ComboBox::Text() const { return combo()->currentText(); }
+void ComboBox::RemoveItem(int index) {
+    combo()->removeItem(index);
+}
+void ComboBox::Clear() {
+    combo()->clear();
+}
+int ComboBox::ListCount() const {
+    return combo()->count();
+}
+QString ComboBox::List(int index) const {
+    return combo()->itemText(index);
+}
+int ComboBox::ListIndex() const {
+    return combo()->currentIndex();
+}
+void ComboBox::setListIndex(int i) {
+    combo()->setCurrentIndex(i);
+}
+QString ComboBox::Text() const {
+    return combo()->currentText();
+}
 void ComboBox::setText(const QString& t) {
     if (combo()->isEditable())
         combo()->setEditText(t);

@@ -11,7 +11,7 @@ namespace forms {
 enum CheckBoxConstants { vbUnchecked = 0, vbChecked = 1, vbGrayed = 2 };
 
 class CheckBox : public Control, public FormItem {
-public:
+  public:
     CheckBox(Form* owner, const QString& name, QWidget* container = nullptr, int index = -1);
     QCheckBox* box() const { return static_cast<QCheckBox*>(widget()); }
     QString TypeName() const override { return QStringLiteral("CheckBox"); }
@@ -23,12 +23,12 @@ public:
     int Value() const;
     void setValue(int v);
 
-private:
+  private:
     QString caption_;
 };
 
 class ComboBox : public Control, public FormItem {
-public:
+  public:
     ComboBox(Form* owner, const QString& name, QWidget* container = nullptr, int index = -1);
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
     QString TypeName() const override { return QStringLiteral("ComboBox"); }
@@ -51,7 +51,7 @@ public:
 };
 
 class UniComboEx : public ComboBox {
-public:
+  public:
     using ComboBox::ComboBox;
     QString TypeName() const override { return QStringLiteral("UniComboEx"); }
 };

@@ -147,6 +147,8 @@ bool Form::dispatchKey(QObject* receiver, QEvent* event) {
     KeyPreviewFilter::busy_ = true;
     qApp->notify(receiver, event);
     KeyPreviewFilter::busy_ = false;
+    // Delivered (and passed up to the window if the control left it): no second round.
+    event->accept();
     return true;
 }
 

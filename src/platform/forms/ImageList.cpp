@@ -7,7 +7,8 @@ namespace forms {
 ImageList::ImageList(Form*, const QString& name) : name_(name) {}
 
 const ListImage& ImageList::Add(const QString& key, const QPixmap& pixmap) {
-    if (!key.isEmpty() && Exists(key)) throw VbError(35602, QStringLiteral("Key is not unique in collection"));
+    if (!key.isEmpty() && Exists(key))
+        throw VbError(35602, QStringLiteral("Key is not unique in collection"));
     images_.push_back(ListImage{key, Count() + 1, StdPicture(pixmap)});
     return images_.back();
 }

@@ -16,7 +16,7 @@ struct ListImage {
 };
 
 class ImageList : public FormItem {
-public:
+  public:
     ImageList(Form* owner, const QString& name);
     const QString& Name() const { return name_; }
 
@@ -27,7 +27,7 @@ public:
     bool Exists(const QString& key) const;
     int Count() const { return static_cast<int>(images_.size()); }
 
-private:
+  private:
     QString name_;
     std::vector<ListImage> images_;
 };

@@ -9,7 +9,8 @@ long long nextHandle() {
 }  // namespace
 
 StdPicture::StdPicture(const QPixmap& pixmap)
-    : pixmap_(std::make_shared<const QPixmap>(pixmap)), handle_(pixmap.isNull() ? 0 : nextHandle()) {}
+    : pixmap_(std::make_shared<const QPixmap>(pixmap)),
+      handle_(pixmap.isNull() ? 0 : nextHandle()) {}
 
 const QPixmap& StdPicture::pixmap() const {
     static const QPixmap empty;

@@ -7,7 +7,7 @@
 namespace forms {
 
 class StdPicture {
-public:
+  public:
     StdPicture() = default;
     // A new picture with a handle of its own.
     explicit StdPicture(const QPixmap& pixmap);
@@ -20,7 +20,7 @@ public:
     int PixelWidth() const { return IsNull() ? 0 : pixmap_->width(); }
     int PixelHeight() const { return IsNull() ? 0 : pixmap_->height(); }
 
-private:
+  private:
     std::shared_ptr<const QPixmap> pixmap_;
     long long handle_ = 0;
 };

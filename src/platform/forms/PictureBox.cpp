@@ -10,7 +10,7 @@ namespace forms {
 // Draws the background, the picture (at its own size, or stretched) and the persistent
 // drawing layer, in that order.
 class PictureSurface : public QWidget {
-public:
+  public:
     explicit PictureSurface(QWidget* parent) : QWidget(parent) {}
     StdPicture picture;
     bool stretch = false;
@@ -31,7 +31,7 @@ public:
         canvas = grown;
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (opaque) p.fillRect(rect(), back);
@@ -55,9 +55,13 @@ PictureBox::PictureBox(Form* owner, const QString& name, QWidget* container, int
     setOwnsMouse(true);
 }
 
-PictureSurface* PictureBox::surface() const { return static_cast<PictureSurface*>(widget()); }
+PictureSurface* PictureBox::surface() const {
+    return static_cast<PictureSurface*>(widget());
+}
 
-const StdPicture& PictureBox::Picture() const { return surface()->picture; }
+const StdPicture& PictureBox::Picture() const {
+    return surface()->picture;
+}
 
 void PictureBox::setPicture(const StdPicture& p) {
     surface()->picture = p;
@@ -79,7 +83,9 @@ void PictureBox::fitToPicture() {
     applyGeometry();
 }
 
-unsigned PictureBox::BackColor() const { return VbColorValue(surface()->back); }
+unsigned PictureBox::BackColor() const {
+    return VbColorValue(surface()->back);
+}
 void PictureBox::setBackColor(unsigned color) {
     surface()->back = VbColor(color);
     surface()->update();
@@ -114,7 +120,9 @@ void PictureBox::Cls() {
     surface()->update();
 }
 
-QImage PictureBox::Snapshot() const { return surface()->grab().toImage(); }
+QImage PictureBox::Snapshot() const {
+    return surface()->grab().toImage();
+}
 
 Image::Image(Form* owner, const QString& name, QWidget* container, int index)
     : Control(owner, name, new PictureSurface(container ? container : owner->window()), index) {
@@ -123,9 +131,13 @@ Image::Image(Form* owner, const QString& name, QWidget* container, int index)
     setOwnsMouse(true);
 }
 
-PictureSurface* Image::surface() const { return static_cast<PictureSurface*>(widget()); }
+PictureSurface* Image::surface() const {
+    return static_cast<PictureSurface*>(widget());
+}
 
-const StdPicture& Image::Picture() const { return surface()->picture; }
+const StdPicture& Image::Picture() const {
+    return surface()->picture;
+}
 
 void Image::setPicture(const StdPicture& p) {
     surface()->picture = p;

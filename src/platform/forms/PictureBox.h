@@ -12,7 +12,7 @@ namespace forms {
 class PictureSurface;
 
 class PictureBox : public Control, public FormItem {
-public:
+  public:
     PictureBox(Form* owner, const QString& name, QWidget* container = nullptr, int index = -1);
     QString TypeName() const override { return QStringLiteral("PictureBox"); }
     // Controls placed on the picture box use this as their container.
@@ -42,7 +42,7 @@ public:
     // The picture box as drawn on screen, for checks of what it shows.
     QImage Snapshot() const;
 
-private:
+  private:
     PictureSurface* surface() const;
     void fitToPicture();
     bool autoSize_ = false;
@@ -50,7 +50,7 @@ private:
 };
 
 class Image : public Control, public FormItem {
-public:
+  public:
     Image(Form* owner, const QString& name, QWidget* container = nullptr, int index = -1);
     QString TypeName() const override { return QStringLiteral("Image"); }
 
@@ -60,7 +60,7 @@ public:
     bool Stretch() const { return stretch_; }
     void setStretch(bool s);
 
-private:
+  private:
     PictureSurface* surface() const;
     bool stretch_ = false;
 };

@@ -7,10 +7,10 @@ namespace forms {
 namespace {
 // Alt with a character key is a command key (an underlined letter), never typed text.
 class KitLineEdit : public QLineEdit {
-public:
+  public:
     using QLineEdit::QLineEdit;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override {
         const auto m = e->modifiers();
         if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !e->text().isEmpty() &&
@@ -31,8 +31,12 @@ TextBox::TextBox(Form* owner, const QString& name, QWidget* container, int index
     });
 }
 
-QString TextBox::Text() const { return edit()->text(); }
-void TextBox::setText(const QString& t) { edit()->setText(t); }
+QString TextBox::Text() const {
+    return edit()->text();
+}
+void TextBox::setText(const QString& t) {
+    edit()->setText(t);
+}
 
 int TextBox::SelStart() const {
     return edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
@@ -41,7 +45,9 @@ void TextBox::setSelStart(int s) {
     edit()->deselect();
     edit()->setCursorPosition(std::clamp(s, 0, int(Text().size())));
 }
-int TextBox::SelLength() const { return edit()->hasSelectedText() ? edit()->selectionLength() : 0; }
+int TextBox::SelLength() const {
+    return edit()->hasSelectedText() ? edit()->selectionLength() : 0;
+}
 void TextBox::setSelLength(int n) {
     int start = SelStart();
     n = std::clamp(n, 0, int(Text().size()) - start);
@@ -50,10 +56,16 @@ void TextBox::setSelLength(int n) {
     else
         edit()->setSelection(start, n);
 }
-QString TextBox::SelText() const { return edit()->selectedText(); }
+QString TextBox::SelText() const {
+    return edit()->selectedText();
+}
 
-bool TextBox::Locked() const { return edit()->isReadOnly(); }
-void TextBox::setLocked(bool l) { edit()->setReadOnly(l); }
+bool TextBox::Locked() const {
+    return edit()->isReadOnly();
+}
+void TextBox::setLocked(bool l) {
+    edit()->setReadOnly(l);
+}
 
 void TextBox::setPasswordChar(const QString& c) {
     passwordChar_ = c.left(1);
@@ -64,9 +76,13 @@ int TextBox::MaxLength() const {
     int m = edit()->maxLength();
     return m >= 32767 ? 0 : m;
 }
-void TextBox::setMaxLength(int n) { edit()->setMaxLength(n <= 0 ? 32767 : n); }
+void TextBox::setMaxLength(int n) {
+    edit()->setMaxLength(n <= 0 ? 32767 : n);
+}
 
-double TextBox::FontSize() const { return edit()->font().pointSizeF(); }
+double TextBox::FontSize() const {
+    return edit()->font().pointSizeF();
+}
 void TextBox::setFontSize(double points) {
     QFont f = edit()->font();
     f.setPointSizeF(points);
@@ -82,20 +98,24 @@ void TextBox::setFontBold(bool b) {
     f.setBold(b);
     edit()->setFont(f);
 }
-void TextBox::setBorderStyle(int s) { edit()->setFrame(s != 0); }
+void TextBox::setBorderStyle(int s) {
+    edit()->setFrame(s != 0);
+}
 
 void SendKeys(QWidget* target, const QString& keys) {
     if (!target) return;
     static const QHash<QString, Qt::Key> named = {
-        {"home", Qt::Key_Home}, {"end", Qt::Key_End},   {"left", Qt::Key_Left},
-        {"right", Qt::Key_Right}, {"del", Qt::Key_Delete}, {"bs", Qt::Key_Backspace},
-        {"enter", Qt::Key_Return}, {"tab", Qt::Key_Tab}, {"esc", Qt::Key_Escape},
+        {"home", Qt::Key_Home},    {"end", Qt::Key_End},    {"left", Qt::Key_Left},
+        {"right", Qt::Key_Right},  {"del", Qt::Key_Delete}, {"bs", Qt::Key_Backspace},
+        {"enter", Qt::Key_Return}, {"tab", Qt::Key_Tab},    {"esc", Qt::Key_Escape},
     };
     Qt::KeyboardModifiers mods;
     for (int i = 0; i < keys.size(); ++i) {
         QChar ch = keys[i];
         if (ch == '+' || ch == '^' || ch == '%') {
-            mods |= ch == '+' ? Qt::ShiftModifier : ch == '^' ? Qt::ControlModifier : Qt::AltModifier;
+            mods |= ch == '+'   ? Qt::ShiftModifier
+                    : ch == '^' ? Qt::ControlModifier
+                                : Qt::AltModifier;
             continue;
         }
         int key;

@@ -8,7 +8,7 @@
 namespace forms {
 
 class TextBox : public Control, public FormItem {
-public:
+  public:
     TextBox(Form* owner, const QString& name, QWidget* container = nullptr, int index = -1);
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
     QString TypeName() const override { return QStringLiteral("TextBox"); }
@@ -39,12 +39,12 @@ public:
     // Change: the text changed (typed or set).
     std::function<void()> onChange;
 
-private:
+  private:
     QString passwordChar_;
 };
 
 class UniTextBoxEx : public TextBox {
-public:
+  public:
     using TextBox::TextBox;
     QString TypeName() const override { return QStringLiteral("UniTextBoxEx"); }
 };

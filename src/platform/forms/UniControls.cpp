@@ -48,10 +48,10 @@ QSize layoutText(const QFont& font, const QString& text, int widthPx, Qt::Alignm
 }
 
 class UniLabelWidget : public QLabel {
-public:
+  public:
     using QLabel::QLabel;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (autoFillBackground()) p.fillRect(rect(), palette().color(QPalette::Window));
@@ -90,11 +90,13 @@ void UniLabel::fit() {
     const QString t = shownText();
     QSize natural = layoutText(label()->font(), t, 0, Qt::AlignLeft, [](QTextLayout&) {});
     QSize s = natural;
+    if (wrapWidth_ < 0 || width_ != fittedWidth_) wrapWidth_ = width_;
     if (label()->wordWrap()) {
-        const int w = TwipsToPxX(width_);
+        const int w = TwipsToPxX(wrapWidth_);
         if (natural.width() > w) s = QSize(w, TextSize(t, w).height());
     }
     width_ = PxToTwipsX(s.width());
+    fittedWidth_ = width_;
     height_ = PxToTwipsY(s.height());
     applyGeometry();
 }

@@ -24,14 +24,18 @@ void setState(HWND hwnd, Qt::WindowStates add, Qt::WindowStates remove) {
 }
 }  // namespace
 
-bool DefWindowProcChangingState() { return changingState(); }
+bool DefWindowProcChangingState() {
+    return changingState();
+}
 
 WNDPROC GetWindowProc(HWND hwnd) {
     if (!hwnd) return nullptr;
     return procs().value(hwnd, &DefWindowProc);
 }
 
-bool HasWindowProc(HWND hwnd) { return hwnd && GetWindowProc(hwnd) != &DefWindowProc; }
+bool HasWindowProc(HWND hwnd) {
+    return hwnd && GetWindowProc(hwnd) != &DefWindowProc;
+}
 
 WNDPROC SetWindowLong(HWND hwnd, int index, WNDPROC proc) {
     if (!hwnd || index != GWL_WNDPROC) return nullptr;
@@ -90,7 +94,8 @@ void ApplySizeLimits(HWND hwnd) {
     if (!hwnd) return;
     MINMAXINFO info;
     SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    hwnd->setMinimumSize(std::max(0, info.ptMinTrackSize.x()), std::max(0, info.ptMinTrackSize.y()));
+    hwnd->setMinimumSize(std::max(0, info.ptMinTrackSize.x()),
+                         std::max(0, info.ptMinTrackSize.y()));
 }
 
 }  // namespace forms
