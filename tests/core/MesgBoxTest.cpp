@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -9,7 +10,9 @@
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
+#include "core/ServiceSettings.h"
 #include "core/WindowKit.h"
+#include "platform/Shell.h"
 #include "platform/forms/Screen.h"
 
 namespace {
@@ -363,4 +366,22 @@ TEST(MesgBox, CatalogueMessagesAppearInTheRealBox) {
     KXwinError(101);
     EXPECT_TRUE(MesgBox.instance()->LastShown.text.endsWith(GetMessageText(485)));
     EXPECT_FALSE(MesgBox.IsLoaded());
+}
+
+TEST(MesgBox, SignUpLinkOpensTheSignUpPage) {
+    QString dir = testing_support::NewTempFolder();
+    testing_support::WriteFile(
+        dir + "/opener.sh",
+        QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1/args'\n").arg(dir).toUtf8());
+    QFile::setPermissions(dir + "/opener.sh", QFile::ReadOwner | QFile::ExeOwner);
+    platform::SetShellOpener({dir + "/opener.sh"});
+    showAndDo(0, [](MesgBoxForm* b) {
+        EXPECT_FALSE(b->UniHyperLink1->Visible());
+        EXPECT_EQ(b->UniHyperLink1->Caption(), AccountWebSiteHost());
+        b->UniHyperLink1->setVisible(true);
+        QTest::mouseClick(b->UniHyperLink1->widget(), Qt::LeftButton);
+        EXPECT_TRUE(b->IsLoaded());
+    });
+    EXPECT_EQ(QString::fromUtf8(testing_support::FileBytes(dir + "/args")),
+              "https://" + AccountWebSiteHost() + "/orvanee/jsp/ove_freesignup.jsp?type=M\n");
 }

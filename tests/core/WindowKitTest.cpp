@@ -15,6 +15,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
+#include "remoteops/Deleteremotefrm.h"
 #include "restore/frmProgressDisplay.h"
 
 using namespace testing_support;
@@ -221,6 +222,7 @@ TEST(WindowKit, PathsAreWrappedToTheLabelWidth) {
     frmProgressDisplay->txtRsyncFileName1->setFontSize(11);
     WrapPathToWidth("x", 100);
     EXPECT_DOUBLE_EQ(measure->FontSize(), 11);
+    EXPECT_DOUBLE_EQ(Deleteremotefrm->Delfilepathtxt->FontSize(), 11);
 }
 
 TEST(WindowKit, HighDpiLayoutDividesByTheDpiFactor) {

@@ -9,7 +9,7 @@ CheckBox::CheckBox(Form* owner, const QString& name, QWidget* container, int ind
     : Control(owner, name, new QCheckBox(container ? container : owner->window()), index) {
     box()->show();
     QObject::connect(box(), &QCheckBox::stateChanged, [this] {
-        if (onClick) onClick();
+        if (auto handler = onClick) handler();
     });
 }
 
@@ -42,10 +42,10 @@ ComboBox::ComboBox(Form* owner, const QString& name, QWidget* container, int ind
     combo()->setInsertPolicy(QComboBox::NoInsert);
     combo()->show();
     QObject::connect(combo(), &QComboBox::currentIndexChanged, [this] {
-        if (onClick) onClick();
+        if (auto handler = onClick) handler();
     });
     QObject::connect(combo(), &QComboBox::editTextChanged, [this] {
-        if (onChange) onChange();
+        if (auto handler = onChange) handler();
     });
 }
 

@@ -18,6 +18,15 @@ QPoint& lastGlobal() {
 
 QPoint LastMouseGlobalPos() { return lastGlobal(); }
 
+// Calls a handler through a copy: the handler may unload the form and so destroy the control
+// that holds it.
+template <class F, class... A>
+void fire(const F& handler, A&&... args) {
+    if (!handler) return;
+    F copy = handler;
+    copy(std::forward<A>(args)...);
+}
+
 // Turns the widget's Qt events into the control's events. A handler may unload the form and so
 // destroy the control (and this object): nothing here touches members after a handler returns
 // without checking that it is still alive.
@@ -40,47 +49,45 @@ public:
                 const float x = float(me->position().x() * Screen::TwipsPerPixelX());
                 const float y = float(me->position().y() * Screen::TwipsPerPixelY());
                 if (event->type() == QEvent::MouseMove) {
-                    if (c_->onMouseMove) c_->onMouseMove(VbButtons(me->buttons()), shift, x, y);
+                    fire(c_->onMouseMove, VbButtons(me->buttons()), shift, x, y);
                 } else if (event->type() == QEvent::MouseButtonRelease) {
                     const int button = VbButton(me->button());
                     const bool wasPressed = pressed_ & button;
                     pressed_ &= ~button;
                     const bool inside = c_->widget() && c_->widget()->rect().contains(
                                                             me->position().toPoint());
-                    if (c_->onMouseUp) c_->onMouseUp(button, shift, x, y);
+                    fire(c_->onMouseUp, button, shift, x, y);
                     if (!alive) return true;
-                    if (owns && button == vbLeftButton && wasPressed && inside && c_->onClick)
-                        c_->onClick();
+                    if (owns && button == vbLeftButton && wasPressed && inside) fire(c_->onClick);
                 } else {
                     const int button = VbButton(me->button());
                     pressed_ |= button;
-                    if (c_->onMouseDown) c_->onMouseDown(button, shift, x, y);
+                    fire(c_->onMouseDown, button, shift, x, y);
                     if (!alive) return true;
-                    if (event->type() == QEvent::MouseButtonDblClick && c_->onDblClick)
-                        c_->onDblClick();
+                    if (event->type() == QEvent::MouseButtonDblClick) fire(c_->onDblClick);
                 }
                 if (!alive) return true;
                 if (owns) event->accept();
                 return owns;
             }
             case QEvent::FocusIn:
-                if (c_->onGotFocus) c_->onGotFocus();
+                fire(c_->onGotFocus);
                 return false;
             case QEvent::FocusOut:
-                if (c_->onLostFocus) c_->onLostFocus();
+                fire(c_->onLostFocus);
                 return false;
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(event);
                 int code = VbKeyCode(ke);
                 if (c_->onKeyDown) {
-                    c_->onKeyDown(code, VbShift(ke->modifiers()));
+                    fire(c_->onKeyDown, code, VbShift(ke->modifiers()));
                     if (!alive) return true;
                     if (code == 0) return true;
                 }
                 const QString text = ke->text();
                 if (c_->onKeyPress && text.size() == 1) {
                     int ascii = text.at(0).unicode();
-                    c_->onKeyPress(ascii);
+                    fire(c_->onKeyPress, ascii);
                     if (!alive) return true;
                     if (ascii == 0) return true;
                 }
@@ -90,7 +97,7 @@ public:
                 auto* ke = static_cast<QKeyEvent*>(event);
                 int code = VbKeyCode(ke);
                 if (c_->onKeyUp) {
-                    c_->onKeyUp(code, VbShift(ke->modifiers()));
+                    fire(c_->onKeyUp, code, VbShift(ke->modifiers()));
                     if (!alive) return true;
                     if (code == 0) return true;
                 }

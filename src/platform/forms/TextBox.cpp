@@ -27,7 +27,7 @@ TextBox::TextBox(Form* owner, const QString& name, QWidget* container, int index
     : Control(owner, name, new KitLineEdit(container ? container : owner->window()), index) {
     edit()->show();
     QObject::connect(edit(), &QLineEdit::textChanged, [this] {
-        if (onChange) onChange();
+        if (auto handler = onChange) handler();
     });
 }
 
