@@ -23,6 +23,7 @@ void RuzudForm::CreateControls() {
     ColumnRemoteTreeView->setVisible(false);
     Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
     KXDiskPBar->Move(225, 7150, 3000, 195);
+    CreateSkinSources();
 }
 
 void RuzudForm::Form_Load() {

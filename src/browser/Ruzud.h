@@ -1,9 +1,11 @@
 #pragma once
 // The main window. Loaded hidden at start-up; shown after a successful sign-in.
 #include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/ProgressBarXP.h"
 #include "platform/forms/UniTreeViewMC.h"
+#include "platform/forms/PictureBox.h"
 
 class RuzudForm : public forms::Form {
 public:
@@ -22,9 +24,35 @@ public:
     forms::Menu* mnuViewremdirinfo = nullptr;
     forms::Menu* popmnuremote = nullptr;
     forms::Menu* popmnuViewremdirinfo = nullptr;
+    // Skin sources of every window: image lists by key, and the hidden holders of the big
+    // (1) and small (2) title-band images.
+    forms::ImageList* ImageList1QM = nullptr;
+    forms::ImageList* ImageList4QM = nullptr;
+    forms::PictureBox* piccentre1 = nullptr;
+    forms::PictureBox* picleft1 = nullptr;
+    forms::PictureBox* picright1 = nullptr;
+    forms::PictureBox* piccentre2 = nullptr;
+    forms::PictureBox* picleft2 = nullptr;
+    forms::PictureBox* picright2 = nullptr;
+    // The maximize button of the title band.
+    forms::PictureBox* PicMax = nullptr;
+    // The tray icon's pop-up menu.
+    forms::Menu* mnuTray = nullptr;
+    forms::Menu* mnuTrayMinimize = nullptr;
+    forms::Menu* mnuTrayMaximize = nullptr;
+    forms::Menu* mnuTraySep = nullptr;
+    forms::Menu* mnuTrayClose = nullptr;
+    // True while the window fills the work area by the program's own maximize.
+    bool vbBMaximized = false;
+
+    // Brings the window to the front and pops up the tray menu at the mouse.
+    void SysTrayMouseEventHandler();
+    // Sizes the window to the desktop work area.
+    void GetDesktopRectt();
 
 protected:
     void CreateControls() override;
+    void CreateSkinSources();
     void Form_Load() override;
 };
 

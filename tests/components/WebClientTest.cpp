@@ -6,7 +6,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <atomic>
+#include <future>
 #include <thread>
 
 #include "../support/TestSupport.h"
@@ -39,18 +39,31 @@ public:
         kf.open(QIODevice::ReadOnly);
         cert_ = QSslCertificate(cf.readAll());
         key_ = QSslKey(kf.readAll(), QSsl::Rsa);
-        server_.listen(QHostAddress::LocalHost, 0);
-        port_ = server_.serverPort();
-        thread_ = std::thread([this] { serve(); });
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        thread_ = std::thread([this, &port] { serve(port); });
+        port_ = ready.get();
     }
-    ~OneShotHttpsServer() { thread_.join(); }
+    ~OneShotHttpsServer() { finish(); }
     quint16 port() const { return port_; }
-    QByteArray request() const { return request_; }
+    // The request as received, once the server has finished.
+    QByteArray request() {
+        finish();
+        return request_;
+    }
 
 private:
-    void serve() {
-        if (!server_.waitForNewConnection(20000)) return;
-        QTcpSocket* raw = server_.nextPendingConnection();
+    void finish() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Everything of the server lives in its own thread.
+    void serve(std::promise<quint16>& port) {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        port.set_value(server.serverPort());
+        if (!server.waitForNewConnection(20000)) return;
+        QTcpSocket* raw = server.nextPendingConnection();
         QSslSocket s;
         s.setSocketDescriptor(raw->socketDescriptor());
         raw->setParent(nullptr);
@@ -58,6 +71,7 @@ private:
         s.setPrivateKey(key_);
         s.startServerEncryption();
         if (!s.waitForEncrypted(10000)) return;
+        request_ += s.readAll();
         while (!request_.contains("\r\n\r\n") && s.waitForReadyRead(10000)) request_ += s.readAll();
         s.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
                 QByteArray::number(reply_.size()) + "\r\n\r\n" + reply_);
@@ -65,7 +79,6 @@ private:
         s.disconnectFromHost();
         if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(2000);
     }
-    QTcpServer server_;
     QSslCertificate cert_;
     QSslKey key_;
     QByteArray reply_, request_;

@@ -1,9 +1,117 @@
 #include "platform/forms/Control.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include "platform/forms/Form.h"
+#include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 
 namespace forms {
+namespace {
+QPoint& lastGlobal() {
+    static QPoint p;
+    return p;
+}
+}  // namespace
+
+QPoint LastMouseGlobalPos() { return lastGlobal(); }
+
+// Calls a handler through a copy: the handler may unload the form and so destroy the control
+// that holds it.
+template <class F, class... A>
+void fire(const F& handler, A&&... args) {
+    if (!handler) return;
+    F copy = handler;
+    copy(std::forward<A>(args)...);
+}
+
+// Turns the widget's Qt events into the control's events. A handler may unload the form and so
+// destroy the control (and this object): nothing here touches members after a handler returns
+// without checking that it is still alive.
+class ControlEvents : public QObject {
+public:
+    explicit ControlEvents(Control* c) : c_(c) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != c_->widget()) return false;
+        QPointer<QObject> alive(this);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                lastGlobal() = me->globalPosition().toPoint();
+                const bool owns = c_->ownsMouse_;
+                const int shift = VbShift(me->modifiers());
+                const float x = float(me->position().x() * Screen::TwipsPerPixelX());
+                const float y = float(me->position().y() * Screen::TwipsPerPixelY());
+                if (event->type() == QEvent::MouseMove) {
+                    fire(c_->onMouseMove, VbButtons(me->buttons()), shift, x, y);
+                } else if (event->type() == QEvent::MouseButtonRelease) {
+                    const int button = VbButton(me->button());
+                    const bool wasPressed = pressed_ & button;
+                    pressed_ &= ~button;
+                    const bool inside = c_->widget() && c_->widget()->rect().contains(
+                                                            me->position().toPoint());
+                    fire(c_->onMouseUp, button, shift, x, y);
+                    if (!alive) return true;
+                    if (owns && button == vbLeftButton && wasPressed && inside) fire(c_->onClick);
+                } else {
+                    const int button = VbButton(me->button());
+                    pressed_ |= button;
+                    fire(c_->onMouseDown, button, shift, x, y);
+                    if (!alive) return true;
+                    if (event->type() == QEvent::MouseButtonDblClick) fire(c_->onDblClick);
+                }
+                if (!alive) return true;
+                if (owns) event->accept();
+                return owns;
+            }
+            case QEvent::FocusIn:
+                fire(c_->onGotFocus);
+                return false;
+            case QEvent::FocusOut:
+                fire(c_->onLostFocus);
+                return false;
+            case QEvent::KeyPress: {
+                auto* ke = static_cast<QKeyEvent*>(event);
+                int code = VbKeyCode(ke);
+                if (c_->onKeyDown) {
+                    fire(c_->onKeyDown, code, VbShift(ke->modifiers()));
+                    if (!alive) return true;
+                    if (code == 0) return true;
+                }
+                const QString text = ke->text();
+                if (c_->onKeyPress && text.size() == 1) {
+                    int ascii = text.at(0).unicode();
+                    fire(c_->onKeyPress, ascii);
+                    if (!alive) return true;
+                    if (ascii == 0) return true;
+                }
+                return false;
+            }
+            case QEvent::KeyRelease: {
+                auto* ke = static_cast<QKeyEvent*>(event);
+                int code = VbKeyCode(ke);
+                if (c_->onKeyUp) {
+                    fire(c_->onKeyUp, code, VbShift(ke->modifiers()));
+                    if (!alive) return true;
+                    if (code == 0) return true;
+                }
+                return false;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    Control* c_;
+    int pressed_ = 0;
+};
 
 Control::Control(Form* owner, const QString& name, QWidget* widget, int index)
     : owner_(owner), name_(name), index_(index), widget_(widget) {
@@ -14,6 +122,9 @@ Control::Control(Form* owner, const QString& name, QWidget* widget, int index)
         top_ = PxToTwipsY(g.y());
         width_ = PxToTwipsX(g.width());
         height_ = PxToTwipsY(g.height());
+        events_ = std::make_unique<ControlEvents>(this);
+        widget_->installEventFilter(events_.get());
+        widget_->setMouseTracking(true);
     }
 }
 
@@ -23,7 +134,13 @@ void Control::setWidget(QWidget* w) {
 }
 
 Control::~Control() {
-    if (widget_) delete widget_.data();
+    events_.reset();
+    // The widget may be the receiver of the event whose handler unloads the form: it goes
+    // when control is back in the event loop.
+    if (widget_) {
+        widget_->hide();
+        widget_->deleteLater();
+    }
 }
 
 int Control::Left() const { return left_; }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace forms {
 
@@ -51,10 +52,28 @@ public:
 
     // Events shared by most controls.
     std::function<void()> onClick;
+    // Mouse events with the runtime's codes: Button 1 left, 2 right, 4 middle (for MouseMove
+    // the buttons held down); Shift 1 Shift, 2 Ctrl, 4 Alt; X and Y in twips from the control's
+    // top-left corner.
+    std::function<void(int Button, int Shift, float X, float Y)> onMouseDown, onMouseMove,
+        onMouseUp;
+    std::function<void()> onDblClick, onGotFocus, onLostFocus;
+    // Key events of the control; they run after the form's own when the form previews keys.
+    // Setting KeyCode (KeyAscii) to 0 keeps the key from the control.
+    std::function<void(int& KeyCode, int Shift)> onKeyDown, onKeyUp;
+    std::function<void(int& KeyAscii)> onKeyPress;
+
+    // The kind of control ("Label", "PictureBox", "ComboBox", ...), for code that walks a form.
+    virtual QString TypeName() const { return QStringLiteral("Control"); }
 
 protected:
     // For controls whose widget needs the control itself: made after the base, handed in here.
     void setWidget(QWidget* w);
+    // Controls that the kit draws itself (labels, pictures, containers) keep their mouse
+    // events from their container, as windowless controls do, and raise Click after MouseUp.
+    void setOwnsMouse(bool owns) { ownsMouse_ = owns; }
+    bool ownsMouse() const { return ownsMouse_; }
+
     // Twips geometry is kept exactly as set; the widget gets the pixel rounding.
     void applyGeometry();
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -65,7 +84,13 @@ private:
     int index_;
     QPointer<QWidget> widget_;
     int mousePointer_ = 0;
+    bool ownsMouse_ = false;
+    std::unique_ptr<QObject> events_;
+    friend class ControlEvents;
 };
+
+// The screen position of the mouse event being handled (for caption drags).
+QPoint LastMouseGlobalPos();
 
 Qt::CursorShape CursorFor(int mousePointer);
 

@@ -1,9 +1,18 @@
 #include "platform/forms/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWindow>
 
+#include "platform/forms/KeyCodes.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/WindowProc.h"
 
 namespace forms {
 namespace {
@@ -15,7 +24,133 @@ std::function<void()>& allUnloadedHandler() {
     static std::function<void()> h;
     return h;
 }
+
+// The window of a form: draws the background colour and the form's drawing surface.
+class FormWindow : public QWidget {
+public:
+    FormWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+    bool hasBack = false;
+    QColor back;
+    QPixmap canvas;
+
+    void ensureCanvas() {
+        QSize need = size().expandedTo(canvas.size());
+        if (!canvas.isNull() && canvas.size() == need) return;
+        QPixmap grown(need.isEmpty() ? QSize(1, 1) : need);
+        grown.fill(Qt::transparent);
+        if (!canvas.isNull()) {
+            QPainter p(&grown);
+            p.drawPixmap(0, 0, canvas);
+        }
+        canvas = grown;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (hasBack) p.fillRect(rect(), back);
+        if (!canvas.isNull()) p.drawPixmap(0, 0, canvas);
+    }
+};
+
+FormWindow* formWindow(QWidget* w) { return static_cast<FormWindow*>(w); }
+
+// Moves a window after the mouse while the left button stays down, where the window system
+// does not move windows itself.
+class CaptionDragger : public QObject {
+public:
+    static CaptionDragger& instance() {
+        static CaptionDragger d;
+        return d;
+    }
+    bool active() const { return target_ != nullptr; }
+    void start(QWidget* target, QPoint globalPos) {
+        target_ = target;
+        startMouse_ = globalPos;
+        startWindow_ = target->pos();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (!target_ || e->type() == QEvent::MouseButtonRelease ||
+                !(me->buttons() & Qt::LeftButton)) {
+                stop();
+                return false;
+            }
+            target_->move(startWindow_ + (me->globalPosition().toPoint() - startMouse_));
+        }
+        return false;
+    }
+
+private:
+    void stop() {
+        target_ = nullptr;
+        qApp->removeEventFilter(this);
+    }
+    QPointer<QWidget> target_;
+    QPoint startMouse_, startWindow_;
+};
 }  // namespace
+
+// Gives key events to the form before its controls when the form previews keys.
+class KeyPreviewFilter : public QObject {
+public:
+    static void install() {
+        static KeyPreviewFilter* f = nullptr;
+        if (!f && qApp) {
+            f = new KeyPreviewFilter;
+            qApp->installEventFilter(f);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (busy_ || !receiver->isWidgetType()) return false;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        QWidget* top = static_cast<QWidget*>(receiver)->window();
+        for (Form* f : loadedForms())
+            if (f->window_ == top) return f->dispatchKey(receiver, event);
+        return false;
+    }
+
+private:
+    friend class Form;
+    static inline bool busy_ = false;
+};
+
+bool Form::dispatchKey(QObject* receiver, QEvent* event) {
+    const bool own = receiver == window_;
+    if (!KeyPreview && !own) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    QWidget* win = window_;
+    auto gone = [&] { return !loaded_ || window_ != win; };
+    int code = VbKeyCode(ke);
+    const int shift = VbShift(ke->modifiers());
+    if (event->type() == QEvent::KeyPress) {
+        Form_KeyDown(code, shift);
+        if (gone() || code == 0) return true;
+        if (ke->text().size() == 1) {
+            int ascii = ke->text().at(0).unicode();
+            Form_KeyPress(ascii);
+            if (gone() || ascii == 0) return true;
+        }
+    } else {
+        Form_KeyUp(code, shift);
+        if (gone() || code == 0) return true;
+    }
+    if (own) return false;
+    // The control's own handling follows, without previewing the key a second time.
+    KeyPreviewFilter::busy_ = true;
+    qApp->notify(receiver, event);
+    KeyPreviewFilter::busy_ = false;
+    // Delivered (and passed up to the window if the control left it): no second round.
+    event->accept();
+    return true;
+}
 
 Form::Form(const QString& name) : name_(name), caption_(name) {}
 
@@ -29,15 +164,20 @@ void Form::SetAllUnloadedHandler(std::function<void()> handler) {
 
 void Form::Load() {
     if (loaded_) return;
+    KeyPreviewFilter::install();
     Qt::WindowFlags flags = Qt::Window;
     if (BorderStyle == 0) flags |= Qt::FramelessWindowHint;
     if (!ShowInTaskbar) flags |= Qt::Tool;
-    window_ = new QWidget(nullptr, flags);
+    window_ = new FormWindow(flags);
     window_->setObjectName(name_);
     window_->setWindowTitle(caption_);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_->setMouseTracking(true);
+    if (!icon_.IsNull()) window_->setWindowIcon(QIcon(icon_.pixmap()));
     window_->installEventFilter(this);
     loaded_ = true;
+    placed_ = false;
+    pxSet_ = QRect(0, 0, -1, -1);
     loadedForms().push_back(this);
     CreateControls();
     Form_Load();
@@ -65,13 +205,31 @@ void Form::destroyWindow() {
         window_->removeEventFilter(this);
         window_->hide();
     }
-    // Controls go first (newest first), then the window itself.
+    // Controls go first (newest first), then the window itself. The window may be handling
+    // the event that unloads it, so it is deleted once control is back in the event loop.
     while (!items_.empty()) items_.pop_back();
     for (auto& reset : resets_) reset();
     resets_.clear();
-    if (window_) delete window_.data();
+    if (window_) window_->deleteLater();
     window_ = nullptr;
     loaded_ = false;
+}
+
+void Form::placeAtStartUp() {
+    if (placed_ || !window_) return;
+    placed_ = true;
+    QRect area;
+    if (StartUpPosition == vbStartUpOwner) {
+        QWidget* ref = window_->parentWidget() ? window_->parentWidget()->window()
+                                               : QApplication::activeWindow();
+        if (ref && ref != window_ && ref->isVisible()) area = ref->frameGeometry();
+    }
+    if (StartUpPosition == vbStartUpOwner || StartUpPosition == vbStartUpScreen) {
+        if (area.isEmpty()) area = Screen::WorkAreaPixels();
+        QSize s = window_->frameGeometry().size();
+        window_->move(area.x() + (area.width() - s.width()) / 2,
+                      area.y() + (area.height() - s.height()) / 2);
+    }
 }
 
 void Form::Show(int modal, Form* owner) {
@@ -81,6 +239,7 @@ void Form::Show(int modal, Form* owner) {
         Qt::WindowFlags flags = window_->windowFlags();
         window_->setParent(owner->window(), flags | Qt::Window);
     }
+    placeAtStartUp();
     if (modal) {
         if (!modalLoops_.empty()) return;  // already waiting in a modal show
         window_->setWindowModality(Qt::ApplicationModal);
@@ -111,29 +270,65 @@ void Form::setCaption(const QString& c) {
     if (window_) window_->setWindowTitle(c);
 }
 
-int Form::Left() const { return window_ ? PxToTwipsX(window_->x()) : 0; }
-int Form::Top() const { return window_ ? PxToTwipsY(window_->y()) : 0; }
-int Form::Width() const { return window_ ? PxToTwipsX(window_->width()) : 0; }
-int Form::Height() const { return window_ ? PxToTwipsY(window_->height()) : 0; }
-void Form::setLeft(int twips) {
-    if (window_) window_->move(TwipsToPxX(twips), window_->y());
+int Form::Left() const {
+    if (!window_) return 0;
+    return window_->x() == pxSet_.x() ? twLeft_ : PxToTwipsX(window_->x());
 }
-void Form::setTop(int twips) {
-    if (window_) window_->move(window_->x(), TwipsToPxY(twips));
+int Form::Top() const {
+    if (!window_) return 0;
+    return window_->y() == pxSet_.y() ? twTop_ : PxToTwipsY(window_->y());
 }
-void Form::setWidth(int twips) {
-    if (window_) window_->resize(TwipsToPxX(twips), window_->height());
+int Form::Width() const {
+    if (!window_) return 0;
+    return window_->width() == pxSet_.width() ? twWidth_ : PxToTwipsX(window_->width());
 }
-void Form::setHeight(int twips) {
-    if (window_) window_->resize(window_->width(), TwipsToPxY(twips));
+int Form::Height() const {
+    if (!window_) return 0;
+    return window_->height() == pxSet_.height() ? twHeight_ : PxToTwipsY(window_->height());
 }
+
+void Form::resized() {
+    // A hidden window gets its resize event only when shown; the form hears of every change
+    // of its size at once.
+    if (window_ && !window_->isVisible()) Form_Resize();
+}
+
+void Form::setLeft(int twips) { Move(twips, Top()); }
+void Form::setTop(int twips) { Move(Left(), twips); }
+void Form::setWidth(int twips) { Move(Left(), Top(), twips, -1); }
+void Form::setHeight(int twips) { Move(Left(), Top(), -1, twips); }
+
 void Form::Move(int left, int top, int width, int height) {
     if (!window_) return;
+    twLeft_ = left;
+    twTop_ = top;
     window_->move(TwipsToPxX(left), TwipsToPxY(top));
-    if (width >= 0 || height >= 0)
+    pxSet_.moveTo(window_->x(), window_->y());
+    QSize before = window_->size();
+    if (width >= 0 || height >= 0) {
         window_->resize(width >= 0 ? TwipsToPxX(width) : window_->width(),
                         height >= 0 ? TwipsToPxY(height) : window_->height());
+        if (width >= 0) {
+            twWidth_ = width;
+            pxSet_.setWidth(TwipsToPxX(width));
+        }
+        if (height >= 0) {
+            twHeight_ = height;
+            pxSet_.setHeight(TwipsToPxY(height));
+        }
+        if (window_->size() != before) resized();
+    }
 }
+
+int Form::ScaleWidth() const {
+    if (scaleMode_ == vbPixels) return window_ ? window_->width() : 0;
+    return Width();
+}
+int Form::ScaleHeight() const {
+    if (scaleMode_ == vbPixels) return window_ ? window_->height() : 0;
+    return Height();
+}
+void Form::setScaleMode(int mode) { scaleMode_ = mode == vbPixels ? vbPixels : vbTwips; }
 
 bool Form::Visible() const { return window_ && window_->isVisible(); }
 void Form::setVisible(bool v) {
@@ -172,14 +367,95 @@ void Form::setWindowState(int s) {
     window_->setWindowState(st);
 }
 
+void Form::SetFocus() {
+    if (!window_) return;
+    window_->activateWindow();
+    window_->setFocus(Qt::OtherFocusReason);
+}
+
+unsigned Form::BackColor() const {
+    if (!window_) return 0;
+    FormWindow* w = formWindow(window_);
+    return VbColorValue(w->hasBack ? w->back : window_->palette().color(QPalette::Window));
+}
+
+void Form::setBackColor(unsigned color) {
+    if (!window_) return;
+    FormWindow* w = formWindow(window_);
+    w->hasBack = true;
+    w->back = VbColor(color);
+    w->update();
+}
+
+void Form::PaintPicture(const StdPicture& pic, double x, double y, double width, double height) {
+    if (!window_ || pic.IsNull()) return;
+    FormWindow* w = formWindow(window_);
+    w->ensureCanvas();
+    const double sx = scaleMode_ == vbPixels ? 1.0 : Screen::TwipsPerPixelX();
+    const double sy = scaleMode_ == vbPixels ? 1.0 : Screen::TwipsPerPixelY();
+    QRectF target(x / sx, y / sy, width < 0 ? pic.PixelWidth() : width / sx,
+                  height < 0 ? pic.PixelHeight() : height / sy);
+    QPainter p(&w->canvas);
+    p.drawPixmap(target, pic.pixmap(), QRectF(pic.pixmap().rect()));
+    w->update();
+}
+
+void Form::Cls() {
+    if (!window_) return;
+    formWindow(window_)->canvas = QPixmap();
+    window_->update();
+}
+
+void Form::setIcon(const StdPicture& icon) {
+    icon_ = icon;
+    if (window_) window_->setWindowIcon(icon.IsNull() ? QIcon() : QIcon(icon.pixmap()));
+}
+
+void Form::SetWindowRegion(const QRegion& region) {
+    if (window_) window_->setMask(region);
+}
+
+QRegion Form::WindowRegion() const { return window_ ? window_->mask() : QRegion(); }
+
+void Form::DragWindow() {
+    if (!window_ || CaptionDragger::instance().active()) return;
+    if (QWindow* handle = window_->windowHandle(); handle && handle->startSystemMove()) return;
+    CaptionDragger::instance().start(window_, LastMouseGlobalPos());
+}
+
+std::vector<Control*> Form::Controls() const {
+    std::vector<Control*> out;
+    for (const auto& item : items_)
+        if (auto* c = dynamic_cast<Control*>(item.get())) out.push_back(c);
+    return out;
+}
+
 bool Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         switch (event->type()) {
             case QEvent::Close:
-                // The close box: QueryUnload with the control-menu reason, then Unload.
+                // The close box: QueryUnload with the control-menu reason, then Unload. A
+                // window whose procedure was replaced gets it as a system command first.
                 event->ignore();
-                Unload(vbFormControlMenu);
+                if (HasWindowProc(window_))
+                    SendMessage(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+                else
+                    Unload(vbFormControlMenu);
                 return true;
+            case QEvent::WindowStateChange: {
+                auto* sc = static_cast<QWindowStateChangeEvent*>(event);
+                const bool nowMax = window_->windowState() & Qt::WindowMaximized;
+                const bool wasMax = sc->oldState() & Qt::WindowMaximized;
+                if (nowMax && !wasMax && !DefWindowProcChangingState() &&
+                    HasWindowProc(window_)) {
+                    // The window system maximized the window: undo it and let the window
+                    // procedure decide, as with a maximize command.
+                    QWidget* w = window_;
+                    w->setWindowState(sc->oldState());
+                    SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                }
+                break;
+            }
             case QEvent::WindowActivate:
                 Form_Activate();
                 break;
@@ -190,6 +466,21 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
                 if (!window_->isVisible())
                     for (QEventLoop* loop : modalLoops_) loop->quit();
                 break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                const int shift = VbShift(me->modifiers());
+                const float x = float(me->position().x() * Screen::TwipsPerPixelX());
+                const float y = float(me->position().y() * Screen::TwipsPerPixelY());
+                if (event->type() == QEvent::MouseMove)
+                    Form_MouseMove(VbButtons(me->buttons()), shift, x, y);
+                else if (event->type() == QEvent::MouseButtonPress)
+                    Form_MouseDown(VbButton(me->button()), shift, x, y);
+                else
+                    Form_MouseUp(VbButton(me->button()), shift, x, y);
+                break;
+            }
             default:
                 break;
         }

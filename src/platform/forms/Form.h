@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/Picture.h"
 
 class QEventLoop;
+class QRegion;
 
 namespace forms {
 
@@ -26,6 +28,8 @@ public:
 enum UnloadMode { vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2, vbFormOwner = 5 };
 enum WindowStateConstants { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 enum FormShowConstants { vbModeless = 0, vbModal = 1 };
+enum ScaleModeConstants { vbTwips = 1, vbPixels = 3 };
+enum StartUpPositionConstants { vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2 };
 
 class Form : public QObject {
     Q_OBJECT
@@ -58,8 +62,11 @@ public:
     void setWidth(int twips);
     void setHeight(int twips);
     void Move(int left, int top, int width = -1, int height = -1);
-    int ScaleWidth() const { return Width(); }
-    int ScaleHeight() const { return Height(); }
+    // Inner size in the form's scale mode (twips, or pixels with vbPixels).
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+    int ScaleMode() const { return scaleMode_; }
+    void setScaleMode(int mode);
     bool Visible() const;
     void setVisible(bool v);
     bool Enabled() const;
@@ -68,11 +75,37 @@ public:
     void setMousePointer(int p);
     int WindowState() const;
     void setWindowState(int s);
+    // Makes the window the active one and gives it the keyboard focus.
+    void SetFocus();
     // 0 borderless (the skinned windows), 1 fixed single, 2 sizable. Set before loading.
     int BorderStyle = 2;
+    // With KeyPreview the form's key events run before those of the control with the focus.
     bool KeyPreview = false;
     bool ShowInTaskbar = true;
+    // Where the first Show puts the window: manual, centred on the active window, or centred
+    // on the screen's work area.
+    int StartUpPosition = vbStartUpManual;
 
+    // Painting: the background colour (0x00BBGGRR) and a drawing surface that keeps what was
+    // painted on it (the window redraws it itself) until Cls.
+    unsigned BackColor() const;
+    void setBackColor(unsigned color);
+    // Paints the picture at (x, y) in the scale mode's units, at its own size when width and
+    // height are -1.
+    void PaintPicture(const StdPicture& pic, double x, double y, double width = -1,
+                      double height = -1);
+    void Cls();
+    // The window's icon.
+    const StdPicture& Icon() const { return icon_; }
+    void setIcon(const StdPicture& icon);
+    // The window region (pixels): only the part of the window inside it is shown.
+    void SetWindowRegion(const QRegion& region);
+    QRegion WindowRegion() const;
+    // Moves the window with the mouse while the left button stays down, starting from the
+    // mouse event being handled (the caption drag of the borderless windows).
+    void DragWindow();
+    // The form's controls in the order they were created.
+    std::vector<Control*> Controls() const;
     // True while a modal Show of this form waits.
     bool IsShownModal() const { return !modalLoops_.empty(); }
 
@@ -89,6 +122,15 @@ protected:
     virtual void Form_Resize() {}
     virtual void Form_QueryUnload(int& Cancel, int UnloadMode) {}
     virtual void Form_Unload(int& Cancel) {}
+    // Keys reach the form first with KeyPreview, and always when the window itself has the
+    // focus. Setting KeyCode (KeyAscii) to 0 keeps the key from the control.
+    virtual void Form_KeyDown(int& KeyCode, int Shift) {}
+    virtual void Form_KeyUp(int& KeyCode, int Shift) {}
+    virtual void Form_KeyPress(int& KeyAscii) {}
+    // Mouse over the window itself (not over a control); codes as for controls.
+    virtual void Form_MouseDown(int Button, int Shift, float X, float Y) {}
+    virtual void Form_MouseMove(int Button, int Shift, float X, float Y) {}
+    virtual void Form_MouseUp(int Button, int Shift, float X, float Y) {}
 
     // Creates a control or menu owned by this form, stores it in slot and resets slot to
     // nullptr when the form unloads.
@@ -118,7 +160,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class KeyPreviewFilter;
     void destroyWindow();
+    void placeAtStartUp();
+    void resized();
+    bool dispatchKey(QObject* receiver, QEvent* event);
 
     QString name_;
     bool loaded_ = false;
@@ -130,6 +176,12 @@ private:
     int mousePointer_ = 0;
     // Geometry and caption set while unloaded are applied at the next load.
     QString caption_;
+    int scaleMode_ = vbTwips;
+    bool placed_ = false;
+    StdPicture icon_;
+    // Twips as last set, kept while the window keeps the pixel size they gave.
+    int twLeft_ = 0, twTop_ = 0, twWidth_ = 0, twHeight_ = 0;
+    QRect pxSet_{0, 0, -1, -1};
 };
 
 // The global instance of a form: "->" creates the instance on first use and loads the form

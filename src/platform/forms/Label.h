@@ -11,6 +11,7 @@ class Label : public Control, public FormItem {
 public:
     Label(Form* owner, const QString& name, QWidget* container = nullptr, int index = -1);
     QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    QString TypeName() const override { return QStringLiteral("Label"); }
 
     QString Caption() const { return caption_; }
     void setCaption(const QString& c);
@@ -22,6 +23,7 @@ public:
     int Alignment() const { return alignment_; }
     void setAlignment(int a);
     // 0x00BBGGRR colours.
+    unsigned ForeColor() const { return foreColor_; }
     void setForeColor(unsigned color);
     void setBackColor(unsigned color);
     void setBackStyle(int style);  // 0 transparent, 1 opaque
@@ -29,14 +31,32 @@ public:
     void setFontSize(double points);
     bool FontBold() const;
     void setFontBold(bool b);
+    QString FontName() const;
+    void setFontName(const QString& family);
+    // With UseMnemonic (the default) a single "&" marks the access key: it is not drawn and
+    // the letter after it is underlined.
+    bool UseMnemonic() const { return useMnemonic_; }
+    void setUseMnemonic(bool u);
 
-private:
-    void fit();
+protected:
+    // For kinds of label that draw their text themselves.
+    Label(Form* owner, const QString& name, int index, QLabel* widget);
+    // Fits the control to its text (AutoSize).
+    virtual void fit();
+    // The text as drawn: CR LF is one line break; mnemonic ampersands removed.
+    QString shownText() const;
+
     QString caption_;
     bool autoSize_ = false;
     int alignment_ = 0;
+    unsigned foreColor_ = 0;
+    bool useMnemonic_ = true;
+
+private:
+    void init();
 };
 
 QColor VbColor(unsigned bgr);
+unsigned VbColorValue(const QColor& c);
 
 }  // namespace forms

@@ -38,7 +38,8 @@ void Menu::Popup(const QPoint& globalPos) {
 
 void Menu::Click() {
     if (action_ && !action_->isEnabled()) return;
-    if (onClick) onClick();
+    // Through a copy: the handler may unload the form and so destroy this item.
+    if (auto handler = onClick) handler();
 }
 
 }  // namespace forms

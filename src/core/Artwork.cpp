@@ -1,0 +1,299 @@
+#include "core/Artwork.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <functional>
+#include <map>
+
+namespace artwork {
+namespace {
+
+// Band colours: a light upper edge into a deep blue.
+const QColor kBandTop(0x5B, 0x9B, 0xE6);
+const QColor kBandMid(0x2F, 0x6D, 0xBF);
+const QColor kBandBottom(0x1C, 0x4C, 0x8E);
+const QColor kBandHighlight(0x9C, 0xC8, 0xF5);
+const QColor kBandShadow(0x14, 0x38, 0x6B);
+const QColor kFrame(0x7F, 0x98, 0xB8);
+
+QPixmap blank(int w, int h) {
+    QPixmap p(w, h);
+    p.fill(Qt::transparent);
+    return p;
+}
+
+void fillBand(QPainter& p, const QRect& r) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0.0, kBandTop);
+    g.setColorAt(0.45, kBandMid);
+    g.setColorAt(1.0, kBandBottom);
+    p.fillRect(r, g);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBandHighlight);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBandShadow);
+}
+
+// part: 0 left end, 1 centre tile, 2 right end.
+QPixmap band(int height, int part) {
+    const int w = part == 1 ? 8 : 14;
+    QPixmap pm = blank(w, height);
+    QPainter p(&pm);
+    fillBand(p, pm.rect());
+    if (part == 0) {
+        p.fillRect(QRect(0, 0, 1, height), kBandHighlight);
+        p.fillRect(QRect(1, 1, 1, height - 2), kBandTop);
+    } else if (part == 2) {
+        p.fillRect(QRect(w - 1, 0, 1, height), kBandShadow);
+    }
+    return pm;
+}
+
+// The small boxes of a title band (close, maximize, minimize), 25 x 16.
+QPixmap windowButton(const std::function<void(QPainter&, const QRectF&)>& glyph) {
+    QPixmap pm = blank(25, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF r(0.5, 0.5, 24, 15);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0x2A, 0x5F, 0xA8));
+    g.setColorAt(1, QColor(0x12, 0x36, 0x6A));
+    p.setPen(QPen(kBandHighlight, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, 3.5, 3.5);
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    glyph(p, r);
+    return pm;
+}
+
+// Picture-button faces: light and rounded, blue under the mouse.
+QPixmap buttonFace(int w, int h, bool hover) {
+    QPixmap pm = blank(w, h);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF r(0.5, 0.5, w - 1, h - 1);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    if (hover) {
+        g.setColorAt(0, QColor(0x6C, 0xA8, 0xEC));
+        g.setColorAt(0.5, QColor(0x3C, 0x7C, 0xCF));
+        g.setColorAt(1, QColor(0x24, 0x5C, 0xA8));
+        p.setPen(QPen(QColor(0x1A, 0x48, 0x86), 1));
+    } else {
+        g.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+        g.setColorAt(0.5, QColor(0xF0, 0xF3, 0xF7));
+        g.setColorAt(1, QColor(0xD9, 0xE1, 0xEB));
+        p.setPen(QPen(kFrame, 1));
+    }
+    p.setBrush(g);
+    p.drawRoundedRect(r, 5, 5);
+    // A soft inner highlight along the top.
+    p.setPen(QPen(hover ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 200), 1));
+    p.drawLine(QPointF(5, 1.5), QPointF(w - 6, 1.5));
+    return pm;
+}
+
+QPixmap roundIcon(const QColor& light, const QColor& dark,
+                  const std::function<void(QPainter&)>& glyph) {
+    QPixmap pm = blank(24, 24);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(9, 8), 16);
+    g.setColorAt(0, light);
+    g.setColorAt(1, dark);
+    p.setPen(QPen(dark.darker(125), 1));
+    p.setBrush(g);
+    p.drawEllipse(QRectF(1, 1, 22, 22));
+    glyph(p);
+    return pm;
+}
+
+void glyphText(QPainter& p, const QRectF& r, const QString& text, int pixelSize, const QColor& c) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(pixelSize);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+// The program's mark: a white "Q" whose tail is a quill stroke, on a blue rounded square.
+QPixmap programIcon(int size) {
+    QPixmap pm = blank(size, size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QRectF r(0.5, 0.5, s - 1, s - 1);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, kBandTop);
+    g.setColorAt(1, kBandBottom);
+    p.setPen(QPen(kBandShadow, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, s * 0.22, s * 0.22);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, std::max(1.5, s * 0.11), Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(s * 0.22, s * 0.2, s * 0.5, s * 0.5));
+    p.drawLine(QPointF(s * 0.55, s * 0.58), QPointF(s * 0.8, s * 0.83));
+    return pm;
+}
+
+using Painter = std::function<QPixmap()>;
+
+const std::map<QString, Painter>& painters() {
+    static const std::map<QString, Painter> m = {
+        // Title bands: big (33 pixels, the windows' own title) and small (24 pixels).
+        {"kx_big_left_bdr", [] { return band(33, 0); }},
+        {"kx_big_cntr_bdr", [] { return band(33, 1); }},
+        {"kx_big_right_bdr", [] { return band(33, 2); }},
+        {"kx_small_left_bdr", [] { return band(24, 0); }},
+        {"kx_small_cntr_bdr", [] { return band(24, 1); }},
+        {"kx_small_right_bdr", [] { return band(24, 2); }},
+        {"kx_close",
+         [] {
+             return windowButton([](QPainter& p, const QRectF& r) {
+                 QPointF c = r.center();
+                 p.drawLine(c + QPointF(-3.5, -3.5), c + QPointF(3.5, 3.5));
+                 p.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
+             });
+         }},
+        {"kx_max",
+         [] {
+             return windowButton([](QPainter& p, const QRectF& r) {
+                 QPointF c = r.center();
+                 p.setPen(QPen(Qt::white, 1.4));
+                 p.drawRect(QRectF(c.x() - 4.5, c.y() - 3.5, 9, 7));
+                 p.drawLine(QPointF(c.x() - 4.5, c.y() - 2.5), QPointF(c.x() + 4.5, c.y() - 2.5));
+             });
+         }},
+        {"kx_max_max",
+         [] {
+             return windowButton([](QPainter& p, const QRectF& r) {
+                 QPointF c = r.center();
+                 p.setPen(QPen(Qt::white, 1.3));
+                 p.drawRect(QRectF(c.x() - 2.5, c.y() - 4.5, 7, 5.5));
+                 p.setBrush(QColor(0x1E, 0x4E, 0x8E));
+                 p.drawRect(QRectF(c.x() - 5, c.y() - 1.5, 7, 5.5));
+             });
+         }},
+        {"kx_min",
+         [] {
+             return windowButton([](QPainter& p, const QRectF& r) {
+                 QPointF c = r.center();
+                 p.drawLine(c + QPointF(-4, 3), c + QPointF(4, 3));
+             });
+         }},
+        {"kx_blue", [] { return programIcon(16); }},
+        {"quillmere_ico", [] { return programIcon(32); }},
+        // Picture-button faces: standard 1095 x 345 twips, medium 1500, mini 855.
+        {"button_enb", [] { return buttonFace(73, 23, false); }},
+        {"button_ovr", [] { return buttonFace(73, 23, true); }},
+        {"button_med_enb", [] { return buttonFace(100, 23, false); }},
+        {"button_med_ovr", [] { return buttonFace(100, 23, true); }},
+        {"button_mini_enb", [] { return buttonFace(57, 23, false); }},
+        {"button_mini_ovr", [] { return buttonFace(57, 23, true); }},
+        // Message-box icons, 360 x 360 twips.
+        {"kx_msg_info",
+         [] {
+             return roundIcon(QColor(0x7C, 0xB6, 0xF2), QColor(0x1F, 0x5C, 0xB0), [](QPainter& p) {
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(Qt::white);
+                 p.drawEllipse(QRectF(10.4, 5.2, 3.2, 3.2));
+                 p.drawRoundedRect(QRectF(10.5, 10, 3, 8.5), 1.2, 1.2);
+             });
+         }},
+        {"kx_msg_question",
+         [] {
+             return roundIcon(QColor(0x7C, 0xB6, 0xF2), QColor(0x1F, 0x5C, 0xB0), [](QPainter& p) {
+                 glyphText(p, QRectF(0, 0, 24, 24), QStringLiteral("?"), 16, Qt::white);
+             });
+         }},
+        {"kx_msg_cross",
+         [] {
+             return roundIcon(QColor(0xF2, 0x8A, 0x7E), QColor(0xB3, 0x2B, 0x22), [](QPainter& p) {
+                 p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
+                 p.drawLine(QPointF(8, 8), QPointF(16, 16));
+                 p.drawLine(QPointF(8, 16), QPointF(16, 8));
+             });
+         }},
+        {"kx_msg_warn",
+         [] {
+             QPixmap pm = blank(24, 24);
+             QPainter p(&pm);
+             p.setRenderHint(QPainter::Antialiasing);
+             QPainterPath tri;
+             tri.moveTo(12, 1.5);
+             tri.lineTo(23, 21.5);
+             tri.lineTo(1, 21.5);
+             tri.closeSubpath();
+             QLinearGradient g(QPointF(0, 1), QPointF(0, 22));
+             g.setColorAt(0, QColor(0xFF, 0xD8, 0x5C));
+             g.setColorAt(1, QColor(0xF0, 0xA2, 0x1A));
+             p.setPen(
+                 QPen(QColor(0xB5, 0x74, 0x08), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.setBrush(g);
+             p.drawPath(tri);
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(0x3A, 0x2A, 0x08));
+             p.drawRoundedRect(QRectF(10.7, 7.5, 2.6, 8), 1.1, 1.1);
+             p.drawEllipse(QRectF(10.6, 16.6, 2.8, 2.8));
+             return pm;
+         }},
+        // The message box's header: 6720 x 495 twips.
+        {"message_box_header",
+         [] {
+             QPixmap pm = blank(448, 33);
+             QPainter p(&pm);
+             fillBand(p, pm.rect());
+             return pm;
+         }},
+        // The input box's background: band, white body, light footer for the button.
+        {"kx_input",
+         [] {
+             QPixmap pm(450, 170);
+             pm.fill(Qt::white);
+             QPainter p(&pm);
+             fillBand(p, QRect(0, 0, 450, 30));
+             p.fillRect(QRect(0, 124, 450, 46), QColor(0xF1, 0xF4, 0xF8));
+             p.fillRect(QRect(0, 124, 450, 1), QColor(0xDC, 0xE3, 0xEC));
+             p.setPen(kFrame);
+             p.drawLine(0, 30, 0, 169);
+             p.drawLine(449, 30, 449, 169);
+             p.drawLine(0, 169, 449, 169);
+             return pm;
+         }},
+    };
+    return m;
+}
+}  // namespace
+
+QPixmap Draw(const QString& key) {
+    auto it = painters().find(key);
+    return it == painters().end() ? QPixmap() : it->second();
+}
+
+QStringList ImageList1Keys() {
+    return {QStringLiteral("kx_big_cntr_bdr"),
+            QStringLiteral("kx_big_left_bdr"),
+            QStringLiteral("kx_big_right_bdr"),
+            QStringLiteral("kx_small_cntr_bdr"),
+            QStringLiteral("kx_small_left_bdr"),
+            QStringLiteral("kx_small_right_bdr"),
+            QStringLiteral("kx_close"),
+            QStringLiteral("kx_max"),
+            QStringLiteral("kx_max_max"),
+            QStringLiteral("kx_min"),
+            QStringLiteral("kx_blue")};
+}
+
+QStringList ImageList4Keys() {
+    return {QStringLiteral("button_enb"),         QStringLiteral("button_ovr"),
+            QStringLiteral("button_med_enb"),     QStringLiteral("button_med_ovr"),
+            QStringLiteral("button_mini_enb"),    QStringLiteral("button_mini_ovr"),
+            QStringLiteral("kx_msg_info"),        QStringLiteral("kx_msg_question"),
+            QStringLiteral("kx_msg_cross"),       QStringLiteral("kx_msg_warn"),
+            QStringLiteral("message_box_header"), QStringLiteral("kx_input"),
+            QStringLiteral("quillmere_ico")};
+}
+
+}  // namespace artwork

@@ -1,0 +1,22 @@
+#pragma once
+// The client's skin, drawn by the program itself: title bands, window buttons, picture-button
+// faces, message-box icons, the message-box header, the input-box background and the program
+// icon. One look throughout: blue bands with a light top edge, light-grey bodies, rounded
+// buttons that turn blue under the mouse.
+#include <QPixmap>
+#include <QStringList>
+
+namespace artwork {
+
+// The image of a key; a null pixmap for a key the skin does not have.
+QPixmap Draw(const QString& key);
+
+// The keys of the main window's two image lists, in list order.
+QStringList ImageList1Keys();
+QStringList ImageList4Keys();
+
+// Colours of the skin (0x00BBGGRR, as the windows set them).
+constexpr unsigned kBodyGrey = 0xF5F5F5;
+constexpr unsigned kWhite = 0xFFFFFF;
+
+}  // namespace artwork

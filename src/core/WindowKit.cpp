@@ -1,0 +1,211 @@
+#include "core/WindowKit.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "browser/Ruzud.h"
+#include "core/Globals.h"
+#include "core/Options.h"
+#include "core/Transfer.h"
+#include "platform/HelpViewer.h"
+#include "platform/Runtime.h"
+#include "platform/VbError.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextBox.h"
+#include "remoteops/Deleteremotefrm.h"
+#include "restore/frmProgressDisplay.h"
+
+const QString kHelpRestoreFolders = QStringLiteral(
+    "OrvaneQM.chm::/Orvane_for_Quillmere_-_Windows_Restore_Help_Guide/"
+    "Working_for_Quillmere_for_Windows_folder_restoe/Restore_folders.htm");
+const QString kHelpViewLogs = QStringLiteral(
+    "OrvaneQM.chm::/Orvane_for_Quillmere_-_Windows_Restore_Help_Guide/"
+    "Working_for_Quillmere_for_Windows_folder_restoe/View_Logs.htm");
+const QString kHelpSearch = QStringLiteral(
+    "OrvaneQM.chm::/Orvane_for_Quillmere_-_Windows_Restore_Help_Guide/"
+    "Working_for_Quillmere_for_Windows_folder_restoe/Search.htm");
+const QString kHelpProxySettings = QStringLiteral(
+    "OrvaneQM.chm::/Orvane_for_Quillmere_-_Windows_Restore_Help_Guide/"
+    "Working_for_Quillmere_for_Windows_folder_restoe/Proxy_Settings.htm");
+
+long VbRound(double v) {
+    // The default rounding mode rounds halves to even.
+    return std::lrint(v);
+}
+
+void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label* caption,
+                    QString& key) {
+    platform::Sleep(1);
+    auto step = [](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    struct Look {
+        const char* key;
+        unsigned colour;
+        bool enabled;
+    };
+    static const Look looks[] = {{"button_enb", kCaptionBlack, true},
+                                 {"button_ovr", kCaptionWhite, true},
+                                 {"button_enb", kCaptionGrey, false}};
+    if (ButtonState >= 0 && ButtonState <= 2) {
+        const Look& look = looks[ButtonState];
+        step([&] {
+            if (key.isEmpty()) key = QString::fromLatin1(look.key);
+        });
+        step([&] {
+            if (caption->ForeColor() != look.colour) caption->setForeColor(look.colour);
+        });
+        step([&] {
+            if (caption->Enabled() != look.enabled) caption->setEnabled(look.enabled);
+        });
+    }
+    step([&] {
+        if (!picture->Enabled() && caption->ForeColor() != kCaptionGrey)
+            caption->setForeColor(kCaptionGrey);
+    });
+    step([&] {
+        const forms::StdPicture& face = Ruzud->ImageList4QM->ListImages(key).Picture;
+        if (picture->Picture().Handle() != face.Handle()) picture->setPicture(face);
+    });
+}
+
+void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label* caption) {
+    QString key;
+    SetButtonState(picture, ButtonState, caption, key);
+}
+
+void GetWorkArea(int& left, int& top, int& width, int& height, bool inTwips) {
+    QRect wa = forms::Screen::WorkAreaPixels();
+    left = wa.left();
+    top = wa.top();
+    width = wa.width();
+    height = wa.height();
+    if (inTwips) {
+        const int tx = forms::Screen::TwipsPerPixelX(), ty = forms::Screen::TwipsPerPixelY();
+        left *= tx;
+        width *= tx;
+        top *= ty;
+        height *= ty;
+    }
+}
+
+void SetFormIconFromFile(forms::Form* frm) {
+    try {
+        if (!strIconFile.isEmpty() && QFileInfo(strIconFile).isFile()) {
+            QPixmap icon(strIconFile);
+            if (!icon.isNull()) frm->setIcon(forms::StdPicture(icon));
+        }
+    } catch (...) {
+    }
+}
+
+void ShowHelpFile(forms::Form* frm, const QString& topic) {
+    Options->WriteTrace(QStringLiteral("Enter ShowHelpFile") + (frm ? frm->Name() : QString()) +
+                        topic);
+    try {
+        const QString page = platform::HelpTopicPage(topic);
+        if (page.isEmpty()) throw VbError(5, QStringLiteral("Invalid help topic"));
+        Transfer->Trf_ViewFile(frm, page);
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Could not exit normally from ShowHelpFile. Reason: ") +
+                            ErrDescription(e));
+        return;
+    }
+    Options->WriteTrace(QStringLiteral("Exit ShowHelpFile"));
+}
+
+bool FitsWidth(const QString& text, int width) {
+    forms::UniLabel* measure = frmProgressDisplay->lblTempDummy;
+    measure->setCaption(text);
+    const bool fits = double(measure->Width()) <= double(width);
+    measure->setCaption(QStringLiteral(" "));
+    return fits;
+}
+
+QString WrapPathToWidth(const QString& path, int width) {
+    try {
+        frmProgressDisplay->lblTempDummy->setFontSize(
+            frmProgressDisplay->txtRsyncFileName1->FontSize());
+    } catch (...) {
+    }
+    try {
+        Deleteremotefrm->Delfilepathtxt->setFontSize(
+            frmProgressDisplay->txtRsyncFileName1->FontSize());
+    } catch (...) {
+    }
+    // Positions are 1-based, as the text functions count them.
+    auto mid = [&](int start, int length) { return path.mid(start - 1, std::max(0, length)); };
+    const int n = path.size();
+    int i = 1, s = 1;
+    QString result;
+    try {
+        while (i <= n) {
+            if (result.isEmpty()) {
+                result = path.left(30);
+                i = 30;
+                continue;
+            }
+            int j = 1;
+            for (; j <= n - i; ++j)
+                if (!FitsWidth(mid(s, 30 + j), width)) break;
+            result += mid(i + 1, j - 1) + QStringLiteral("\r\n");
+            s = i + j;
+            i = i + j;
+            if (i <= n) {
+                result += mid(i, 30);
+                i += 29;
+            }
+        }
+    } catch (...) {
+    }
+    return result;
+}
+
+double ScreenDpi() {
+    return 1440.0 / forms::Screen::TwipsPerPixelX();
+}
+
+double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
+    const double dpi = ScreenDpi();
+    if (dpi <= 96) return 1.0;
+    const double factor = dpi / 96.0;
+    auto scaled = [factor](int v) { return int(VbRound(v / factor)); };
+    if (rules.scaleWindow) {
+        try {
+            frm->setWidth(scaled(frm->Width()));
+            frm->setHeight(scaled(frm->Height()));
+        } catch (...) {
+        }
+    }
+    static const QStringList fixedHeight = {
+        QStringLiteral("ComboBox"), QStringLiteral("UniComboEx"), QStringLiteral("DriveListBox")};
+    for (forms::Control* c : frm->Controls()) {
+        try {
+            if (rules.skipTypes.contains(c->TypeName())) continue;
+            if (!fixedHeight.contains(c->TypeName()) && !rules.exemptHeight.contains(c->Name()))
+                c->setHeight(scaled(c->Height()));
+            c->setLeft(scaled(c->Left()));
+            c->setTop(scaled(c->Top()));
+            if (!rules.exemptWidth.contains(c->Name())) c->setWidth(scaled(c->Width()));
+        } catch (...) {
+        }
+    }
+    return factor;
+}
+
+void CaptionDrag(forms::Form* frm, int Button) {
+    if (Button == 1 && frm) frm->DragWindow();
+}
+
+bool IsAltLetter(int KeyCode, int Shift, char letter) {
+    return Shift == 4 && KeyCode == QChar::fromLatin1(letter).toUpper().unicode();
+}
+
+void SelectAllOnFocus(forms::TextBox* box) {
+    if (box) forms::SendKeys(box->widget(), QStringLiteral("{home}+{end}"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The shared pieces of the skinned windows: picture-button looks, the desktop work area, window
+// icons, help topics, fitting paths into labels, the layout for screens above 96 dots per inch,
+// and the patterns every window repeats (caption drag, Alt-key commands, select-all on focus).
+#include <QString>
+#include <QStringList>
+
+namespace forms {
+class Form;
+class PictureBox;
+class Label;
+class TextBox;
+}  // namespace forms
+
+// Picture-button looks.
+enum ButtonStateConstants : short { ButtonNormal = 0, ButtonHover = 1, ButtonDisabled = 2 };
+constexpr unsigned kCaptionBlack = 0;
+constexpr unsigned kCaptionWhite = 16777215;
+constexpr unsigned kCaptionGrey = 8551029;  // red 117, green 122, blue 130
+
+// Gives a picture button a look: the caption's colour and enabled state, and the face image of
+// key from the main window's ImageList4QM (the look's default, written back into key, when key
+// is empty). Writes only what differs. Errors are ignored step by step.
+void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label* caption,
+                    QString& key);
+void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label* caption);
+
+// The desktop work area (the screen without panels): pixels, or twips when inTwips.
+void GetWorkArea(int& left, int& top, int& width, int& height, bool inTwips);
+
+// Gives the window the icon file named by strIconFile, when that file exists.
+void SetFormIconFromFile(forms::Form* frm);
+
+// Opens a help topic ("<file>::/<folders>/<page>.htm") in the browser, with trace lines.
+void ShowHelpFile(forms::Form* frm, const QString& topic);
+
+// Help topics of the windows that have a help button.
+extern const QString kHelpRestoreFolders;
+extern const QString kHelpViewLogs;
+extern const QString kHelpSearch;
+extern const QString kHelpProxySettings;
+
+// True when text, set in the progress window's measuring label, is no wider than width twips.
+bool FitsWidth(const QString& text, int width);
+// Breaks a path into lines for a label width twips wide: every line is the longest run that
+// fits, but never fewer than 30 characters.
+QString WrapPathToWidth(const QString& path, int width);
+
+// The layout routine for displays above 96 dots per inch: divides the window's and its
+// controls' sizes and places by dots-per-inch / 96. Nothing happens at 96 or fewer. Controls
+// named in exemptHeight / exemptWidth keep that size; combo boxes and drive lists keep their
+// height; controls whose kind is in skipTypes are left alone. Errors are ignored control by
+// control. Returns the factor used (1 when nothing was done).
+struct DpiRules {
+    bool scaleWindow = true;
+    QStringList exemptHeight;
+    QStringList exemptWidth;
+    QStringList skipTypes;
+};
+double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules = {});
+// Dots per inch of the screen as the layout sees it (1440 / twips per pixel).
+double ScreenDpi();
+
+// Caption drag: with exactly the left button down, the window follows the mouse.
+void CaptionDrag(forms::Form* frm, int Button);
+// Alt-key commands: true when the shift state is exactly Alt and the key is the letter's own
+// key (its capital's character code).
+bool IsAltLetter(int KeyCode, int Shift, char letter);
+// Select-all on focus: the keys Home, then Shift+End.
+void SelectAllOnFocus(forms::TextBox* box);
+
+// Rounds to the nearest whole number, halves to even.
+long VbRound(double v);
