@@ -36,6 +36,14 @@ public:
     // Opens a document (an existing regular file) or a web page (http/https) with its
     // associated program; the caller's name goes into the trace only.
     void Trf_ViewFile(forms::Form* caller, const QString& document);
+
+    // States of the main window's remote pane (signed in or out) and its busy bracket.
+    void Trf_EnableRemoteComponent();
+    void Trf_DisableRemoteComponent(bool bDoNotRemtree = false);
+    void Trf_EnableComponent();
+    void Trf_DisableComponent();
+    // Refreshes the quota bar and line from the engine's quota reply.
+    void Trf_UpdateKestrixDiskInfo();
 };
 
 extern Global<TransferClass> Transfer;

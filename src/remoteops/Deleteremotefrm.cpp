@@ -1,5 +1,9 @@
 #include "remoteops/Deleteremotefrm.h"
 
+#include "core/Globals.h"
+#include "core/WindowKit.h"
+#include "platform/Runtime.h"
+
 #include "core/clsRounder.h"
 
 forms::FormRef<DeleteremotefrmForm> Deleteremotefrm;
@@ -22,4 +26,17 @@ void DeleteremotefrmForm::Form_Load() {
         clsRounder().RoundedBorder(this);
     } catch (...) {
     }
+}
+
+bool DeleteremotefrmForm::UpdateProgress(const QString& sItem) {
+    if (!strUserName.isEmpty()) {
+        int at = sItem.indexOf(strUserName);
+        if (at >= 0) {
+            QString below = sItem.mid(at + strUserName.size());
+            Delfilepathtxt->setCaption(
+                WrapPathToWidth(QStringLiteral("My Orvane") + below, Delfilepathtxt->Width()));
+        }
+    }
+    DoEvents();
+    return bDeleteCancel;
 }

@@ -10,6 +10,10 @@ class DeleteremotefrmForm : public forms::Form {
     // The path of the item being deleted, broken into lines that fit the label.
     forms::UniLabel* Delfilepathtxt = nullptr;
 
+    // Shows the item being deleted (below the account's root, as "My Orvane/...") and answers
+    // whether the user cancelled the delete.
+    bool UpdateProgress(const QString& sItem);
+
   protected:
     void CreateControls() override;
     void Form_Load() override;

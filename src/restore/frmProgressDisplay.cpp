@@ -1,6 +1,7 @@
 #include "restore/frmProgressDisplay.h"
 
 #include "core/Globals.h"
+#include "core/WindowKit.h"
 #include "core/clsRounder.h"
 
 forms::FormRef<frmProgressDisplayForm> frmProgressDisplay;
@@ -47,3 +48,12 @@ void frmProgressDisplayForm::Form_Load() {
     } catch (...) {
     }
 }
+
+void frmProgressDisplayForm::UpdateProgress() {
+    txtRsyncFileName1->setCaption(WrapPathToWidth(TransferProgress.sFileName, txtRsyncFileName1->Width()));
+    setCaption(QString::number(TransferProgress.iTotalProg) + QStringLiteral("% ") + strProductTitle);
+    TransferProgress.bTransferView = false;
+    TransferProgress.bEngineStopped = false;
+}
+
+void frmProgressDisplayForm::cmdStop_Click() { TransferProgress.bStopRequested = true; }

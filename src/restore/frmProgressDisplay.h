@@ -13,6 +13,11 @@ class frmProgressDisplayForm : public forms::Form {
     // The current file's name.
     forms::UniLabel* txtRsyncFileName1 = nullptr;
 
+    // Redraws the window from the progress record, then clears the record's one-shot flags.
+    void UpdateProgress();
+    // Stop: the next progress callback asks the engine to stop.
+    void cmdStop_Click();
+
   protected:
     void CreateControls() override;
     void Form_Load() override;
