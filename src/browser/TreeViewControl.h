@@ -39,6 +39,21 @@ public:
                               bool bDoNotAddFile = false);
     void Class_Initial(forms::Form* refform);
 
+    // Selection walks. TraverseColTree adds the chosen items at and below a starting point to
+    // the restore item set ("D_" folder, "F_" file + path) and the file sizes to the total;
+    // with bFirstNode it starts at nodx's first child. bUrlEncodeKey takes the URL-encoded
+    // path (the delete set).
+    void TraverseColTree(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx, bool bFirstNode,
+                         bool bRemote, bool bDonotAddFileForSync = false,
+                         bool bUrlEncodeKey = false);
+    // Adds one tree level to the search scope set.
+    void TraverseColTreeSearch(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                               bool bFirstNode, bool bRemote, bool bDonotAddFileForSync = false);
+    // Gives nodx's check state to all its descendants.
+    void RefreshColChildChecks(forms::TreeNode* nodx, bool bGrayImage = false);
+    // Unchecks every child of nodx and their descendants.
+    void ColChildUnCheck(forms::TreeNode* nodx, bool bGrayImage = false);
+
     // Display time zone and listing dates.
     void ChangeNewStdTime();
     void CalculateDateTime(const QString& Timeattribute);
