@@ -28,11 +28,6 @@ void RuzudForm::CreateControls() {
     Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
     KXDiskPBar->Move(225, 7150, 3000, 195);
     CreateSkinSources();
-}
-
-void RuzudForm::Form_Load() {
-    // Runs at start-up, before anyone has signed in: nothing here may need an account.
-    setCaption(QStringLiteral("Orvane for Quillmere"));
-    setWidth(12000);
-    setHeight(8000);
+    CreateFrameControls();
+    CreateTreeEvents();
 }

@@ -1,11 +1,16 @@
 #pragma once
 // The main window. Loaded hidden at start-up; shown after a successful sign-in.
+#include <QPointer>
+#include <vector>
+
 #include "platform/forms/Form.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/ProgressBarXP.h"
 #include "platform/forms/UniTreeViewMC.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/TextBox.h"
 
 class RuzudForm : public forms::Form {
 public:
@@ -52,10 +57,125 @@ public:
     // Sizes the window to the desktop work area.
     void GetDesktopRectt();
 
+    // ---- Frame: title band, window buttons, caption drag, tray items, load and close ----
+    // Caption bar across the top: drag to move, double-click to maximize or restore.
+    forms::Label* lblCapbar = nullptr;
+    forms::PictureBox* imgLogo = nullptr;
+    forms::PictureBox* PicMin = nullptr;
+    forms::PictureBox* PicClose = nullptr;
+    // Toolbar, quota-line and remote-pane buttons (their commands are bound elsewhere).
+    forms::PictureBox* Pict_Refresh = nullptr;
+    forms::PictureBox* Pict_Sess_Log = nullptr;
+    forms::PictureBox* Pic_Snap = nullptr;
+    forms::PictureBox* Pict_Delete = nullptr;
+    forms::PictureBox* Pict_Help = nullptr;
+    forms::PictureBox* lblrecalculate = nullptr;
+    forms::UniTextBoxEx* txtSearchText = nullptr;
+    forms::PictureBox* Pic_Rem_search = nullptr;
+    forms::PictureBox* Pic_Rem_Delete = nullptr;
+    forms::PictureBox* Trf_ImgRestore = nullptr;
+    // Holders of the header band's skin pieces and of the bottom-right corner.
+    forms::PictureBox* picleft = nullptr;
+    forms::PictureBox* piccentre = nullptr;
+    forms::PictureBox* picright = nullptr;
+    forms::PictureBox* picrightbottom = nullptr;
+    forms::PictureBox* PicturePaintTmp = nullptr;
+    forms::ImageList* ImageList4Zav = nullptr;
+    forms::Menu* mnuTraySize = nullptr;
+    forms::Menu* mnuTrayMove = nullptr;
+    forms::Menu* mnuTrayRestore = nullptr;
+    forms::Menu* mnuoptions = nullptr;
+    forms::Menu* mnuautologin = nullptr;
+    forms::Menu* mnuexitsetting = nullptr;
+    // The window's tag: the design caption, kept while the title bar is hidden.
+    QString Tag;
+    // Declared members that nothing reads or writes.
+    QString Tempviewfile;
+    short openfileStatus = 0;
+    bool Flagforclick = false;
+    // Toolbar state: the buttons show their normal pictures; the mouse has moved over the tree
+    // since the last press; the pressed flags that a release tests.
+    bool bToolbarNormal = false;
+    bool bTreeHover = false;
+    bool bRefreshPressed = false;
+    bool bSessLogPressed = false;
+    bool bDeletePressed = false;
+    bool bHelpPressed = false;
+    bool bSearchPressed = false;
+    bool bSnapPressed = false;
+
+    // Layout: the controls' design places, then a pass that places them for the window's size.
+    void SaveSizes(forms::Form* frm);
+    void ResizecontrolDPI(forms::Form* frm);
+    // Gives every toolbar button its normal picture, except the one whose skip code is given.
+    void ResetToolbarImages(short skipCode);
+    void EnableRefreshSnap(bool bEnable);
+
+    void lblCapbar_MouseDown(int Button, int Shift, float X, float Y);
+    void lblCapbar_MouseMove(int Button, int Shift, float X, float Y);
+    void lblCapbar_MouseUp(int Button, int Shift, float X, float Y);
+    void lblCapbar_DblClick();
+    void PicMax_MouseUp(int Button, int Shift, float X, float Y);
+    void PicMin_MouseUp(int Button, int Shift, float X, float Y);
+    void PicClose_MouseUp(int Button, int Shift, float X, float Y);
+    void mnuTrayMinimize_Click();
+    void mnuTrayMaximize_Click();
+    void mnuTrayClose_Click();
+    void mnuTrayMove_Click();
+    void mnuTrayRestore_Click();
+    void mnuTraySize_Click();
+    // ---- end of frame ----
+
+    // ---- Remote tree events and the tree's context menu ----
+    forms::Menu* popmnucopyremote = nullptr;
+    forms::Menu* popmnupasteremote = nullptr;
+    forms::Menu* mnuGetSize = nullptr;
+    forms::Menu* popmnuRenameRemote = nullptr;
+    forms::Menu* popmnucreateremdir = nullptr;
+    forms::Menu* popmnuremsep = nullptr;
+    forms::Menu* popmnufindremote = nullptr;
+
+    void ColumnRemoteTreeView_BeforeExpand(forms::TreeNode* node);
+    void ColumnRemoteTreeView_Collapse(forms::TreeNode* node);
+    void ColumnRemoteTreeView_MouseDown(int Button, int Shift, int x, int y);
+    void ColumnRemoteTreeView_MouseMove(int Button, int Shift, int x, int y);
+    void ColumnRemoteTreeView_nodeCheck(forms::TreeNode* node);
+    void ColumnRemoteTreeView_NodeNotify(forms::TreeNode* node);
+    void ColumnRemoteTreeView_NodeClick(forms::TreeNode* node);
+    void ColumnRemoteTreeView_OLEDragOver(float x, float y);
+    // ---- end of remote tree events ----
+
 protected:
     void CreateControls() override;
     void CreateSkinSources();
     void Form_Load() override;
+    // ---- Frame ----
+    void CreateFrameControls();
+    void CreateTreeEvents();
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void Form_Unload(int& Cancel) override;
+
+private:
+    void ToggleMaximize();
+    void SetTitleBarStyle(bool bShow);
+    void PaintSkin(forms::Form* frm);
+    void MinimizeWindow();
+    void Smart_Cancel_Click();
+    // A control of this window by name (controls that other parts of the window add).
+    forms::Control* ControlNamed(const QString& name) const;
+    bool bCaptionDrag = false;
+    // The grip in the bottom-right corner that resizes the borderless window.
+    QPointer<QWidget> sizeGrip_;
+    // Design places recorded by SaveSizes, by the control's position in the window.
+    struct ControlSize {
+        float Left = 0, Top = 0, Width = 0, Height = 0;
+    };
+    std::vector<ControlSize> ControlSizes;
+    float sngSavedScaleWidth = 0, sngSavedScaleHeight = 0;
+    // The bounds before the last maximize by ToggleMaximize.
+    long lRestoreLeft = 0, lRestoreTop = 0, lRestoreWidth = 0, lRestoreHeight = 0;
+    // ---- end of frame ----
 };
 
 extern forms::FormRef<RuzudForm> Ruzud;

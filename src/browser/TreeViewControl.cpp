@@ -1,5 +1,6 @@
 #include "browser/TreeViewControl.h"
 
+#include "browser/PreStatus.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -222,6 +223,62 @@ bool TreeViewControlClass::PopulateRemoteFolder(TreeNode* node, bool bDontDispMs
         TraceError(e, where("PopulateRemoteFolder"));
         return false;
     }
+    return result;
+}
+
+bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote, bool,
+                                            bool bDontDispMsg) {
+    bool result = false;
+    // Goes on past failing steps; only a window unloaded under it ends the refresh.
+    auto step = [](auto&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            return ErrDescription(e).compare(QLatin1String("Object has been unloaded."),
+                                             Qt::CaseInsensitive) != 0;
+        }
+    };
+    Options->WriteTrace(QStringLiteral("Enter RefreshTreeNodes"));
+    if (!bConnected) return false;
+    if (!step([] { Transfer->Trf_DisableComponent(); })) return result;
+    bool wait = false;
+    if (!step([&] {
+            wait = Ruzud->Pict_Refresh->Enabled() && !bRestoreRunning && !bRestoreWizardOpen;
+        }))
+        return result;
+    if (wait) {
+        if (!step([] { PreStatus->Show(forms::vbModeless); })) return result;
+        if (!step([] { PreStatus->lblStatus->setCaption(QStringLiteral("Refreshing ...")); })) return result;
+        if (!step([] { PreStatus->window()->repaint(); })) return result;
+    }
+    if (!step([&] {
+            if (RefreshNode) RefreshNode->ClearChildren();
+        }))
+        return result;
+    result = true;
+    if (bRemote) {
+        if (!step([&] {
+                TreeNode* node = RefreshNode ? RefreshNode : Ruzud->ColumnRemoteTreeView->NodeItem(1);
+                PopulateRemoteFolder(node, bDontDispMsg, false);
+            }))
+            return result;
+    }
+    // Local trees are not listed again here yet: their listing comes with the destination
+    // window's tree.
+    // The folder keeps its expand button, also when it is empty now.
+    if (!step([&] {
+            if (!RefreshNode) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+            RefreshNode->setHasChildren(true);
+        }))
+        return result;
+    if (!step([&] {
+            if (Ruzud->Pict_Refresh->Enabled() && !bRestoreRunning && !bRestoreWizardOpen)
+                PreStatus.Unload();
+        }))
+        return result;
+    step([] { Transfer->Trf_EnableComponent(); });
+    Options->WriteTrace(QStringLiteral("Exit RefreshTreeNodes"));
     return result;
 }
 

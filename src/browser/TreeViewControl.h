@@ -37,6 +37,10 @@ public:
     // Lists a folder node that has no children yet; True when the engine listed it.
     bool PopulateRemoteFolder(forms::TreeNode* node, bool bDontDispMsg = false,
                               bool bDoNotAddFile = false);
+    // Clears a folder node's children and lists it again behind the please-wait window (the
+    // tree's root when no node is given). False when nobody is signed in.
+    bool RefreshTreeNodes(forms::TreeNode* RefreshNode, bool bRemote, bool DoNotShowfile = false,
+                          bool bDontDispMsg = false);
     void Class_Initial(forms::Form* refform);
 
     // Selection walks. TraverseColTree adds the chosen items at and below a starting point to

@@ -6,6 +6,7 @@
 
 namespace forms {
 class Form;
+class UniTreeViewMC;
 }
 
 class TransferClass {
@@ -44,6 +45,21 @@ public:
     void Trf_DisableComponent();
     // Refreshes the quota bar and line from the engine's quota reply.
     void Trf_UpdateKestrixDiskInfo();
+
+    // Queries about the node selected in a tree (kind, path, parent folder, name). A tree
+    // named in a query is looked up on the given window by its control name.
+    bool Trf_IsLocalSelectedFolder(forms::Form* refform);
+    bool Trf_IsLocalSelectedFile(forms::Form* refform);
+    // Raises an error when nothing is selected (the caller traps it).
+    QString Trf_getLocalSelectedItemPath(forms::UniTreeViewMC* TreeView);
+    bool Trf_CheckLocalSelection(forms::Form* refform);
+    QString Trf_getRemoteSelectedItemPath(forms::Form* reffrm);
+    bool Trf_IsRemoteSelectedFolder();
+    bool Trf_IsRemoteSelectedFile();
+    // The folder that holds the selected remote item, ending with "/".
+    QString Trf_getRemoteSelectedParent();
+    QString Trf_getRemoteSelectedItemName();
+    bool Trf_CheckRemoteSelection();
 };
 
 extern Global<TransferClass> Transfer;

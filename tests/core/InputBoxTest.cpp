@@ -19,6 +19,9 @@ struct Outcome {
 };
 Outcome askAndDo(const QString& defaultText, const std::function<void(FrmInputBoxForm*)>& act,
                  const QString& callerValue = QString()) {
+    // The main window is loaded at start-up, before any box can open (its load lets pending
+    // messages run, which would answer a box that is still loading).
+    Ruzud->Load();
     Outcome o;
     bool ran = false;
     strInputBoxResult = callerValue;

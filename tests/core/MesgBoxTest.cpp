@@ -26,6 +26,9 @@ struct Outcome {
 };
 Outcome showAndDo(int style, const std::function<void(MesgBoxForm*)>& act,
                   const QString& text = k100, int icon = 1) {
+    // The main window is loaded at start-up, before any box can open (its load lets pending
+    // messages run, which would answer a box that is still loading).
+    Ruzud->Load();
     Outcome o;
     bool ran = false;
     QTimer::singleShot(0, [&] {

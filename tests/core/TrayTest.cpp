@@ -44,11 +44,12 @@ TEST_F(Tray, AddingPutsTheIconUpAndChainsTheHooks) {
     EXPECT_EQ(TrayState.lpPrevTrayProc, &DefWindowProc);
     EXPECT_EQ(TrayState.objTrayMenu, Ruzud->mnuTray);
 
-    // Dragging the edges stops at 500 x 500 pixels.
+    // Dragging the edges stops at 500 x 500 pixels; the window's own resize handler then
+    // keeps it at 10100 x 8000 twips.
     QApplication::processEvents();
     EXPECT_EQ(hwnd->minimumSize(), QSize(500, 500));
     hwnd->resize(300, 200);
-    EXPECT_EQ(hwnd->size(), QSize(500, 500));
+    EXPECT_EQ(hwnd->size(), QSize(10100 / 15, 8000 / 15));
 
     // A second call changes nothing (it would chain the hooks onto themselves).
     AddToTray(Ruzud.instance(), Ruzud->mnuTray);
@@ -128,8 +129,12 @@ TEST_F(Tray, MaximizeCommandFillsTheWorkAreaInsteadOfTheSystemMaximize) {
     SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE + 2, 0);
     EXPECT_FALSE(Ruzud->vbBMaximized);
     EXPECT_EQ(Ruzud->WindowState(), vbMaximized);
+    // The window system reports each state change back later; the window's resize handler
+    // lets those reports run, so they are let run here, before the next step.
+    QApplication::processEvents();
     SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_EQ(Ruzud->WindowState(), vbNormal);
+    QApplication::processEvents();
 
     // A minimized window: a maximize only restores it, and a close restores it as well.
     for (WPARAM command : {SC_MAXIMIZE, SC_CLOSE}) {

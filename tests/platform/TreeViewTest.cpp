@@ -140,13 +140,24 @@ TEST(TreeView, ExpandRaisesBeforeExpandForLazyListing) {
     };
     F->tv->onCollapse = [&](TreeNode* n) { events << "collapse:" + n->Text(); };
     F->Show();
-    lazy->setExpanded(true);
+    // The user expands and collapses with the keys (as with the expand button).
+    QTreeView* v = F->tv->view();
+    lazy->setSelected(true);
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Right);
     EXPECT_TRUE(lazy->Expanded());
     EXPECT_EQ(lazy->ChildCount(), 1);
-    lazy->setExpanded(false);
-    lazy->setExpanded(true);
+    QTest::keyClick(v, Qt::Key_Left);
+    EXPECT_FALSE(lazy->Expanded());
+    QTest::keyClick(v, Qt::Key_Right);
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(events, QStringList({"before:lazy", "collapse:lazy", "before:lazy"}));
+    // Expanding and collapsing in code raises nothing, so a handler can do it to its own node.
+    events.clear();
+    lazy->setExpanded(false);
+    lazy->setExpanded(true);
+    EXPECT_TRUE(lazy->Expanded());
+    EXPECT_TRUE(events.isEmpty());
     // A node found empty loses its expand button.
     TreeNode* empty = root->AddChild("/r/empty/", "empty", -1, -1, true);
     QAbstractItemModel* m = F->tv->view()->model();

@@ -454,6 +454,10 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
                     w->setWindowState(sc->oldState());
                     SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
                 }
+                // Minimizing and coming back from minimized are size changes of the window
+                // (the window system sends no resize for them).
+                if (window_ && ((window_->windowState() ^ sc->oldState()) & Qt::WindowMinimized))
+                    Form_Resize();
                 break;
             }
             case QEvent::WindowActivate:

@@ -31,8 +31,23 @@ QMenu* Menu::menu() {
     return submenu_;
 }
 
+namespace {
+std::function<void(Menu*, const QPoint&)>& popupHandler() {
+    static std::function<void(Menu*, const QPoint&)> h;
+    return h;
+}
+}  // namespace
+
+void Menu::SetPopupHandler(std::function<void(Menu*, const QPoint&)> handler) {
+    popupHandler() = std::move(handler);
+}
+
 void Menu::Popup(const QPoint& globalPos) {
     QPoint at = globalPos.x() < 0 ? QCursor::pos() : globalPos;
+    if (auto handler = popupHandler()) {
+        handler(this, at);
+        return;
+    }
     menu()->exec(at);
 }
 

@@ -35,6 +35,9 @@ public:
     void Popup(const QPoint& globalPos = QPoint(-1, -1));
     // Runs the Click handler as a click on the item would.
     void Click();
+    // Takes pop-ups over (tests): while set, Popup hands the menu and the position to the
+    // handler instead of showing the menu. nullptr shows menus again.
+    static void SetPopupHandler(std::function<void(Menu*, const QPoint&)> handler);
 
     std::function<void()> onClick;
 

@@ -1,6 +1,8 @@
 #include "platform/forms/UniTreeViewMC.h"
 
+#include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/VbError.h"
@@ -163,15 +165,42 @@ protected:
                                PxToTwipsY(e->position().toPoint().y()));
         QTreeView::mouseMoveEvent(e);
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool was = byKeys_;
+        byKeys_ = true;
+        QTreeView::keyPressEvent(e);
+        byKeys_ = was;
+    }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         QTreeView::currentChanged(current, previous);
         // Repaint both rows so that the selected-image swap shows.
         if (previous.isValid()) update(previous);
-        if (current.isValid() && tree_->onNodeNotify) tree_->onNodeNotify(TreeModel::node(current));
+        if (byKeys_ && current.isValid() && !isExpanded(current) && tree_->onNodeNotify)
+            tree_->onNodeNotify(TreeModel::node(current));
     }
+    // Drags: the tree follows the pointer through its drag-over event but takes no drop.
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (tree_->onOLEDragOver) {
+            e->acceptProposedAction();
+            raiseDragOver(e->position());
+        } else {
+            e->ignore();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        raiseDragOver(e->position());
+        e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override { e->ignore(); }
 
 private:
+    void raiseDragOver(const QPointF& pos) {
+        if (tree_->onOLEDragOver)
+            tree_->onOLEDragOver(float(pos.x() * Screen::TwipsPerPixelX()),
+                                 float(pos.y() * Screen::TwipsPerPixelY()));
+    }
     UniTreeViewMC* tree_;
+    bool byKeys_ = false;
 };
 
 // ---- node ---------------------------------------------------------------------------------
@@ -245,7 +274,9 @@ void TreeNode::setHasChildren(bool h) {
     if (!h && children_.empty() && tree_->view_) {
         // The view caches whether a row can expand; collapsing makes it ask again.
         QModelIndex idx = tree_->indexOf(this);
+        ++tree_->codeExpand_;
         tree_->view_->collapse(idx);
+        --tree_->codeExpand_;
         tree_->view_->viewport()->update();
     }
     tree_->emitChanged(this);
@@ -253,10 +284,12 @@ void TreeNode::setHasChildren(bool h) {
 bool TreeNode::Expanded() const { return tree_->view_->isExpanded(tree_->indexOf(this)); }
 void TreeNode::setExpanded(bool e) {
     QModelIndex idx = tree_->indexOf(this);
+    ++tree_->codeExpand_;
     if (e)
         tree_->view_->expand(idx);
     else
         tree_->view_->collapse(idx);
+    --tree_->codeExpand_;
 }
 bool TreeNode::Selected() const { return tree_->SelectedItem() == this; }
 void TreeNode::setSelected(bool s) {
@@ -282,13 +315,18 @@ UniTreeViewMC::UniTreeViewMC(Form* owner, const QString& name, QWidget* containe
     view_->setAllColumnsShowFocus(true);
     view_->header()->setStretchLastSection(true);
     view_->setHeaderHidden(false);
+    view_->setAcceptDrops(true);
+    view_->viewport()->setAcceptDrops(true);
+    setHideSelection(true);
     QObject::connect(view_, &QTreeView::expanded, [this](const QModelIndex& i) {
+        if (codeExpand_ > 0) return;
         TreeNode* n = TreeModel::node(i);
-        if (onBeforeExpand) onBeforeExpand(n);
-        if (onExpand) onExpand(n);
+        if (auto handler = onBeforeExpand) handler(n);
+        if (auto handler = onExpand) handler(n);
     });
     QObject::connect(view_, &QTreeView::collapsed, [this](const QModelIndex& i) {
-        if (onCollapse) onCollapse(TreeModel::node(i));
+        if (codeExpand_ > 0) return;
+        if (auto handler = onCollapse) handler(TreeModel::node(i));
     });
     QObject::connect(view_, &QTreeView::clicked, [this](const QModelIndex& i) {
         if (i.isValid() && onNodeClick) onNodeClick(TreeModel::node(i));
@@ -392,6 +430,20 @@ void UniTreeViewMC::setSelectedItem(TreeNode* node) {
     view_->setCurrentIndex(i);
     view_->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
+
+void UniTreeViewMC::setHideSelection(bool h) {
+    hideSelection_ = h;
+    QPalette pal = view_->palette();
+    const QColor active = pal.color(QPalette::Active, QPalette::Highlight);
+    const QColor activeText = pal.color(QPalette::Active, QPalette::HighlightedText);
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 h ? pal.color(QPalette::Active, QPalette::Base) : active);
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 h ? pal.color(QPalette::Active, QPalette::Text) : activeText);
+    view_->setPalette(pal);
+}
+
+void UniTreeViewMC::Refresh() { view_->viewport()->update(); }
 
 TreeNode* UniTreeViewMC::HitTest(int xTwips, int yTwips) const {
     QModelIndex i = view_->indexAt(QPoint(TwipsToPxX(xTwips), TwipsToPxY(yTwips)));

@@ -122,17 +122,28 @@ public:
 
     bool Checkboxes = true;
 
-    // Events, named as the handlers the windows bind to them.
+    // While true (the default) the selection is drawn only while the tree has the focus.
+    bool HideSelection() const { return hideSelection_; }
+    void setHideSelection(bool h);
+    // Repaints the tree.
+    void Refresh();
+
+    // Events, named as the handlers the windows bind to them. Expand and collapse events come
+    // from the user (expand button, double click, keys); a node expanded or collapsed by code
+    // raises none, so a handler may expand or collapse its own node.
     std::function<void(TreeNode*)> onBeforeExpand;
     std::function<void(TreeNode*)> onExpand;
     std::function<void(TreeNode*)> onCollapse;
     std::function<void(TreeNode*)> onNodeCheck;
     std::function<void(TreeNode*)> onNodeClick;
+    // Raised when the keyboard makes a node that is not expanded the current one.
     std::function<void(TreeNode*)> onNodeNotify;
     // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips.
     std::function<void(int button, int shift, int x, int y)> onMouseDown;
     std::function<void(int button, int shift, int x, int y)> onMouseUp;
     std::function<void(int button, int shift, int x, int y)> onMouseMove;
+    // Something is dragged over the tree (x and y in twips). Nothing can be dropped on it.
+    std::function<void(float x, float y)> onOLEDragOver;
 
     // Checks a node as a click on its box does: the node and its loaded descendants take the
     // new state, its ancestors follow, then NodeCheck is raised.
@@ -160,6 +171,9 @@ private:
     QHash<QString, TreeNode*> byKey_;
     int nodeCount_ = 0;
     bool inExpandEvent_ = false;
+    // Expansions and collapses made by code, which raise no events.
+    int codeExpand_ = 0;
+    bool hideSelection_ = true;
 };
 
 }  // namespace forms
