@@ -185,7 +185,9 @@ bool Control::Visible() const { return widget_ && !widget_->isHidden(); }
 void Control::setVisible(bool v) {
     if (widget_) widget_->setVisible(v);
 }
-bool Control::Enabled() const { return widget_ && widget_->isEnabled(); }
+// The control's own flag: a control stays enabled while only its window or container is
+// disabled.
+bool Control::Enabled() const { return widget_ && !widget_->testAttribute(Qt::WA_ForceDisabled); }
 void Control::setEnabled(bool e) {
     if (widget_) widget_->setEnabled(e);
 }

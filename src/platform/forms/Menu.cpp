@@ -52,7 +52,7 @@ void Menu::Popup(const QPoint& globalPos) {
 }
 
 void Menu::Click() {
-    if (action_ && !action_->isEnabled()) return;
+    if (!action_ || !enabled_) return;
     // Through a copy: the handler may unload the form and so destroy this item.
     if (auto handler = onClick) handler();
 }

@@ -20,8 +20,13 @@ public:
     int Index() const { return index_; }
     QString Caption() const { return action_->text(); }
     void setCaption(const QString& c) { action_->setText(c); }
-    bool Enabled() const { return action_->isEnabled(); }
-    void setEnabled(bool e) { action_->setEnabled(e); }
+    // The item's own enabled flag, kept while the item is hidden (a hidden action reports
+    // itself disabled).
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool e) {
+        enabled_ = e;
+        action_->setEnabled(e);
+    }
     bool Visible() const { return action_->isVisible(); }
     void setVisible(bool v) { action_->setVisible(v); }
     bool Checked() const { return action_->isChecked(); }
@@ -47,6 +52,7 @@ private:
     int index_;
     QPointer<QAction> action_;
     QPointer<QMenu> submenu_;
+    bool enabled_ = true;
 };
 
 }  // namespace forms

@@ -1,0 +1,87 @@
+#pragma once
+// A scripted engine for the remote tree: listings by folder path, and a record of each listing
+// with what the main window showed while it ran.
+#include <QMap>
+#include <QStringList>
+#include <memory>
+
+#include "browser/PreStatus.h"
+#include "browser/Ruzud.h"
+#include "components/engine/ServiceEngine.h"
+#include "core/Globals.h"
+#include "signin/clsController.h"
+
+namespace scripted {
+
+struct Listing {
+    QString path;
+    QString pleaseWait;  // the please-wait window's status text, "" when it was not up
+    bool windowEnabled = true;
+};
+
+struct Script {
+    QMap<QString, QStringList> folders;  // a missing path fails
+    QList<Listing> listings;
+    int count(const QString& path) const {
+        int n = 0;
+        for (const Listing& l : listings) n += l.path == path;
+        return n;
+    }
+};
+
+inline Script*& current() {
+    static Script* s = nullptr;
+    return s;
+}
+
+class Engine : public IServiceEngine {
+public:
+    bool Login(const QString&, const QString&, bool) override { return true; }
+    void Disconnect() override {}
+    void Init(QString&, int&, QString&, QString&) override {}
+    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
+                  bool, bool, int, bool&) override {
+        return 1;
+    }
+    bool GetDirContents(QString& path, StringCollection& e, StringCollection&) override {
+        Listing l;
+        l.path = path;
+        if (PreStatus.IsLoaded() && PreStatus.instance()->Visible())
+            l.pleaseWait = PreStatus.instance()->lblStatus->Caption();
+        l.windowEnabled = Ruzud.instance()->Enabled();
+        current()->listings << l;
+        if (!current()->folders.contains(path)) return false;
+        for (const QString& s : current()->folders.value(path)) e.Add(s);
+        return true;
+    }
+    QString GetErrorText() override { return "no such folder"; }
+    bool CreateDir(QString&) override { return true; }
+    bool DeleteItem(QString&, long&) override { return true; }
+    bool SearchItem(QString&, QString&, QString&) override { return true; }
+    bool DeleteFolder(QString&, bool, bool) override { return true; }
+    bool RenameItem(QString&, QString&, bool) override { return true; }
+    bool CopyItem(QString&, QString&) override { return true; }
+    QString GetQuotaInfo() override { return "0/0"; }
+    short AccountAction(QString&) override { return 0; }
+    short EnableVersioning(bool&) override { return 1; }
+    short GetAppType() override { return 0; }
+    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
+    bool GetMessageLogin() override { return false; }
+    short GetAccountStatus(const QString&, const QString&) override { return 3; }
+};
+
+// A listing entry: six fields, the sixth the URL-encoded path.
+inline QString entry(const QString& path, const QString& size = "1",
+                     const QString& date = "Mon, 15 Mar 2010 10:20:30 GMT") {
+    return "x>" + date + ">" + size + ">" + path + ">>" + QString(path).replace(" ", "%20");
+}
+
+// Installs the script as the engine of this test process.
+inline void Use(Script& s) {
+    current() = &s;
+    SetServiceEngineFactory([]() -> std::unique_ptr<IServiceEngine> {
+        return std::make_unique<Engine>();
+    });
+}
+
+}  // namespace scripted
