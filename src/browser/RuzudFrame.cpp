@@ -408,11 +408,13 @@ void RuzudForm::mnuTrayMaximize_Click() {
         }
         int L = 0, T = 0, W = 0, H = 0;
         GetWorkArea(L, T, W, H, true);
+        // Flagged before the size changes, so that the resize handler they run already sets
+        // the tray items of the maximized window.
+        vbBMaximized = true;
         setTop(T);
         setHeight(H);
         setLeft(L);
         setWidth(W);
-        vbBMaximized = true;
     } catch (const std::exception& e) {
         TraceError(e, where("mnuTrayMaximize_Click"));
     }

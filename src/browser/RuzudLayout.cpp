@@ -147,13 +147,15 @@ void RuzudForm::ToggleMaximize() {
         });
         step([&] { assignPicture(PicMax, ImageList1QM, QStringLiteral("kx_max_max")); });
         step([&] { PicMax->setToolTipText(QStringLiteral("Restore down")); });
+        // Flagged before the size changes, so that the resize handler they run already sets
+        // the tray items of the maximized window.
+        vbBMaximized = true;
         int L = 0, T = 0, W = 0, H = 0;
         step([&] { GetWorkArea(L, T, W, H, true); });
         step([&] { setTop(T); });
         step([&] { setHeight(H); });
         step([&] { setLeft(L); });
         step([&] { setWidth(W); });
-        vbBMaximized = true;
     } else if (state == forms::vbMaximized || vbBMaximized) {
         step([&] { assignPicture(PicMax, ImageList1QM, QStringLiteral("kx_max")); });
         vbBMaximized = false;

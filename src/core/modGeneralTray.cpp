@@ -125,8 +125,9 @@ forms::LRESULT MaximizeWndProc(forms::HWND hwnd, unsigned msg, forms::WPARAM wPa
             if (wParam == forms::SC_MAXIMIZE) {
                 Ruzud->PicMax->setPicture(
                     Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_max_max")).Picture);
-                Ruzud->GetDesktopRectt();
+                // Flagged first: the resize that follows sets the tray items by the flag.
                 Ruzud->vbBMaximized = true;
+                Ruzud->GetDesktopRectt();
                 return 0;
             }
         } catch (...) {

@@ -306,8 +306,8 @@ void Form::Move(int left, int top, int width, int height) {
     pxSet_.moveTo(window_->x(), window_->y());
     QSize before = window_->size();
     if (width >= 0 || height >= 0) {
-        window_->resize(width >= 0 ? TwipsToPxX(width) : window_->width(),
-                        height >= 0 ? TwipsToPxY(height) : window_->height());
+        // Recorded before the resize: the resize handler may size the window again, and what
+        // it sets is what stays.
         if (width >= 0) {
             twWidth_ = width;
             pxSet_.setWidth(TwipsToPxX(width));
@@ -316,7 +316,9 @@ void Form::Move(int left, int top, int width, int height) {
             twHeight_ = height;
             pxSet_.setHeight(TwipsToPxY(height));
         }
-        if (window_->size() != before) resized();
+        window_->resize(width >= 0 ? TwipsToPxX(width) : window_->width(),
+                        height >= 0 ? TwipsToPxY(height) : window_->height());
+        if (window_ && window_->size() != before) resized();
     }
 }
 
