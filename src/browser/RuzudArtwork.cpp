@@ -270,7 +270,7 @@ QPixmap restoreButton(bool over) {
 
 // The logo of the title band: the program's mark and its name in white.
 QPixmap logo() {
-    QPixmap pm = blank(177, 25);
+    QPixmap pm = blank(215, 25);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -284,7 +284,7 @@ QPixmap logo() {
     p.drawLine(QPointF(12.5, 14.5), QPointF(17.5, 19.5));
     p.setFont(uiFont(14, true));
     p.setPen(Qt::white);
-    p.drawText(QRectF(27, 0, 150, 25), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRectF(27, 0, 188, 25), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Orvane for Quillmere"));
     return pm;
 }
