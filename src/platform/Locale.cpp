@@ -1,6 +1,7 @@
 #include "platform/Locale.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Runtime.h"
@@ -160,7 +161,9 @@ QString FormatNumber(double value, int decimals) {
     QString intPart = kept.left(intLen);
     QString frac = kept.mid(intLen);
     while (intPart.size() > 1 && intPart.at(0) == QLatin1Char('0')) intPart.remove(0, 1);
-    bool zero = !kept.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = std::none_of(kept.cbegin(), kept.cend(), [](QChar c) {
+        return c >= QLatin1Char('1') && c <= QLatin1Char('9');
+    });
     if (l.groupSize > 0) {
         for (int i = intPart.size() - l.groupSize; i > 0; i -= l.groupSize)
             intPart.insert(i, l.thousandSeparator);
@@ -345,6 +348,7 @@ std::optional<QDateTime> ParseDate(const QString& text) {
     }
     // The time: numbers joined by colons, then an optional AM/PM word.
     std::vector<int> timeParts;
+    timeParts.reserve(3);
     int ampm = 0;  // 1 AM, 2 PM
     std::vector<Token> rest;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -412,7 +416,8 @@ std::optional<QDateTime> ParseDate(const QString& text) {
         return QDateTime(QDate(1899, 12, 30), time, Qt::UTC);
     }
     auto num = [](const QString& t) { return t.size() > 5 ? 100000 : t.toInt(); };
-    const int thisYear = Now().date().year();
+    // The current year only for dates written without one (reading the clock is not free).
+    auto thisYearNow = [] { return Now().date().year(); };
     QDate date;
     auto make = [](int y, int m, int d) {
         QDate r(y, m, d);
@@ -420,7 +425,7 @@ std::optional<QDateTime> ParseDate(const QString& text) {
     };
     if (namedMonth) {
         if (numbers.size() == 1) {
-            date = make(thisYear, namedMonth, num(numbers[0]));
+            date = make(thisYearNow(), namedMonth, num(numbers[0]));
         } else if (numbers.size() == 2) {
             bool firstIsYear = numbers[0].size() > 2 || num(numbers[0]) > 31;
             const QString& d = firstIsYear ? numbers[1] : numbers[0];
@@ -430,6 +435,7 @@ std::optional<QDateTime> ParseDate(const QString& text) {
     } else if (numbers.size() == 2) {
         QString order = dateOrder(l.shortDatePattern).remove(QLatin1Char('Y'));
         int a = num(numbers[0]), b = num(numbers[1]);
+        const int thisYear = thisYearNow();
         date = order == QLatin1String("DM") ? make(thisYear, b, a) : make(thisYear, a, b);
         if (!date.isValid())
             date = order == QLatin1String("DM") ? make(thisYear, a, b) : make(thisYear, b, a);

@@ -505,6 +505,9 @@ void UniTreeViewMC::updateAncestors(TreeNode* node) {
 }
 
 void UniTreeViewMC::emitChanged(TreeNode* node) {
+    // Rows under a collapsed folder are not on screen: the view asks for them when it shows
+    // them, so a folder being filled before it opens sends no change per row.
+    if (node->parent_ && !view_->isExpanded(indexOf(node->parent_))) return;
     QModelIndex a = indexOf(node, 0);
     model_->changed(a, indexOf(node, ColumnCount() - 1));
 }
