@@ -28,6 +28,7 @@ void RuzudForm::CreateControls() {
     Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
     KXDiskPBar->Move(225, 7150, 3000, 195);
     CreateSkinSources();
+    CreateCommandControls();
 }
 
 void RuzudForm::Form_Load() {
