@@ -661,11 +661,15 @@ void frmreswizscr3Form::ConfiremRestore() {
         strRestoreDestPath = SelectedDestination(LocalTreeView);
         Ruzud->setMousePointer(forms::vbHourglass);
 
+        // A reason told after this restore is this restore's own.
+        strEngineError.clear();
         const short status = clsController->Cont_Restore(wizard->Wiz_GetlocalSelectedItempath(),
                                                          uncompress, incremental, mirror, false,
                                                          false, true, false);
         // The wrapper clears the flag after every restore it ran; one it did not run leaves it.
         bRestoreRunning = false;
+        if (!IsLoaded())
+            throw VbError(364, QStringLiteral("The window was closed during the restore"));
         if (status != 1) {
             // Stopped or failed: the user hears why, in the engine's words.
             const QString reason = dav_geterrorstring();
