@@ -85,9 +85,10 @@ void RuzudForm::Trf_ImgRestoreClick() {
         step([&] { frmreswizscr3->Load(); });
         step([&] { Trf_ImgRestore->setEnabled(true); });
         step([&] {
-            frmreswizscr3->Label3->setCaption(QStringLiteral(
-                "Select a folder/drive under 'My Computer' to restore the selected files/folders to "
-                "it"));
+            frmreswizscr3->Label3->setCaption(
+                QStringLiteral("Select a folder/drive under 'My Computer' to restore the selected "
+                               "files/folders to "
+                               "it"));
         });
         step([&] { frmreswizscr3->wiz_res3_back->setEnabled(false); });
         step([&] { frmreswizscr3->Show(forms::vbModal, this); });
@@ -110,8 +111,8 @@ void RuzudForm::DeleteRemotecontents() {
         if (JobProgressCheck()) return;
         if (!bDeleteFromSearch) {
             Transfer->Trf_ClearEnumRestoreItemSet();
-            TreeViewControl->TraverseColTree(ColumnRemoteTreeView, ColumnRemoteTreeView->NodeItem(1),
-                                             true, true, false, true);
+            TreeViewControl->TraverseColTree(
+                ColumnRemoteTreeView, ColumnRemoteTreeView->NodeItem(1), true, true, false, true);
         }
         if (colRestoreItemSet.Count() == 0) {
             MesgBox->MessageBox(GetMessageText(377), 2, 0, strProductTitle);
@@ -119,7 +120,8 @@ void RuzudForm::DeleteRemotecontents() {
         }
         Deleteremotefrm->cmdDeleteSync->setVisible(false);
         Deleteremotefrm->lblSyncCaption->setVisible(false);
-        Deleteremotefrm->lblSyncCaption->setCaption(QStringLiteral("Delete file(s)/folder(s) list."));
+        Deleteremotefrm->lblSyncCaption->setCaption(
+            QStringLiteral("Delete file(s)/folder(s) list."));
         QString list = Deleteremotefrm->LstSyncData->Text();
         for (const QString& entry : colRestoreItemSet)
             list += GetRemotePath(entry.mid(2), false) + QStringLiteral("\r\n");
@@ -139,8 +141,8 @@ void RuzudForm::RefreshRemoteTree() {
     dNodeKeyCounter = 0;
     step([&] { ColumnRemoteTreeView->ClearNodes(); });
     step([&] {
-        TreeViewControl->PopulateRemoteTreeView(this, ColumnRemoteTreeView, false, true, true, false,
-                                                false);
+        TreeViewControl->PopulateRemoteTreeView(this, ColumnRemoteTreeView, false, true, true,
+                                                false, false);
     });
     step([&] { setMousePointer(forms::vbDefault); });
     step([] { DoEvents(); });

@@ -60,9 +60,8 @@ void drawFolder(QPainter& p, const QRectF& r, bool open) {
     const QColor body(0xF6, 0xC7, 0x4A), edge(0xB8, 0x86, 0x14);
     p.setPen(QPen(edge, 1.2));
     p.setBrush(body.darker(108));
-    p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.08, r.width() * 0.45,
-                             r.height() * 0.25),
-                      2, 2);
+    p.drawRoundedRect(
+        QRectF(r.left(), r.top() + r.height() * 0.08, r.width() * 0.45, r.height() * 0.25), 2, 2);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, body.lighter(112));
     g.setColorAt(1, body.darker(105));
@@ -76,8 +75,8 @@ void drawFolder(QPainter& p, const QRectF& r, bool open) {
         flap.closeSubpath();
         p.drawPath(flap);
     } else {
-        p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.22, r.width(), r.height() * 0.78),
-                          3, 3);
+        p.drawRoundedRect(
+            QRectF(r.left(), r.top() + r.height() * 0.22, r.width(), r.height() * 0.78), 3, 3);
     }
 }
 
@@ -194,12 +193,16 @@ QPixmap smallDelete() {
 KeyedImages WizardImageList1() {
     return {
         {QStringLiteral("kx_help"), helpBox()},
-        {QStringLiteral("refresh_reg"), toolButton(QStringLiteral("Refresh"), false, false, refreshIcon)},
-        {QStringLiteral("refresh_ovr"), toolButton(QStringLiteral("Refresh"), true, false, refreshIcon)},
+        {QStringLiteral("refresh_reg"),
+         toolButton(QStringLiteral("Refresh"), false, false, refreshIcon)},
+        {QStringLiteral("refresh_ovr"),
+         toolButton(QStringLiteral("Refresh"), true, false, refreshIcon)},
         {QStringLiteral("refresh_disable"),
          toolButton(QStringLiteral("Refresh"), false, true, refreshIcon)},
-        {QStringLiteral("delete_reg"), toolButton(QStringLiteral("Delete"), false, false, deleteIcon)},
-        {QStringLiteral("delete_ovr"), toolButton(QStringLiteral("Delete"), true, false, deleteIcon)},
+        {QStringLiteral("delete_reg"),
+         toolButton(QStringLiteral("Delete"), false, false, deleteIcon)},
+        {QStringLiteral("delete_ovr"),
+         toolButton(QStringLiteral("Delete"), true, false, deleteIcon)},
     };
 }
 
@@ -207,7 +210,8 @@ KeyedImages WizardImageList4() {
     return {
         {QStringLiteral("kx_folder"), wizardFolder()},
         {QStringLiteral("kx_tooltip_progress"), progressBackground()},
-        {QStringLiteral("kx_main_res"), toolButton(QStringLiteral("Restore"), false, false, restoreIcon)},
+        {QStringLiteral("kx_main_res"),
+         toolButton(QStringLiteral("Restore"), false, false, restoreIcon)},
         {QStringLiteral("kx_main_res_ovr"),
          toolButton(QStringLiteral("Restore"), true, false, restoreIcon)},
         {QStringLiteral("Del_Reg"), smallDelete()},

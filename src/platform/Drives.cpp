@@ -48,23 +48,26 @@ bool startsWithFolder(const QString& path, const QString& folder) {
 
 const QSet<QString>& systemTypes() {
     static const QSet<QString> s = {
-        "proc",      "sysfs",     "cgroup",    "cgroup2",     "devpts",     "devtmpfs",
-        "mqueue",    "debugfs",   "tracefs",   "securityfs",  "pstore",     "bpf",
-        "configfs",  "fusectl",   "hugetlbfs", "autofs",      "binfmt_misc", "efivarfs",
-        "rpc_pipefs", "nsfs",     "selinuxfs", "squashfs",    "overlay",    "fuse.gvfsd-fuse",
+        "proc",        "sysfs",      "cgroup",       "cgroup2",    "devpts",      "devtmpfs",
+        "mqueue",      "debugfs",    "tracefs",      "securityfs", "pstore",      "bpf",
+        "configfs",    "fusectl",    "hugetlbfs",    "autofs",     "binfmt_misc", "efivarfs",
+        "rpc_pipefs",  "nsfs",       "selinuxfs",    "squashfs",   "overlay",     "fuse.gvfsd-fuse",
         "fuse.portal", "fuse.lxcfs", "fuse.snapfuse"};
     return s;
 }
 
 const QSet<QString>& networkTypes() {
-    static const QSet<QString> s = {"nfs",   "nfs4",     "cifs",        "smb3",         "smbfs",
-                                    "ncpfs", "afs",      "9p",          "ceph",         "glusterfs",
-                                    "davfs", "lustre",   "fuse.sshfs",  "fuse.rclone",  "fuse.davfs2",
-                                    "fuse.s3fs", "fuse.glusterfs", "fuse.cephfs", "fuse.smbnetfs"};
+    static const QSet<QString> s = {
+        "nfs",          "nfs4",        "cifs",        "smb3",      "smbfs",          "ncpfs",
+        "afs",          "9p",          "ceph",        "glusterfs", "davfs",          "lustre",
+        "fuse.sshfs",   "fuse.rclone", "fuse.davfs2", "fuse.s3fs", "fuse.glusterfs", "fuse.cephfs",
+        "fuse.smbnetfs"};
     return s;
 }
 
-bool isRamType(const QString& t) { return t == QLatin1String("tmpfs") || t == QLatin1String("ramfs"); }
+bool isRamType(const QString& t) {
+    return t == QLatin1String("tmpfs") || t == QLatin1String("ramfs");
+}
 
 bool underMedia(const QString& mp) {
     return mp.startsWith(QLatin1String("/media/")) || mp.startsWith(QLatin1String("/run/media/"));
@@ -80,7 +83,8 @@ bool removableDevice(const QString& source) {
         const QString real = fi.canonicalFilePath();
         if (!real.isEmpty()) dev = real;
     }
-    const QString sys = sysBlockFolder().isEmpty() ? QStringLiteral("/sys/block") : sysBlockFolder();
+    const QString sys =
+        sysBlockFolder().isEmpty() ? QStringLiteral("/sys/block") : sysBlockFolder();
     QString cand = QFileInfo(dev).fileName();
     while (!cand.isEmpty()) {
         QFile flag(sys + QLatin1Char('/') + cand + QStringLiteral("/removable"));
@@ -118,8 +122,12 @@ QString withoutTrailingSlash(QString p) {
 
 }  // namespace
 
-void SetMountInfoFile(const QString& path) { mountInfoFile() = path; }
-void SetSysBlockFolder(const QString& path) { sysBlockFolder() = path; }
+void SetMountInfoFile(const QString& path) {
+    mountInfoFile() = path;
+}
+void SetSysBlockFolder(const QString& path) {
+    sysBlockFolder() = path;
+}
 
 std::vector<MountEntry> ParseMountInfo(const QByteArray& text) {
     std::vector<MountEntry> out;
@@ -143,7 +151,8 @@ int ClassifyMount(const MountEntry& m) {
     const QString& t = m.fsType;
     if (networkTypes().contains(t)) return DriveNetwork;
     if (t == QLatin1String("iso9660") || t == QLatin1String("udf") ||
-        m.source.startsWith(QLatin1String("/dev/sr")) || m.source.startsWith(QLatin1String("/dev/scd")))
+        m.source.startsWith(QLatin1String("/dev/sr")) ||
+        m.source.startsWith(QLatin1String("/dev/scd")))
         return DriveCDRom;
     if (isRamType(t)) return DriveRamDisk;
     if (removableDevice(m.source) || (underMedia(m.mountPoint) && m.source.startsWith('/')))
@@ -158,10 +167,12 @@ bool IsUserDrive(const MountEntry& m) {
     if (systemTypes().contains(m.fsType)) return false;
     for (const char* sys : {"/proc", "/sys", "/dev", "/snap"})
         if (startsWithFolder(mp, QLatin1String(sys))) return false;
-    if (startsWithFolder(mp, QStringLiteral("/run")) && !mp.startsWith(QLatin1String("/run/media/")))
+    if (startsWithFolder(mp, QStringLiteral("/run")) &&
+        !mp.startsWith(QLatin1String("/run/media/")))
         return false;
     if (isRamType(m.fsType)) {
-        if (mp != QLatin1String("/tmp") && !underMedia(mp) && !mp.startsWith(QLatin1String("/mnt/")))
+        if (mp != QLatin1String("/tmp") && !underMedia(mp) &&
+            !mp.startsWith(QLatin1String("/mnt/")))
             return false;
     }
     // A file bind-mounted over a file is no drive.

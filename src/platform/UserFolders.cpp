@@ -10,7 +10,9 @@ QMap<QString, QString>& overrides() {
 }
 }  // namespace
 
-void SetUserFolderOverrides(const QMap<QString, QString>& locations) { overrides() = locations; }
+void SetUserFolderOverrides(const QMap<QString, QString>& locations) {
+    overrides() = locations;
+}
 
 QString UserFolderLocation(const QString& valueName) {
     for (auto it = overrides().cbegin(); it != overrides().cend(); ++it)

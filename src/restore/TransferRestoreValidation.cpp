@@ -28,7 +28,9 @@ forms::UniTreeViewMC* localTree(forms::Form* reffrm) {
     throw VbError(438, QStringLiteral("Object doesn't support this property or method"));
 }
 
-void say(int icon, const QString& text) { MesgBox->MessageBox(text, icon, 0, strProductTitle); }
+void say(int icon, const QString& text) {
+    MesgBox->MessageBox(text, icon, 0, strProductTitle);
+}
 
 // The folder's drive check: missing drive, then drive not ready. True when the drive is usable;
 // otherwise the message has been shown.
@@ -76,7 +78,8 @@ bool TransferClass::Trf_validateRestoreData(forms::Form* reffrm) {
             }
         }
     } catch (const std::exception& e) {
-        TraceError(e, QStringLiteral("in procedure Trf_validateRestoreData of Class Module Transfer"));
+        TraceError(e,
+                   QStringLiteral("in procedure Trf_validateRestoreData of Class Module Transfer"));
         outcome = Refused;
     }
     const bool valid = outcome == Valid;
@@ -115,7 +118,8 @@ bool TransferClass::Trf_validateDnDRestoreData(const LegacyTreeNode& dndnode) {
             }
         }
     } catch (const std::exception& e) {
-        TraceError(e, QStringLiteral("in procedure Trf_validateDnDRestoreData of Class Module Transfer"));
+        TraceError(
+            e, QStringLiteral("in procedure Trf_validateDnDRestoreData of Class Module Transfer"));
         valid = false;
     }
     Options->WriteTrace(QStringLiteral("Exit Trf_validateDnDRestoreData") +

@@ -32,7 +32,9 @@ using forms::UniTreeViewMC;
 
 namespace {
 
-QString counterText() { return QString::number(static_cast<qint64>(dNodeKeyCounter)); }
+QString counterText() {
+    return QString::number(static_cast<qint64>(dNodeKeyCounter));
+}
 
 QString dateText(time_t mtime) {
     return platform::FormatGeneralDate(QDateTime::fromSecsSinceEpoch(qint64(mtime)));
@@ -49,7 +51,9 @@ forms::DriveListBox* driveList(forms::Form* refform) {
 
 // A key's fields are joined by ">", so a name holding one cannot be shown in the tree: its
 // path would be read back wrongly.
-bool fitsKey(const QString& text) { return !text.contains(QLatin1Char('>')); }
+bool fitsKey(const QString& text) {
+    return !text.contains(QLatin1Char('>'));
+}
 
 // VB-style number and text of a failed system call.
 VbError errnoError(int err) {
@@ -59,7 +63,8 @@ VbError errnoError(int err) {
 }
 
 bool matchesPattern(const QString& name, const QString& ftype) {
-    if (ftype.isEmpty() || ftype == QLatin1String("*.*") || ftype == QLatin1String("*")) return true;
+    if (ftype.isEmpty() || ftype == QLatin1String("*.*") || ftype == QLatin1String("*"))
+        return true;
     static thread_local QString lastPattern;
     static thread_local QRegularExpression re;
     if (ftype != lastPattern) {
@@ -92,9 +97,9 @@ void TreeViewControlClass::PopulateLocalTreeView(UniTreeViewMC* TreeView, forms:
             setLocalColTreeRoot(TreeView, refform, bDoNotAddFile, bExchnageRestore);
         } else {
             // The older single-column tree: the fixed and network drives under "My Computer".
-            TreeNode* root = TreeView->AddNode(QStringLiteral("RDesktop"), QStringLiteral("My Computer"),
-                                               iconIndex(QStringLiteral("mycomp")),
-                                               iconIndex(QStringLiteral("mycomp")));
+            TreeNode* root = TreeView->AddNode(
+                QStringLiteral("RDesktop"), QStringLiteral("My Computer"),
+                iconIndex(QStringLiteral("mycomp")), iconIndex(QStringLiteral("mycomp")));
             forms::DriveListBox* drives = driveList(refform);
             if (drives) drives->Refresh();
             for (int i = 0; drives && i < drives->ListCount(); ++i) {
@@ -142,8 +147,8 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
         step([&] {
             f.path = platform::UserFolderLocation(f.valueName);
             if (!fitsKey(f.path)) {
-                Options->WriteTrace(QStringLiteral("Special folder not shown, its path holds '>': ") +
-                                    f.path);
+                Options->WriteTrace(
+                    QStringLiteral("Special folder not shown, its path holds '>': ") + f.path);
                 f.path.clear();
             }
         });
@@ -151,7 +156,8 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
         step([&] {
             struct stat st;
             f.exists = !f.path.isEmpty() &&
-                       ::stat(QFile::encodeName(f.path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+                       ::stat(QFile::encodeName(f.path).constData(), &st) == 0 &&
+                       S_ISDIR(st.st_mode);
             if (f.exists) {
                 f.date = dateText(st.st_mtime);
                 if (auto d = platform::DriveOfPath(f.path)) specialDrives << d->Path;
@@ -164,17 +170,18 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
         step([&] {
             if (bMarkExcluded) {
                 QString p = f.path;
-                suffix = IsExcluded(p, QStringLiteral("Folder")) ? QStringLiteral("gray") : QString();
+                suffix =
+                    IsExcluded(p, QStringLiteral("Folder")) ? QStringLiteral("gray") : QString();
             }
             // A folder without a location keeps an empty path: it must never read as "/".
             const QString pathField = f.path.isEmpty() ? QString() : f.path + QStringLiteral("//");
-            const QString key = counterText() + QLatin1Char('>') + f.date + QStringLiteral(">0>") +
-                                pathField;
+            const QString key =
+                counterText() + QLatin1Char('>') + f.date + QStringLiteral(">0>") + pathField;
             TreeNode* node = addParentNode(root, f.text, key, QStringLiteral("folder") + suffix);
             if (node && f.exists) {
-                StringCollection listing = GetLocalFolderContents(
-                    platform::Trim(objStrUtil->GetKeyField(3, node->Key())), QStringLiteral("*.*"),
-                    false, false);
+                StringCollection listing =
+                    GetLocalFolderContents(platform::Trim(objStrUtil->GetKeyField(3, node->Key())),
+                                           QStringLiteral("*.*"), false, false);
                 addChildNodes(node, listing, false, bDoNotAddFile);
             }
         });
@@ -194,8 +201,9 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
         desktop.text = QStringLiteral("Desktop");
         documents.text = QStringLiteral("Documents");
         add(desktop);
-        for (auto [text, value] : {std::pair{"Music", "My Music"}, std::pair{"Pictures", "My Pictures"},
-                                   std::pair{"Videos", "My Video"}}) {
+        for (auto [text, value] :
+             {std::pair{"Music", "My Music"}, std::pair{"Pictures", "My Pictures"},
+              std::pair{"Videos", "My Video"}}) {
             FixedFolder f;
             f.text = QString::fromLatin1(text);
             f.valueName = QString::fromLatin1(value);
@@ -212,8 +220,8 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
 
     TreeNode* myComputer = nullptr;
     step([&] {
-        myComputer = addParentNode(root, QStringLiteral("My Computer"), QStringLiteral("My Computer"),
-                                   QStringLiteral("mycomp"));
+        myComputer = addParentNode(root, QStringLiteral("My Computer"),
+                                   QStringLiteral("My Computer"), QStringLiteral("mycomp"));
     });
     forms::DriveListBox* drives = driveList(refform);
     if (!drives || drives->ListCount() == 0)
@@ -223,17 +231,19 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
             auto drive = platform::GetDrive(drives->List(i));
             if (!drive) return;
             if (!fitsKey(drive->Path)) {
-                Options->WriteTrace(QStringLiteral("Drive not shown, its path holds '>': ") + drive->Path);
+                Options->WriteTrace(QStringLiteral("Drive not shown, its path holds '>': ") +
+                                    drive->Path);
                 return;
             }
-            const QString key = drive->Path == QLatin1String("/") ? drive->Path
-                                                                  : drive->Path + QLatin1Char('/');
-            TreeNode* node = addParentNode(myComputer, drive->Path, key,
-                                           QStringLiteral("drive") + QString::number(drive->DriveType));
+            const QString key =
+                drive->Path == QLatin1String("/") ? drive->Path : drive->Path + QLatin1Char('/');
+            TreeNode* node =
+                addParentNode(myComputer, drive->Path, key,
+                              QStringLiteral("drive") + QString::number(drive->DriveType));
             if (node && specialDrives.contains(drive->Path)) {
-                StringCollection listing = GetLocalFolderContents(
-                    platform::Trim(objStrUtil->GetKeyField(3, node->Key())), QStringLiteral("*.*"),
-                    false, false);
+                StringCollection listing =
+                    GetLocalFolderContents(platform::Trim(objStrUtil->GetKeyField(3, node->Key())),
+                                           QStringLiteral("*.*"), false, false);
                 addChildNodes(node, listing, false, bDoNotAddFile);
             }
         });
@@ -270,7 +280,8 @@ StringCollection TreeViewControlClass::GetLocalFolderContents(const QString& Pat
         if (!matchesPattern(name, ftype)) continue;
         const QString full = Path + name;
         if (!fitsKey(name)) {
-            Options->WriteTrace(QStringLiteral("item not added to tree, its name holds '>': ") + full);
+            Options->WriteTrace(QStringLiteral("item not added to tree, its name holds '>': ") +
+                                full);
             continue;
         }
         const QByteArray fullName = QFile::encodeName(full);
@@ -288,8 +299,8 @@ StringCollection TreeViewControlClass::GetLocalFolderContents(const QString& Pat
                 date = dateText(st.st_mtime);
             } else if (statErr != ENOENT) {
                 const VbError err = errnoError(statErr);
-                Options->WriteTrace(QStringLiteral("Error in retrieving details for the folder: ") + full +
-                                    QString::number(err.Number) + err.Description);
+                Options->WriteTrace(QStringLiteral("Error in retrieving details for the folder: ") +
+                                    full + QString::number(err.Number) + err.Description);
                 out.Add(c + QStringLiteral(">>>") + full + QLatin1Char('/'));
                 continue;
             }
@@ -300,12 +311,13 @@ StringCollection TreeViewControlClass::GetLocalFolderContents(const QString& Pat
                 date = dateText(st.st_mtime);
             } else if (statErr != ENOENT) {
                 const VbError err = errnoError(statErr);
-                Options->WriteTrace(QStringLiteral("Error in retrieving details for the file: ") + full +
-                                    QString::number(err.Number) + err.Description);
+                Options->WriteTrace(QStringLiteral("Error in retrieving details for the file: ") +
+                                    full + QString::number(err.Number) + err.Description);
                 out.Add(c + QStringLiteral(">>>") + full);
                 continue;
             }
-            out.Add(c + QLatin1Char('>') + date + QLatin1Char('>') + size + QLatin1Char('>') + full);
+            out.Add(c + QLatin1Char('>') + date + QLatin1Char('>') + size + QLatin1Char('>') +
+                    full);
         }
     }
     return out;
@@ -314,18 +326,20 @@ StringCollection TreeViewControlClass::GetLocalFolderContents(const QString& Pat
 void TreeViewControlClass::PopulateLocalFolder(TreeNode* node, bool bDoNotAddFile,
                                                bool bExchangeRestore, bool bDoNotExpand) {
     try {
-        if (!node) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!node)
+            throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
         if (node->ChildCount() > 0) return;
         node->setExpanded(false);
         const QString path = platform::Trim(objStrUtil->GetKeyField(3, node->Key()));
-        StringCollection listing = GetLocalFolderContents(path, QStringLiteral("*.*"), false,
-                                                          bExchangeRestore);
+        StringCollection listing =
+            GetLocalFolderContents(path, QStringLiteral("*.*"), false, bExchangeRestore);
         addChildNodes(node, listing, false, bDoNotAddFile);
         if (node->ChildCount() == 0)
             node->setHasChildren(false);
         else if (!bDoNotExpand)
             node->setExpanded(true);
     } catch (const std::exception& e) {
-        TraceError(e, QStringLiteral("in procedure PopulateLocalFolder of Class Module TreeViewControl"));
+        TraceError(
+            e, QStringLiteral("in procedure PopulateLocalFolder of Class Module TreeViewControl"));
     }
 }

@@ -36,8 +36,8 @@ QString TransferStatusLine(double dTotalBuffer, double dTotalFilesize, const QSt
     if (dTotalFilesize == 0)
         return QStringLiteral("Status : ") + GetProperSizeValue(dTotalBuffer) +
                QStringLiteral(" Transferred") + rate;
-    return QStringLiteral("Status : ") + GetProperSizeValue(dTotalBuffer) + QStringLiteral(" out of ") +
-           GetProperSizeValue(dTotalFilesize) + rate;
+    return QStringLiteral("Status : ") + GetProperSizeValue(dTotalBuffer) +
+           QStringLiteral(" out of ") + GetProperSizeValue(dTotalFilesize) + rate;
 }
 
 bool IsTimeLeftPlausible(double dTotal, long hours) {
@@ -144,10 +144,10 @@ void frmProgressDisplayForm::CreateControls() {
     value(txtRsyncfilesize1, "txtRsyncfilesize1", tv, 1560, 660, 1560, 240);
     caption(Label6, "Label6", tv, 120, 930, 1380, QStringLiteral("Time Elapsed:"));
     value(txtRsyncTimeElapsed, "txtRsyncTimeElapsed", tv, 1560, 930, 1560, 240);
-    caption(LblEstTime, "LblEstTime", tv, 3360, 660, 1860, QStringLiteral("Estimated Time Left:"));
-    value(txtRsyncTimeLeft, "txtRsyncTimeLeft", tv, 5280, 660, 1350, 240);
+    caption(LblEstTime, "LblEstTime", tv, 3300, 660, 2160, QStringLiteral("Estimated Time Left:"));
+    value(txtRsyncTimeLeft, "txtRsyncTimeLeft", tv, 5520, 660, 1110, 240);
     value(txtRsyncFilename2, "txtRsyncFilename2", tv, 1560, 600, 5070, 15);
-    value(txtRsyncfilesize2, "txtRsyncfilesize2", tv, 5280, 930, 1350, 15);
+    value(txtRsyncfilesize2, "txtRsyncfilesize2", tv, 5520, 930, 1110, 15);
     Make(lblRsyncTransferStatus, QStringLiteral("lblRsyncTransferStatus"), tv);
     lblRsyncTransferStatus->Move(120, 1230, 6510, 240);
     lblRsyncTransferStatus->setFontName(QStringLiteral("Tahoma"));
@@ -346,11 +346,16 @@ void frmProgressDisplayForm::ResizecontrolDPI() {
     for (forms::UniContainer* fr : {FraRsyncProgress, Fradefault})
         step([&] { fr->Move(fr->Left(), fr->Top() - 50, fr->Width() - 200, fr->Height() - 100); });
     step([&] { Label2->setTop(Fradefault->Top() + Fradefault->Height() + 25); });
-    step([&] { lablBandWidth->Move(lablBandWidth->Left(), lablBandWidth->Top() - 200,
-                                   lablBandWidth->Width() + 200); });
-    step([&] { btnStopTransfer->Move(btnStopTransfer->Left() - 300, btnStopTransfer->Top() - 200); });
     step([&] {
-        DummyProgBar->Move(DummyProgBar->Left(), DummyProgBar->Top() - 60, DummyProgBar->Width() - 200);
+        lablBandWidth->Move(lablBandWidth->Left(), lablBandWidth->Top() - 200,
+                            lablBandWidth->Width() + 200);
+    });
+    step([&] {
+        btnStopTransfer->Move(btnStopTransfer->Left() - 300, btnStopTransfer->Top() - 200);
+    });
+    step([&] {
+        DummyProgBar->Move(DummyProgBar->Left(), DummyProgBar->Top() - 60,
+                           DummyProgBar->Width() - 200);
     });
     step([&] { Label6->Move(Label6->Left() + 10, Label6->Top(), Label6->Width() + 180); });
     step([&] {
@@ -361,9 +366,10 @@ void frmProgressDisplayForm::ResizecontrolDPI() {
     step([&] { txtRsyncTimeLeft->setLeft(txtRsyncTimeLeft->Left() - 150); });
     step([&] { lblRsyncTransferStatus->setTop(Label1->Top() + Label1->Height()); });
     step([&] {
-        PrgbarRsyncTotal->Move(PrgbarRsyncTotal->Left(),
-                               lblRsyncTransferStatus->Top() + lblRsyncTransferStatus->Height() + 50,
-                               PrgbarRsyncTotal->Width() - 300);
+        PrgbarRsyncTotal->Move(
+            PrgbarRsyncTotal->Left(),
+            lblRsyncTransferStatus->Top() + lblRsyncTransferStatus->Height() + 50,
+            PrgbarRsyncTotal->Width() - 300);
     });
     step([&] { txtRsyncFileName1->setWidth(txtRsyncFileName1->Width() - 400); });
     step([&] { txtRsyncFilename2->setTop(txtRsyncFilename2->Top() - 400); });
@@ -419,8 +425,8 @@ void frmProgressDisplayForm::UpdateProgress() {
                 txtRsyncTimeLeft->setVisible(true);
                 // The percent shown is the bar's value before this refresh.
                 setCaption(strProgressTitle + QStringLiteral("(") +
-                           QString::number(qint64(PrgbarRsyncTotal->Value())) + QStringLiteral("%") +
-                           QStringLiteral(" completed)"));
+                           QString::number(qint64(PrgbarRsyncTotal->Value())) +
+                           QStringLiteral("%") + QStringLiteral(" completed)"));
                 lblTitle->setCaption(strProgressTitle);
                 if (auto text = TimeLeftText(p.TimeRemaining, p.dTotalFilesize))
                     txtRsyncTimeLeft->setCaption(*text);
@@ -461,7 +467,8 @@ void frmProgressDisplayForm::btnStopTransfer_Click() {
     try {
         TransferProgress.bStopRequested = true;
     } catch (const std::exception& e) {
-        TraceError(e, QStringLiteral("in procedure btnStopTransfer_Click of Form frmProgressDisplay"));
+        TraceError(e,
+                   QStringLiteral("in procedure btnStopTransfer_Click of Form frmProgressDisplay"));
     }
 }
 
@@ -469,7 +476,8 @@ void frmProgressDisplayForm::Label1_Click() {
     try {
         TransferProgress.bStopRequested = true;
     } catch (const std::exception& e) {
-        TraceError(e, QStringLiteral("in procedure btnStopTransfer_Click of Form frmProgressDisplay"));
+        TraceError(e,
+                   QStringLiteral("in procedure btnStopTransfer_Click of Form frmProgressDisplay"));
     }
 }
 
@@ -477,7 +485,9 @@ void frmProgressDisplayForm::btnStopTransfer_MouseUp(int Button, int, float, flo
     if (Button != forms::vbRightButton) btnStopTransfer_Click();
 }
 
-void frmProgressDisplayForm::PicClose_Click() { btnStopTransfer_Click(); }
+void frmProgressDisplayForm::PicClose_Click() {
+    btnStopTransfer_Click();
+}
 
 void frmProgressDisplayForm::PicMin_Click() {
     step([&] {

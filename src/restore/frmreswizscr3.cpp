@@ -60,7 +60,8 @@ void assignPicture(forms::PictureBox* box, forms::ImageList* list, const QString
 bool IsSessionLogFile(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
     if (platform::EntryTypeNoFollow(path) != platform::EntryType::File) return false;
-    const QString session = QFileInfo(DataFolder() + QStringLiteral("/Session")).canonicalFilePath();
+    const QString session =
+        QFileInfo(DataFolder() + QStringLiteral("/Session")).canonicalFilePath();
     const QString real = QFileInfo(path).canonicalFilePath();
     return !session.isEmpty() && !real.isEmpty() && real.startsWith(session + QLatin1Char('/'));
 }
@@ -193,10 +194,10 @@ void frmreswizscr3Form::CreateControls() {
     mnuGetFolderSize->onClick = [this] { mnuGetFolderSize_Click(); };
     mnucreatedir->onClick = [this] { mnucreatedir_Click(); };
 
-    for (auto [slot, name] : {std::pair{&contentswhereto, "contentswhereto"},
-                              std::pair{&contentsmodhowto, "contentsmodhowto"},
-                              std::pair{&contentsziphowto, "contentsziphowto"},
-                              std::pair{&mirrtxt, "mirrtxt"}}) {
+    for (auto [slot, name] :
+         {std::pair{&contentswhereto, "contentswhereto"},
+          std::pair{&contentsmodhowto, "contentsmodhowto"},
+          std::pair{&contentsziphowto, "contentsziphowto"}, std::pair{&mirrtxt, "mirrtxt"}}) {
         Make(*slot, QString::fromLatin1(name));
         (*slot)->Move(225, 7300, 1200, 285);
         (*slot)->setVisible(false);
@@ -219,7 +220,9 @@ void frmreswizscr3Form::Form_Load() {
         });
         step([&] { assignPicture(PicClose, Ruzud->ImageList1QM, QStringLiteral("kx_close")); });
         step([&] { assignPicture(PicHelp, Ruzud->ImageList1QM, QStringLiteral("kx_help")); });
-        step([&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+        step([&] {
+            setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture);
+        });
 
         PicHelp->setVisible(true);
         PicClose->setVisible(true);
@@ -301,7 +304,9 @@ void frmreswizscr3Form::paintButtons(int hovered) {
     step([&] {
         const bool backEnabled = wiz_res3_back->Enabled();
         SetButtonState(wiz_res3_back,
-                       !backEnabled ? ButtonDisabled : hovered == 0 ? ButtonHover : ButtonNormal,
+                       !backEnabled   ? ButtonDisabled
+                       : hovered == 0 ? ButtonHover
+                                      : ButtonNormal,
                        lbl_wiz_res3_back);
     });
     step([&] {
@@ -323,11 +328,17 @@ void frmreswizscr3Form::Form_Activate() {
     }
 }
 
-void frmreswizscr3Form::Form_MouseMove(int, int, float, float) { paintButtons(-1); }
+void frmreswizscr3Form::Form_MouseMove(int, int, float, float) {
+    paintButtons(-1);
+}
 
-void frmreswizscr3Form::Form_MouseUp(int, int, float, float) { HidePopupMenu(); }
+void frmreswizscr3Form::Form_MouseUp(int, int, float, float) {
+    HidePopupMenu();
+}
 
-void frmreswizscr3Form::Form_KeyPress(int&) { HidePopupMenu(); }
+void frmreswizscr3Form::Form_KeyPress(int&) {
+    HidePopupMenu();
+}
 
 void frmreswizscr3Form::Form_KeyUp(int& KeyCode, int Shift) {
     // The Alt keys act whatever the buttons' enabled state.
@@ -395,8 +406,9 @@ void frmreswizscr3Form::wiz_res3_back_Click() {
         frmSearchRemote->setMousePointer(forms::vbDefault);
         frmSearchRemote->Show(forms::vbModal, Ruzud.instance());
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in back button event of restore wiz 3 scrn. Reason: ") +
-                            ErrDescription(e));
+        Options->WriteTrace(
+            QStringLiteral("Error in back button event of restore wiz 3 scrn. Reason: ") +
+            ErrDescription(e));
     }
 }
 
@@ -432,9 +444,10 @@ void frmreswizscr3Form::LocalTreeView_BeforeExpand(forms::TreeNode* Node) {
         setMousePointer(forms::vbDefault);
     } catch (const std::exception& e) {
         setMousePointer(forms::vbDefault);
-        MesgBox->MessageBox(QStringLiteral("Unable to expand the directory contents \r\nReason : ") +
-                                ErrDescription(e),
-                            3, 0, strProductTitle);
+        MesgBox->MessageBox(
+            QStringLiteral("Unable to expand the directory contents \r\nReason : ") +
+                ErrDescription(e),
+            3, 0, strProductTitle);
     }
 }
 
@@ -467,7 +480,8 @@ void frmreswizscr3Form::LocalTreeView_NodeClick(forms::TreeNode* Node) {
     const long img = Node->Image();
     step([&] {
         mnuGetFolderSize->setEnabled(img == TreeViewControl->iconIndex(QStringLiteral("folder")) ||
-                                     img == TreeViewControl->iconIndex(QStringLiteral("openfolder")));
+                                     img ==
+                                         TreeViewControl->iconIndex(QStringLiteral("openfolder")));
     });
     step([&] {
         mnucreatedir->setEnabled(img != TreeViewControl->iconIndex(QStringLiteral("file")) &&
@@ -497,8 +511,7 @@ void frmreswizscr3Form::LocalTreeView_MouseDown(int Button, int, int X, int Y) {
     });
     step([&] {
         lhs_popupmenu->setTop(LocalTreeView->Top() + Y + 300);
-        lhs_popupmenu->setLeft(
-            std::min(LocalTreeView->Left() + X, LocalTreeView->Width() / 2));
+        lhs_popupmenu->setLeft(std::min(LocalTreeView->Left() + X, LocalTreeView->Width() / 2));
         lhs_popupmenu->setVisible(true);
         lhs_popupmenu->ZOrder(0);
     });
@@ -538,9 +551,9 @@ void frmreswizscr3Form::mnuGetFolderSize_Click() {
                 MesgBox->MessageBox(GetMessageText(125) + path + GetMessageText(126), 0, 0,
                                     strProductTitle);
             else
-                MesgBox->MessageBox(GetMessageText(127) + path + GetMessageText(128) +
-                                        GetProperSizeValue(size),
-                                    0, 0, strProductTitle);
+                MesgBox->MessageBox(
+                    GetMessageText(127) + path + GetMessageText(128) + GetProperSizeValue(size), 0,
+                    0, strProductTitle);
         }
     } catch (...) {
     }
@@ -576,8 +589,9 @@ void frmreswizscr3Form::wiz_res3_next_Click() {
                 // A drive's root (a mount point) gets the line about the disk.
                 if (platform::IsDriveRoot(folder))
                     Options->Opt_WriteInto_TransferLog(
-                        QStringLiteral("Unable to continue the restore operation. Make sure that the "
-                                       "disk is not full or write protected."),
+                        QStringLiteral(
+                            "Unable to continue the restore operation. Make sure that the "
+                            "disk is not full or write protected."),
                         0);
                 else
                     Options->Opt_WriteInto_TransferLog(
@@ -596,8 +610,9 @@ void frmreswizscr3Form::wiz_res3_next_Click() {
         setMousePointer(forms::vbDefault);
         ConfiremRestore();
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in next button event of restore wiz 4 scrn. Reason: ") +
-                            ErrDescription(e));
+        Options->WriteTrace(
+            QStringLiteral("Error in next button event of restore wiz 4 scrn. Reason: ") +
+            ErrDescription(e));
     }
 }
 
@@ -628,7 +643,8 @@ bool uncompressSetting() {
     const QString value = Transfer->Trf_ReadUserProfile(QStringLiteral("UNCOMP"));
     if (value.isEmpty()) return false;
     bool ok = false;
-    const long n = platform::Trim(Transfer->Trf_ReadUserProfile(QStringLiteral("UNCOMP"))).toLong(&ok);
+    const long n =
+        platform::Trim(Transfer->Trf_ReadUserProfile(QStringLiteral("UNCOMP"))).toLong(&ok);
     return ok && n != 0;
 }
 }  // namespace
@@ -663,9 +679,9 @@ void frmreswizscr3Form::ConfiremRestore() {
 
         // A reason told after this restore is this restore's own.
         strEngineError.clear();
-        const short status = clsController->Cont_Restore(wizard->Wiz_GetlocalSelectedItempath(),
-                                                         uncompress, incremental, mirror, false,
-                                                         false, true, false);
+        const short status =
+            clsController->Cont_Restore(wizard->Wiz_GetlocalSelectedItempath(), uncompress,
+                                        incremental, mirror, false, false, true, false);
         // The wrapper clears the flag after every restore it ran; one it did not run leaves it.
         bRestoreRunning = false;
         if (!IsLoaded())
@@ -675,9 +691,8 @@ void frmreswizscr3Form::ConfiremRestore() {
             const QString reason = dav_geterrorstring();
             QString text = QStringLiteral("The restore was not completed.");
             if (!reason.isEmpty()) text += QStringLiteral("\r\nReason: ") + reason;
-            Options->Opt_WriteInto_TransferLog(QString(text).replace(QStringLiteral("\r\n"),
-                                                                     QStringLiteral(" ")),
-                                               2);
+            Options->Opt_WriteInto_TransferLog(
+                QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), 2);
             MesgBox->MessageBox(text, 3, 0, strProductTitle);
         }
         Transfer->Trf_ClearEnumRestoreItemSet();

@@ -35,8 +35,9 @@ QString wizardClass::Wiz_GetlocalSelectedItempath() {
         result = SelectedDestination(frmreswizscr3->LocalTreeView);
         Options->WriteTrace(QStringLiteral("Exit Wiz_GetlocalSelectedItempath") + result);
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error Reason :") + ErrDescription(e) +
-                            QStringLiteral("in procedure Wiz_GetlocalSelectedItempath of Class Module wizard"));
+        Options->WriteTrace(
+            QStringLiteral("Error Reason :") + ErrDescription(e) +
+            QStringLiteral("in procedure Wiz_GetlocalSelectedItempath of Class Module wizard"));
         return QString();
     }
     return result;
@@ -73,7 +74,8 @@ void WelcomeSceenNext() {
             bExitingWizard = false;
         }
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in WelcomeSceenNext. Reason: ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in WelcomeSceenNext. Reason: ") +
+                            ErrDescription(e));
     }
 }
 

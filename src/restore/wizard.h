@@ -16,7 +16,7 @@ extern bool bExitingWizard;
 extern QString strRestoreDestPath;
 
 class wizardClass {
-public:
+  public:
     // The destination folder of the node selected in the destination window's local tree; ""
     // when it cannot be read.
     QString Wiz_GetlocalSelectedItempath();

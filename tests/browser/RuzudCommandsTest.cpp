@@ -10,13 +10,16 @@ using forms::TreeNode;
 
 namespace {
 class Commands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SignIn();
         tree = Ruzud->ColumnRemoteTreeView;
         root = tree->NodeItem(1);
     }
-    Store store{{{"Docs/a.txt", "aaaa"}, {"Docs/sub/b.bin", Pattern(3000, 1)}, {"Docs/sub/c.txt", "c"}, {"top file.txt", "t"}}};
+    Store store{{{"Docs/a.txt", "aaaa"},
+                 {"Docs/sub/b.bin", Pattern(3000, 1)},
+                 {"Docs/sub/c.txt", "c"},
+                 {"top file.txt", "t"}}};
     Home home;
     forms::UniTreeViewMC* tree = nullptr;
     TreeNode* root = nullptr;
@@ -62,10 +65,12 @@ TEST_F(Commands, RestoreCollectsTheCheckedItemsAndOpensTheDestinationWindow) {
         frmreswizscr3->wiz_res3_cancel_Click();
     });
     Ruzud->Trf_ImgRestoreClick();
-    EXPECT_EQ(set, QStringList({"F_/users/ann/Files/Docs/sub/b.bin", "F_/users/ann/Files/top file.txt"}));
+    EXPECT_EQ(
+        set, QStringList({"F_/users/ann/Files/Docs/sub/b.bin", "F_/users/ann/Files/top file.txt"}));
     EXPECT_EQ(size, 3001);
-    EXPECT_EQ(instruction,
-              "Select a folder/drive under 'My Computer' to restore the selected files/folders to it");
+    EXPECT_EQ(
+        instruction,
+        "Select a folder/drive under 'My Computer' to restore the selected files/folders to it");
     EXPECT_FALSE(backEnabled);
     EXPECT_TRUE(buttonEnabled);
     EXPECT_FALSE(frmreswizscr3.IsLoaded());
@@ -84,7 +89,8 @@ TEST_F(Commands, RestoreCollectsTheCheckedItemsAndOpensTheDestinationWindow) {
 TEST_F(Commands, DeleteListsTheCheckedItemsForConfirmation) {
     MesgBoxForm::QueueAnswer(0);
     Ruzud->DeleteButtonClick();
-    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList({"Select the file(s)/folder(s) to delete."}));
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList({"Select the file(s)/folder(s) to delete."}));
     EXPECT_FALSE(Deleteremotefrm.IsLoaded());
 
     tree->UserToggleCheck(Child(root, "Docs"));

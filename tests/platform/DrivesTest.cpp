@@ -88,7 +88,8 @@ TEST(Drives, DrivesTheDriveOfAPathAndReadiness) {
                       "3 1 0:9 / /proc rw - proc proc rw\n"
                       "4 1 8:33 / /media/usb rw - vfat /dev/sdc1 rw\n"
                       "5 1 8:2 / /home rw - xfs /dev/vda3 rw\n"  // mounted over the earlier one
-                      "6 1 8:4 / " + real + " rw - ext4 /dev/vda4 rw\n")
+                      "6 1 8:4 / " +
+                      real + " rw - ext4 /dev/vda4 rw\n")
                          .toUtf8());
     platform::SetMountInfoFile(table);
 

@@ -62,8 +62,10 @@ TEST(DestinationWindow, LoadsWithItsSkinAndTree) {
     EXPECT_EQ(w->imgTitleinfo->Top(), 650);
     EXPECT_TRUE(w->PicHelp->Visible());
     EXPECT_TRUE(w->PicClose->Visible());
-    EXPECT_EQ(w->PicHelp->Picture().Handle(), Ruzud->ImageList1QM->ListImages("kx_help").Picture.Handle());
-    EXPECT_EQ(w->PicClose->Picture().Handle(), Ruzud->ImageList1QM->ListImages("kx_close").Picture.Handle());
+    EXPECT_EQ(w->PicHelp->Picture().Handle(),
+              Ruzud->ImageList1QM->ListImages("kx_help").Picture.Handle());
+    EXPECT_EQ(w->PicClose->Picture().Handle(),
+              Ruzud->ImageList1QM->ListImages("kx_close").Picture.Handle());
     EXPECT_EQ(w->picTitleinfo->Picture().Handle(),
               Ruzud->ImageList4QM->ListImages("kx_folder").Picture.Handle());
     EXPECT_EQ(w->PicHelp->ToolTipText(), "Help");
@@ -73,7 +75,8 @@ TEST(DestinationWindow, LoadsWithItsSkinAndTree) {
     EXPECT_EQ(w->lbl_wiz_res3_cancel->Caption(), "&Close");
     for (forms::PictureBox* b : {w->wiz_res3_back, w->wiz_res3_next, w->wiz_res3_cancel}) {
         EXPECT_EQ(b->Top(), 7275);
-        EXPECT_EQ(b->Picture().Handle(), Ruzud->ImageList4QM->ListImages("button_enb").Picture.Handle());
+        EXPECT_EQ(b->Picture().Handle(),
+                  Ruzud->ImageList4QM->ListImages("button_enb").Picture.Handle());
     }
     // Columns: Name, a hidden Size, Modified Date.
     EXPECT_EQ(w->LocalTreeView->Column(1).Text, "Name");
@@ -311,8 +314,12 @@ TEST(Wizard, OpeningTheWizardByName) {
         QStringList messages;
         bool opened;
     } cases[] = {
-        {"RWIZ", false, false, "no route to host\r\nmore",
-         {"Unable to connect to the server. Try later. \r\nReason: no route to host"}, true},
+        {"RWIZ",
+         false,
+         false,
+         "no route to host\r\nmore",
+         {"Unable to connect to the server. Try later. \r\nReason: no route to host"},
+         true},
         {"RWIZ", false, false, "", {"Unable to connect to Server. Try later."}, true},
         {"RWIZ", true, false, "", {}, true},
         {"rwiz", false, false, "", {}, false},

@@ -28,14 +28,17 @@ QString dateOf(const QString& path) {
     return platform::FormatGeneralDate(QDateTime::fromSecsSinceEpoch(st.st_mtime));
 }
 
-long img(const char* key) { return TreeViewControl->iconIndex(key); }
+long img(const char* key) {
+    return TreeViewControl->iconIndex(key);
+}
 }  // namespace
 
 TEST(LocalTree, SpecialFoldersThenMyComputerWithItsDrives) {
     // The home lies on the RAM disk of this table ("/tmp"); the other drives hold nothing of it.
-    Home home({"2 1 0:30 / /tmp rw - tmpfs tmpfs rw", "3 1 8:17 / /media/stick rw - vfat /dev/sdb1 rw",
-               "4 1 0:40 / /mnt/nas rw - nfs4 nas:/vol rw", "5 1 11:0 / /media/dvd rw - iso9660 /dev/sr0 rw",
-               "6 1 0:5 / /proc rw - proc proc rw"});
+    Home home(
+        {"2 1 0:30 / /tmp rw - tmpfs tmpfs rw", "3 1 8:17 / /media/stick rw - vfat /dev/sdb1 rw",
+         "4 1 0:40 / /mnt/nas rw - nfs4 nas:/vol rw",
+         "5 1 11:0 / /media/dvd rw - iso9660 /dev/sr0 rw", "6 1 0:5 / /proc rw - proc proc rw"});
     QDir().mkpath(home.desktop() + "/Work");
     WriteFile(home.desktop() + "/notes.txt", "hi");
     QDir(home.root + "/Music").removeRecursively();  // a special folder that is not there
@@ -62,8 +65,8 @@ TEST(LocalTree, SpecialFoldersThenMyComputerWithItsDrives) {
     EXPECT_EQ(desktop->Image(), img("folder"));
     EXPECT_EQ(Child(files, "Music")->Key(), "7> >0>" + home.root + "/Music//");
     EXPECT_EQ(Child(files, "Music")->ChildCount(), 0);
-    EXPECT_EQ(Child(files, "Pictures")->Key(), "8>" + dateOf(home.root + "/Pictures") + ">0>" +
-                                                   home.root + "/Pictures//");
+    EXPECT_EQ(Child(files, "Pictures")->Key(),
+              "8>" + dateOf(home.root + "/Pictures") + ">0>" + home.root + "/Pictures//");
     EXPECT_EQ(Child(files, "Documents")->Key(),
               "13>" + dateOf(home.root + "/Documents") + ">0>" + home.root + "/Documents//");
     // Favorites has no location: no path at all, never a path that reads as "/".
@@ -81,7 +84,8 @@ TEST(LocalTree, SpecialFoldersThenMyComputerWithItsDrives) {
 
     // Drives: the mount point as text, the mount point and "/" as key, the type in the image.
     // A RAM disk has no image of its own and shows a folder.
-    EXPECT_EQ(texts(computer), QStringList({"/", "/media/dvd", "/media/stick", "/mnt/nas", "/tmp"}));
+    EXPECT_EQ(texts(computer),
+              QStringList({"/", "/media/dvd", "/media/stick", "/mnt/nas", "/tmp"}));
     struct Drive {
         const char* text;
         const char* key;
@@ -110,7 +114,8 @@ TEST(LocalTree, OlderSystemsShowMyDesktopAndMyDocuments) {
     Home home;
     platform::SetOsVersion({2, 5, 1});
     TreeNode* files = frmreswizscr3->LocalTreeView->NodeItem(1);
-    EXPECT_EQ(texts(files), QStringList({"My Desktop", "My Documents", "Favorites", "My Computer"}));
+    EXPECT_EQ(texts(files),
+              QStringList({"My Desktop", "My Documents", "Favorites", "My Computer"}));
     EXPECT_EQ(objStrUtil->GetKeyField(3, Child(files, "My Documents")->Key()),
               home.root + "/Documents//");
 }
@@ -120,9 +125,9 @@ TEST(LocalTree, FolderListingEntriesAndCounter) {
     QDir().mkpath(dir + "/b folder");
     QDir().mkpath(dir + "/A");
     WriteFile(dir + "/c.txt", "12345");
-    WriteFile(dir + "/a>b.txt", "x");                                  // cannot be carried in a key
-    QFile::link(dir + "/nowhere", dir + "/dangling");                   // a link to nothing
-    QFile::link(dir + "/A", dir + "/linked");                           // a link to a folder
+    WriteFile(dir + "/a>b.txt", "x");                  // cannot be carried in a key
+    QFile::link(dir + "/nowhere", dir + "/dangling");  // a link to nothing
+    QFile::link(dir + "/A", dir + "/linked");          // a link to a folder
     dNodeKeyCounter = 10;
     StringCollection l = TreeViewControl->GetLocalFolderContents(dir + "//", "*.*");
     const QString p = dir + "//";
@@ -133,7 +138,8 @@ TEST(LocalTree, FolderListingEntriesAndCounter) {
                                       "17>0>0>" + p + "dangling",
                                       "18>" + dateOf(dir + "/A") + ">>" + p + "linked/"}));
     EXPECT_EQ(dNodeKeyCounter, 18);
-    EXPECT_TRUE(TraceLines().contains("item not added to tree, its name holds '>': " + p + "a>b.txt"));
+    EXPECT_TRUE(
+        TraceLines().contains("item not added to tree, its name holds '>': " + p + "a>b.txt"));
     // A folder that cannot be searched lists as empty.
     EXPECT_EQ(TreeViewControl->GetLocalFolderContents(dir + "/missing/", "*.*").Count(), 0);
     // The pattern selects names.

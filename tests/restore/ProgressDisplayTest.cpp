@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Globals.h"
 #include "browser/Ruzud.h"
+#include "core/Globals.h"
 #include "restore/frmProgressDisplay.h"
 
 TEST(ProgressDisplay, LoadingResetsTheProgressRecordButKeepsTheTotals) {
@@ -180,8 +180,11 @@ TEST(ProgressDisplay, NoTotalNoFileNumberAndPrefixes) {
     struct Prefix {
         long kind;
         const char* shown;
-    } prefixes[] = {{0, "d.txt"}, {1, "[Full Backup] d.txt"}, {2, "[Incremental Backup] d.txt"},
-                    {3, "d.txt"}, {4, "[Sync File] d.txt"}};
+    } prefixes[] = {{0, "d.txt"},
+                    {1, "[Full Backup] d.txt"},
+                    {2, "[Incremental Backup] d.txt"},
+                    {3, "d.txt"},
+                    {4, "[Sync File] d.txt"}};
     for (const Prefix& p : prefixes) {
         TransferProgress.sBkStatus = p.kind;
         transfer("d.txt", 5, 5, 100, 5);
@@ -223,7 +226,8 @@ TEST(ProgressDisplay, TimeLeftAndStatusTexts) {
             << c.tl.toStdString() << " " << c.total;
     }
     // Hours that are not a number end the refresh with a trace line.
-    EXPECT_TRUE(testing_support::TraceLines().contains("Error in progress timer Type mismatch  13"));
+    EXPECT_TRUE(
+        testing_support::TraceLines().contains("Error in progress timer Type mismatch  13"));
     EXPECT_TRUE(TransferProgress.bTransferView);  // the refresh ended before its last step
 
     EXPECT_FALSE(IsTimeLeftPlausible(1e18, 13));
@@ -237,8 +241,7 @@ TEST(ProgressDisplay, TimeLeftAndStatusTexts) {
                     {1536, 0, "3.5 KB/sec", "Status : 1.50 KB Transferred (3.5 KB/sec)"},
                     {1048576 * 3, 1073741824.0 * 2, "", "Status : 3.00 MB out of 2.00 GB"},
                     {512, 1024, "1 KB/sec", "Status : 512.00 B out of 1,024.00 B (1 KB/sec)"}};
-    for (const Status& c : statuses)
-        EXPECT_EQ(TransferStatusLine(c.done, c.total, c.rate), c.line);
+    for (const Status& c : statuses) EXPECT_EQ(TransferStatusLine(c.done, c.total, c.rate), c.line);
 }
 
 TEST(ProgressDisplay, EveryStopPathOnlyAsks) {
@@ -250,12 +253,17 @@ TEST(ProgressDisplay, EveryStopPathOnlyAsks) {
         std::function<void()> act;
         bool stops;
     } paths[] = {
-        {"left click on Stop", [&] { QTest::mouseClick(f->btnStopTransfer->widget(), Qt::LeftButton); }, true},
-        {"middle click on Stop", [&] { QTest::mouseClick(f->btnStopTransfer->widget(), Qt::MiddleButton); }, true},
-        {"right click on Stop", [&] { QTest::mouseClick(f->btnStopTransfer->widget(), Qt::RightButton); }, false},
-        {"click on its caption", [&] { QTest::mouseClick(f->lbl_btnStopTransfer->widget(), Qt::LeftButton); }, true},
+        {"left click on Stop",
+         [&] { QTest::mouseClick(f->btnStopTransfer->widget(), Qt::LeftButton); }, true},
+        {"middle click on Stop",
+         [&] { QTest::mouseClick(f->btnStopTransfer->widget(), Qt::MiddleButton); }, true},
+        {"right click on Stop",
+         [&] { QTest::mouseClick(f->btnStopTransfer->widget(), Qt::RightButton); }, false},
+        {"click on its caption",
+         [&] { QTest::mouseClick(f->lbl_btnStopTransfer->widget(), Qt::LeftButton); }, true},
         {"the close box", [&] { QTest::mouseClick(f->PicClose->widget(), Qt::LeftButton); }, true},
-        {"the File Size caption", [&] { QTest::mouseClick(f->Label1->widget(), Qt::LeftButton); }, true},
+        {"the File Size caption", [&] { QTest::mouseClick(f->Label1->widget(), Qt::LeftButton); },
+         true},
         {"Alt+C", [&] { QTest::keyClick(f->window(), Qt::Key_C, Qt::AltModifier); }, true},
         {"C alone", [&] { QTest::keyClick(f->window(), Qt::Key_C); }, false},
     };

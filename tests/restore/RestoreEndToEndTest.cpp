@@ -22,15 +22,17 @@ QString recordingOpener(QString* argsFile) {
     const QString dir = NewTempFolder();
     *argsFile = dir + "/args";
     const QString script = dir + "/opener.sh";
-    WriteFile(script, QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
-                          .arg(*argsFile)
-                          .toUtf8());
+    WriteFile(script,
+              QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
+                  .arg(*argsFile)
+                  .toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
 }
 
 QString transferLog() {
-    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath()) : QString();
+    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
+                                                   : QString();
 }
 
 // What the test saw while the windows were up.
@@ -46,7 +48,8 @@ struct Seen {
 TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
     const QByteArray a = Pattern(70000, 1), b = Pattern(3 << 20, 2), top = "top level\n",
                      song = Pattern(1000, 3);
-    Store store({{"Docs/a.txt", a}, {"Docs/sub/b.bin", b}, {"top.txt", top}, {"Music/song.mp3", song}});
+    Store store(
+        {{"Docs/a.txt", a}, {"Docs/sub/b.bin", b}, {"top.txt", top}, {"Music/song.mp3", song}});
     Home home;
     const QString target = home.desktop() + "/Restore here";
     QDir().mkpath(target);
@@ -67,8 +70,8 @@ TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
         opt.initFrom(remote->view());
         opt.rect = r;
         opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = remote->view()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
-                                                                 &opt, remote->view());
+        const QRect box = remote->view()->style()->subElementRect(
+            QStyle::SE_ItemViewItemCheckIndicator, &opt, remote->view());
         QTest::mouseClick(remote->view()->viewport(), Qt::LeftButton, {}, box.center());
     }
     ASSERT_EQ(Child(root, "Docs")->CheckState(), forms::tvChecked);
@@ -106,21 +109,25 @@ TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
     });
     QTest::mouseClick(Ruzud->Trf_ImgRestore->widget(), Qt::LeftButton);
 
-    EXPECT_EQ(seen.instruction,
-              "Select a folder/drive under 'My Computer' to restore the selected files/folders to it");
+    EXPECT_EQ(
+        seen.instruction,
+        "Select a folder/drive under 'My Computer' to restore the selected files/folders to it");
     EXPECT_FALSE(seen.backEnabled);
     EXPECT_EQ(seen.progressTitle, "Restore Progress");
     EXPECT_TRUE(seen.transferViewShown);
     EXPECT_FALSE(seen.progressFile.isEmpty());
 
     // The files, byte for byte, and nothing that was not checked.
-    const std::map<QString, QByteArray> expected = {
-        {"Docs/", {}}, {"Docs/a.txt", a}, {"Docs/sub/", {}}, {"Docs/sub/b.bin", b}, {"top.txt", top}};
+    const std::map<QString, QByteArray> expected = {{"Docs/", {}},
+                                                    {"Docs/a.txt", a},
+                                                    {"Docs/sub/", {}},
+                                                    {"Docs/sub/b.bin", b},
+                                                    {"top.txt", top}};
     EXPECT_TRUE(Tree(target) == expected);
 
     EXPECT_TRUE(transferLog().contains("Completed the Restore."));
-    const QString session = Transfer->Trf_ReadProfile(DataFolder() + "/OrvaneDetails.ini",
-                                                      "Orvane", "SessionFileRestore");
+    const QString session = Transfer->Trf_ReadProfile(DataFolder() + "/OrvaneDetails.ini", "Orvane",
+                                                      "SessionFileRestore");
     EXPECT_TRUE(session.startsWith(DataFolder() + "/Session/Restore ")) << session.toStdString();
     EXPECT_TRUE(QFile::exists(session));
     EXPECT_EQ(QString::fromUtf8(FileBytes(opened)), session + "\n");
@@ -188,11 +195,13 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
     // Nothing of the big file is left, and the file after it was never started.
     EXPECT_TRUE(Tree(target).empty()) << Tree(target).size();
     EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
-              QStringList({"The restore was not completed.\r\nReason: The restore was stopped by the user.",
-                           "Do you want to view the logs for the restore operation now?\r\n\r\n"}));
+              QStringList(
+                  {"The restore was not completed.\r\nReason: The restore was stopped by the user.",
+                   "Do you want to view the logs for the restore operation now?\r\n\r\n"}));
     const QString log = transferLog();
     EXPECT_FALSE(log.contains("Completed the Restore."));
-    EXPECT_TRUE(log.contains("The restore was not completed. Reason: The restore was stopped by the user."));
+    EXPECT_TRUE(log.contains(
+        "The restore was not completed. Reason: The restore was stopped by the user."));
     EXPECT_FALSE(bRestoreRunning);
     EXPECT_EQ(colRestoreItemSet.Count(), 0);
     EXPECT_FALSE(frmProgressDisplay.IsLoaded());

@@ -43,13 +43,15 @@ QString makeReadOnly(const QString& folder) {
             return QString("mount --make-rprivate: ") + strerror(errno);
         privateNamespace = true;
     }
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") !=
+        0)
         return QString("mount: ") + strerror(errno);
     return QString();
 }
 
 QString transferLog() {
-    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath()) : QString();
+    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
+                                                   : QString();
 }
 
 // Whether the transfer log has a line of that level text ending in the message.
@@ -75,7 +77,7 @@ struct Script {
 Script* script = nullptr;
 
 class ScriptedEngine : public IServiceEngine {
-public:
+  public:
     bool Login(const QString&, const QString&, bool) override { return true; }
     void Disconnect() override {}
     void Init(QString&, int&, QString&, QString&) override {}
@@ -91,7 +93,8 @@ public:
         script->reserved = reserved;
         script->original = original;
         if (!script->sessionPath.isNull()) {
-            platform::IniDocument ini = platform::IniDocument::Load(DataFolder() + "/OrvaneDetails.ini");
+            platform::IniDocument ini =
+                platform::IniDocument::Load(DataFolder() + "/OrvaneDetails.ini");
             ini.SetValue("Orvane", "SessionFileRestore", script->sessionPath);
             ini.Save(DataFolder() + "/OrvaneDetails.ini");
         }
@@ -117,12 +120,11 @@ public:
 };
 
 class RestoreStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         script = &s;
-        SetServiceEngineFactory([]() -> std::unique_ptr<IServiceEngine> {
-            return std::make_unique<ScriptedEngine>();
-        });
+        SetServiceEngineFactory(
+            []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<ScriptedEngine>(); });
         ASSERT_TRUE(clsController->Cont_login("ann", "pw"));
         QDir().mkpath(home.desktop() + "/Work");
         w = frmreswizscr3.instance();
@@ -155,7 +157,8 @@ protected:
 
 const QString k129 = "Select the folder/drive under 'My Files' to restore your data.";
 const QString k131 =
-    "Unable to continue with the restore operation. Ensure that disk is not full or write protected.";
+    "Unable to continue with the restore operation. Ensure that disk is not full or write "
+    "protected.";
 const QString k133 = "Do you want to view the logs for the restore operation now?\r\n\r\n";
 }  // namespace
 
@@ -166,7 +169,8 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
     QDir().mkpath(readOnly);
     QDir().mkpath(roDrive);
     const QString why = makeReadOnly(readOnly);
-    if (!why.isEmpty()) GTEST_SKIP() << "cannot make a folder read-only here: " << why.toStdString();
+    if (!why.isEmpty())
+        GTEST_SKIP() << "cannot make a folder read-only here: " << why.toStdString();
     ASSERT_EQ(makeReadOnly(roDrive), "");
     ASSERT_FALSE(objStrUtil->IsFolderWritable(readOnly));
     WriteFile(home.mountinfo, FileBytes(home.mountinfo) + "9 1 0:77 / " + roDrive.toUtf8() +
@@ -198,22 +202,39 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
         QStringList messages;
         QString logLine;
     } cases[] = {
-        {"nothing selected", nullptr, false,
-         {k129, "Click on a folder/drive under 'My Files' to restore your data."}, ""},
-        {"nothing selected, nothing to restore", nullptr, true,
-         {k129, "Select\"'My Orvane'\"contents for restore "}, ""},
+        {"nothing selected",
+         nullptr,
+         false,
+         {k129, "Click on a folder/drive under 'My Files' to restore your data."},
+         ""},
+        {"nothing selected, nothing to restore",
+         nullptr,
+         true,
+         {k129, "Select\"'My Orvane'\"contents for restore "},
+         ""},
         {"My Computer", Child(files, "My Computer"), false, {k129}, ""},
         {"My Files", files, false, {k129}, ""},
         {"a file", photo, false, {k129}, ""},
-        {"a read-only folder", roFolder, false, {k131},
+        {"a read-only folder",
+         roFolder,
+         false,
+         {k131},
          "Unable to continue the restore operation. Check the permissions of the destination "
-         "folder : " + readOnly + "/"},
-        {"a read-only drive", roDriveNode, false, {k131},
+         "folder : " +
+             readOnly + "/"},
+        {"a read-only drive",
+         roDriveNode,
+         false,
+         {k131},
          "Unable to continue the restore operation. Make sure that the disk is not full or write "
          "protected."},
-        {"a folder removed after the tree was built", missing, false, {k131},
+        {"a folder removed after the tree was built",
+         missing,
+         false,
+         {k131},
          "Unable to continue the restore operation. Check the permissions of the destination "
-         "folder : " + home.desktop() + "/Work/"},
+         "folder : " +
+             home.desktop() + "/Work/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,13 +274,36 @@ TEST_F(RestoreStart, ValidationTable) {
         bool valid;
     } cases[] = {
         {"empty set", work, true, "", {"Select\"'My Orvane'\"contents for restore "}, false},
-        {"no selection", nullptr, false, "", {"Click on a folder/drive under 'My Files' to restore your data."}, false},
-        {"My Computer", Child(files, "My Computer"), false, "",
-         {"Click on a folder/drive under 'My Files' to restore your data."}, false},
-        {"a file", Child(pictures, "photo.jpg"), false, "",
-         {"Click on a folder/drive under 'My Files' to restore your data."}, false},
-        {"a missing folder", Child(files, "Videos"), false, "", {gone + "/ folder is not available "}, false},
-        {"no drive holds it", work, false, unreadableTable, {"Selected drive does not exist."}, false},
+        {"no selection",
+         nullptr,
+         false,
+         "",
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {"My Computer",
+         Child(files, "My Computer"),
+         false,
+         "",
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {"a file",
+         Child(pictures, "photo.jpg"),
+         false,
+         "",
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {"a missing folder",
+         Child(files, "Videos"),
+         false,
+         "",
+         {gone + "/ folder is not available "},
+         false},
+        {"no drive holds it",
+         work,
+         false,
+         unreadableTable,
+         {"Selected drive does not exist."},
+         false},
         {"a folder below a special folder", work, false, "", {}, true},
         {"a drive, without any drive check", root, false, unreadableTable, {}, true},
         {"My Files", files, false, "", {}, true},
@@ -277,25 +321,34 @@ TEST_F(RestoreStart, ValidationTable) {
         for (int i = 0; i < c.messages.size(); ++i) MesgBoxForm::QueueAnswer(0);
         EXPECT_EQ(Transfer->Trf_validateRestoreData(w), c.valid);
         EXPECT_EQ(MesgBoxForm::AnsweredTexts(), c.messages);
-        EXPECT_EQ(TraceLines().last(), QString("Exit Trf_validateRestoreData") + (c.valid ? "True" : "False"));
+        EXPECT_EQ(TraceLines().last(),
+                  QString("Exit Trf_validateRestoreData") + (c.valid ? "True" : "False"));
         EXPECT_EQ(tree->SelectedItem(), c.node);
     }
 }
 
 TEST_F(RestoreStart, TheOlderTreesDropCheck) {
     const QString extra = NewTempFolder();
-    WriteFile(home.mountinfo, FileBytes(home.mountinfo) +
-                                  "7 1 8:33 / /media/absent rw - vfat /dev/sdc1 rw\n");
+    WriteFile(home.mountinfo,
+              FileBytes(home.mountinfo) + "7 1 8:33 / /media/absent rw - vfat /dev/sdc1 rw\n");
     struct Case {
         LegacyTreeNode node;
         QStringList messages;
         bool valid;
     } cases[] = {
-        {{"file", "My Computer/" + extra + "/a.txt"}, {"Click on a folder/drive under 'My Files' to restore your data."}, false},
-        {{"mycomp", "My Computer"}, {"Click on a folder/drive under 'My Files' to restore your data."}, false},
-        {{"folder", "My Computer/" + extra + "/gone/"}, {extra + "/gone/ folder is not available "}, false},
+        {{"file", "My Computer/" + extra + "/a.txt"},
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {{"mycomp", "My Computer"},
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {{"folder", "My Computer/" + extra + "/gone/"},
+         {extra + "/gone/ folder is not available "},
+         false},
         {{"open", "My Computer/" + extra + "/"}, {}, true},
-        {{"Drive", "My Computer//media/absent"}, {"Selected /media/absent  drive is not ready. "}, false},
+        {{"Drive", "My Computer//media/absent"},
+         {"Selected /media/absent  drive is not ready. "},
+         false},
         {{"CDROM", "My Computer//media/none"}, {"The selected drive does not exist."}, false},
         {{"Drive", "My Computer//"}, {}, true},
         {{"something", "My Computer/x"}, {}, true},
@@ -306,7 +359,8 @@ TEST_F(RestoreStart, TheOlderTreesDropCheck) {
         for (int i = 0; i < c.messages.size(); ++i) MesgBoxForm::QueueAnswer(0);
         EXPECT_EQ(Transfer->Trf_validateDnDRestoreData(c.node), c.valid);
         EXPECT_EQ(MesgBoxForm::AnsweredTexts(), c.messages);
-        EXPECT_EQ(TraceLines().last(), QString("Exit Trf_validateDnDRestoreData") + (c.valid ? "True" : "False"));
+        EXPECT_EQ(TraceLines().last(),
+                  QString("Exit Trf_validateDnDRestoreData") + (c.valid ? "True" : "False"));
     }
 }
 
@@ -314,7 +368,8 @@ TEST_F(RestoreStart, TheEngineGetsTheCollapsedPathAndTheOptions) {
     struct Case {
         const char* uncomp;  // nullptr: not stored
         bool uncompress;
-    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"-1", true}, {"abc", false}};
+    } cases[] = {{nullptr, false}, {"", false},  {"0", false},
+                 {"1", true},      {"-1", true}, {"abc", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uncomp ? c.uncomp : "(none)");
         if (c.uncomp) Transfer->Trf_WriteUserProfile("UNCOMP", c.uncomp);
@@ -357,10 +412,18 @@ TEST_F(RestoreStart, WhatTheUserIsToldAfterTheEngine) {
         QString errorLine;  // the transfer log's error line ("" for none)
     } cases[] = {
         {"completed", 1, false, "", {k133}, ""},
-        {"some items failed", 2, false, failedItems,
-         {notCompleted + "\r\nReason: " + failedItems, k133}, notCompleted + " Reason: " + failedItems},
-        {"stopped", 0, false, stopped + "\r\nsecond line",
-         {notCompleted + "\r\nReason: " + stopped, k133}, notCompleted + " Reason: " + stopped},
+        {"some items failed",
+         2,
+         false,
+         failedItems,
+         {notCompleted + "\r\nReason: " + failedItems, k133},
+         notCompleted + " Reason: " + failedItems},
+        {"stopped",
+         0,
+         false,
+         stopped + "\r\nsecond line",
+         {notCompleted + "\r\nReason: " + stopped, k133},
+         notCompleted + " Reason: " + stopped},
         {"the engine call failed", 0, true, "stale", {notCompleted, k133}, notCompleted},
     };
     for (const Case& c : cases) {
@@ -407,7 +470,8 @@ TEST_F(RestoreStart, AFailureInsideTheStartLeavesEverythingUsable) {
     w = frmreswizscr3.instance();
     tree = frmreswizscr3->LocalTreeView;
     fillSet();
-    EXPECT_EQ(pressRestore(Child(Child(tree->NodeItem(1), "Desktop"), "Work")), QStringList({k133}));
+    EXPECT_EQ(pressRestore(Child(Child(tree->NodeItem(1), "Desktop"), "Work")),
+              QStringList({k133}));
     EXPECT_EQ(s.restores, 2);
 }
 
@@ -416,8 +480,9 @@ TEST_F(RestoreStart, MinimizedMainWindowAndRestoresFromTheSearchWindow) {
     Ruzud->Show();
     Ruzud->setWindowState(forms::vbMinimized);
     fillSet();
-    EXPECT_EQ(pressRestore(Child(desktop, "Work")),
-              QStringList({"Do you want to view the logs for the restore operation now? \r\n\r\n"}));
+    EXPECT_EQ(
+        pressRestore(Child(desktop, "Work")),
+        QStringList({"Do you want to view the logs for the restore operation now? \r\n\r\n"}));
     EXPECT_TRUE(frmreswizscr3.IsLoaded());
     EXPECT_FALSE(w->Visible());
     EXPECT_TRUE(w->Enabled());
@@ -438,7 +503,8 @@ TEST_F(RestoreStart, MinimizedMainWindowAndRestoresFromTheSearchWindow) {
     });
     watch.start();
     fillSet();
-    EXPECT_EQ(pressRestore(Child(Child(tree->NodeItem(1), "Desktop"), "Work")), QStringList({k133}));
+    EXPECT_EQ(pressRestore(Child(Child(tree->NodeItem(1), "Desktop"), "Work")),
+              QStringList({k133}));
     EXPECT_TRUE(searchShown);
     EXPECT_TRUE(destinationLoadedMeanwhile);
     EXPECT_FALSE(bRestoreFromSearch);
@@ -450,7 +516,8 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
     {
         const QString dir = NewTempFolder();
         args = dir + "/args";
-        WriteFile(dir + "/o.sh", QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(args).toUtf8());
+        WriteFile(dir + "/o.sh",
+                  QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(args).toUtf8());
         QFile::setPermissions(dir + "/o.sh", QFile::ReadOwner | QFile::ExeOwner);
         platform::SetShellOpener({dir + "/o.sh"});
     }
@@ -475,7 +542,8 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
                  {session + "/../orvane.ini", false},
                  {"", false},
                  {"relative.txt", false}};
-    for (const Case& c : cases) EXPECT_EQ(IsSessionLogFile(c.path), c.opened) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSessionLogFile(c.path), c.opened) << c.path.toStdString();
 
     // Through a restore: Yes opens the named log; a name outside opens nothing.
     s.sessionPath = good;

@@ -77,9 +77,10 @@ inline void SignIn() {
     strUserName = kAccount;
     strPassword = kPassword;
     strRemoteRoot = "/users/" + kAccount + "/Files/";
-    ASSERT_TRUE(clsController->Cont_login(kAccount, kPassword)) << dav_geterrorstring().toStdString();
-    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), Ruzud->ColumnRemoteTreeView,
-                                                        false, true, true, false, false));
+    ASSERT_TRUE(clsController->Cont_login(kAccount, kPassword))
+        << dav_geterrorstring().toStdString();
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(
+        Ruzud.instance(), Ruzud->ColumnRemoteTreeView, false, true, true, false, false));
 }
 
 // A home folder with Desktop, Documents, Music, Pictures and Videos (Favorites has none), and a
@@ -90,9 +91,10 @@ struct Home {
     explicit Home(const QStringList& extraMounts = {}) {
         root = testing_support::NewTempFolder() + "/home";
         QMap<QString, QString> m;
-        for (auto [value, folder] : {std::pair{"Desktop", "Desktop"}, std::pair{"Personal", "Documents"},
-                                     std::pair{"My Music", "Music"}, std::pair{"My Pictures", "Pictures"},
-                                     std::pair{"My Video", "Videos"}}) {
+        for (auto [value, folder] :
+             {std::pair{"Desktop", "Desktop"}, std::pair{"Personal", "Documents"},
+              std::pair{"My Music", "Music"}, std::pair{"My Pictures", "Pictures"},
+              std::pair{"My Video", "Videos"}}) {
             QDir().mkpath(root + "/" + folder);
             m.insert(value, root + "/" + folder);
         }
@@ -134,7 +136,9 @@ inline void ClickNode(forms::UniTreeViewMC* tree, forms::TreeNode* node,
 }
 
 // Runs f as soon as the event loop runs again (inside a modal window's wait).
-inline void Soon(std::function<void()> f) { QTimer::singleShot(0, std::move(f)); }
+inline void Soon(std::function<void()> f) {
+    QTimer::singleShot(0, std::move(f));
+}
 
 // Every entry below a folder, relative path -> bytes ("x/" for folders).
 inline std::map<QString, QByteArray> Tree(const QString& root) {

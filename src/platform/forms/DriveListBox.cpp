@@ -16,7 +16,9 @@ void DriveListBox::Refresh() {
     for (const platform::Drive& d : platform::Drives()) combo()->addItem(d.Path);
 }
 
-int DriveListBox::ListCount() const { return combo()->count(); }
+int DriveListBox::ListCount() const {
+    return combo()->count();
+}
 
 QString DriveListBox::List(int index) const {
     return index >= 0 && index < combo()->count() ? combo()->itemText(index) : QString();
