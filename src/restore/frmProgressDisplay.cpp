@@ -502,6 +502,15 @@ void frmProgressDisplayForm::Form_Activate() {
     for (int i = 0; i < 5; ++i) step([] { DoEvents(); });
 }
 
+void frmProgressDisplayForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    // Closing the window from the window system while a restore runs asks for a stop, as the
+    // close box does; the window goes when the engine has stopped.
+    if (UnloadMode == forms::vbFormControlMenu && bRestoreRunning) {
+        Cancel = 1;
+        btnStopTransfer_Click();
+    }
+}
+
 void frmProgressDisplayForm::Form_KeyUp(int& KeyCode, int Shift) {
     if (IsAltLetter(KeyCode, Shift, 'c')) {
         KeyCode = 0;

@@ -72,6 +72,7 @@ class frmProgressDisplayForm : public forms::Form {
     void CreateControls() override;
     void Form_Load() override;
     void Form_Activate() override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_KeyUp(int& KeyCode, int Shift) override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
 

@@ -266,6 +266,7 @@ TEST(ProgressDisplay, EveryStopPathOnlyAsks) {
          true},
         {"Alt+C", [&] { QTest::keyClick(f->window(), Qt::Key_C, Qt::AltModifier); }, true},
         {"C alone", [&] { QTest::keyClick(f->window(), Qt::Key_C); }, false},
+        {"closing the window from the window system", [&] { f->window()->close(); }, true},
     };
     for (const Path& p : paths) {
         TransferProgress.bStopRequested = false;
