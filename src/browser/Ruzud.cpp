@@ -28,6 +28,9 @@ void RuzudForm::CreateControls() {
     Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
     KXDiskPBar->Move(225, 7150, 3000, 195);
     CreateSkinSources();
+    // The frame's images first: the command buttons take their pictures from them.
+    CreateFrameImages();
+    CreateCommandControls();
     CreateFrameControls();
     CreateTreeEvents();
 }

@@ -57,23 +57,35 @@ public:
     // Sizes the window to the desktop work area.
     void GetDesktopRectt();
 
+    // ---- Restore, delete and refresh commands (RuzudCommands.cpp) ----
+    // Their toolbar buttons.
+    forms::PictureBox* Trf_ImgRestore = nullptr;
+    forms::PictureBox* Pict_Refresh = nullptr;
+    forms::PictureBox* Pict_Delete = nullptr;
+    forms::PictureBox* Pic_Rem_Delete = nullptr;
+    // Restore: the checked items become the restore item set; the destination window opens.
+    void Trf_ImgRestoreClick();
+    // Delete from the toolbar: the checked items are listed in the delete window.
+    void DeleteButtonClick();
+    // Lists the delete set (the checked items, or the search window's when it deletes its
+    // results) in the delete window and shows it.
+    void DeleteRemotecontents();
+    // Lists the account's root again; expanded folders and check marks are gone.
+    void RefreshRemoteTree();
+
     // ---- Frame: title band, window buttons, caption drag, tray items, load and close ----
     // Caption bar across the top: drag to move, double-click to maximize or restore.
     forms::Label* lblCapbar = nullptr;
     forms::PictureBox* imgLogo = nullptr;
     forms::PictureBox* PicMin = nullptr;
     forms::PictureBox* PicClose = nullptr;
-    // Toolbar, quota-line and remote-pane buttons (their commands are bound elsewhere).
-    forms::PictureBox* Pict_Refresh = nullptr;
+    // Toolbar, quota-line and remote-pane buttons (the command buttons are with the commands).
     forms::PictureBox* Pict_Sess_Log = nullptr;
     forms::PictureBox* Pic_Snap = nullptr;
-    forms::PictureBox* Pict_Delete = nullptr;
     forms::PictureBox* Pict_Help = nullptr;
     forms::PictureBox* lblrecalculate = nullptr;
     forms::UniTextBoxEx* txtSearchText = nullptr;
     forms::PictureBox* Pic_Rem_search = nullptr;
-    forms::PictureBox* Pic_Rem_Delete = nullptr;
-    forms::PictureBox* Trf_ImgRestore = nullptr;
     // Holders of the header band's skin pieces and of the bottom-right corner.
     forms::PictureBox* picleft = nullptr;
     forms::PictureBox* piccentre = nullptr;
@@ -148,8 +160,10 @@ public:
 protected:
     void CreateControls() override;
     void CreateSkinSources();
+    void CreateCommandControls();
     void Form_Load() override;
     // ---- Frame ----
+    void CreateFrameImages();
     void CreateFrameControls();
     void CreateTreeEvents();
     void Form_Activate() override;

@@ -44,8 +44,7 @@ constexpr int kMinWidth = 10100;
 constexpr int kMinHeight = 8000;
 }  // namespace
 
-void RuzudForm::CreateFrameControls() {
-    setCaption(QStringLiteral("Orvane for Zav - Zazavez  Azivizo"));
+void RuzudForm::CreateFrameImages() {
     // The main window's own skin images join the image lists.
     for (const QString& key : artwork::MainWindowList1Keys())
         if (!ImageList1QM->Exists(key)) ImageList1QM->Add(key, artwork::DrawMainWindow(key));
@@ -54,6 +53,10 @@ void RuzudForm::CreateFrameControls() {
     Make(ImageList4Zav, QStringLiteral("ImageList4Zav"));
     for (const QString& key : artwork::MainWindowZavKeys())
         ImageList4Zav->Add(key, artwork::DrawMainWindow(key));
+}
+
+void RuzudForm::CreateFrameControls() {
+    setCaption(QStringLiteral("Orvane for Zav - Zazavez  Azivizo"));
 
     // Hidden holders of the skin pieces.
     Make(picleft, QStringLiteral("picleft"));
@@ -94,10 +97,12 @@ void RuzudForm::CreateFrameControls() {
     PicMax->onMouseUp = [this](int b, int s, float x, float y) { PicMax_MouseUp(b, s, x, y); };
     PicClose->onMouseUp = [this](int b, int s, float x, float y) { PicClose_MouseUp(b, s, x, y); };
 
-    // Toolbar.
+    // Toolbar. The command buttons (Refresh, Delete, the remote pane's Delete and Restore) are
+    // made with their commands; here they take their places.
     auto toolbarButton = [this](PictureBox*& slot, const char* name, int left, const char* tip,
                                 const char* picture) {
-        Make(slot, QString::fromLatin1(name));
+        if (!slot) Make(slot, QString::fromLatin1(name));
+        slot->setAutoSize(false);
         slot->Move(left, 505, 1140, 1080);
         slot->setBackStyle(0);
         slot->setToolTipText(QString::fromLatin1(tip));
@@ -116,7 +121,8 @@ void RuzudForm::CreateFrameControls() {
     lblrecalculate->setToolTipText(QStringLiteral("Recalculate"));
     lblrecalculate->setPicture(ImageList4QM->ListImages(QStringLiteral("kx_recalculate")).Picture);
     KXDiskPBar->Move(815, 1480, 2190, 285);
-    Make(Pic_Rem_Delete, QStringLiteral("Pic_Rem_Delete"));
+    if (!Pic_Rem_Delete) Make(Pic_Rem_Delete, QStringLiteral("Pic_Rem_Delete"));
+    Pic_Rem_Delete->setAutoSize(false);
     Pic_Rem_Delete->Move(7725, 1730, 390, 495);
     Pic_Rem_Delete->setBackStyle(0);
     Pic_Rem_Delete->setToolTipText(QStringLiteral("Delete"));
@@ -133,7 +139,8 @@ void RuzudForm::CreateFrameControls() {
     ColumnRemoteTreeView->Move(75, 1990, 11715, 5265);
     ColumnRemoteTreeView->setVisible(true);
     ColumnRemoteTreeView->view()->setFont(QFont(QStringLiteral("Arial"), 8));
-    Make(Trf_ImgRestore, QStringLiteral("Trf_ImgRestore"));
+    if (!Trf_ImgRestore) Make(Trf_ImgRestore, QStringLiteral("Trf_ImgRestore"));
+    Trf_ImgRestore->setAutoSize(false);
     Trf_ImgRestore->Move(8895, 7805, 1290, 420);
     Trf_ImgRestore->setBackStyle(0);
     Trf_ImgRestore->setToolTipText(QStringLiteral("Restore"));
@@ -185,7 +192,7 @@ void RuzudForm::Form_Load() {
         assign(PicMin, ImageList1QM, "kx_min");
         assign(Pict_Help, ImageList1QM, "help_reg");
         setIcon(ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture);
-        QCoreApplication::setApplicationName(QStringLiteral("Orvane for Quillmere - Zazavez Azivizo"));
+        platform::SetAppTitle(QStringLiteral("Orvane for Quillmere - Zazavez Azivizo"));
         DoEvents();
         imgLogo->setPicture(ImageList4QM->ListImages(QStringLiteral("qm_app_icon")).Picture);
         imgLogo->setVisible(true);

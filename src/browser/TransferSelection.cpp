@@ -37,11 +37,10 @@ TreeNode* selected(UniTreeViewMC* tree) {
     return node;
 }
 
-// The selected node's full path (field 3 of its key), trimmed, doubled backslashes made single.
+// The selected node's full path (field 3 of its key), trimmed. A backslash in a remote name
+// is an ordinary character, so doubled ones stay as they are.
 QString selectedPath(UniTreeViewMC* tree) {
-    QString path = platform::Trim(objStrUtil->GetKeyField(3, selected(tree)->Key()));
-    path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    return path;
+    return platform::Trim(objStrUtil->GetKeyField(3, selected(tree)->Key()));
 }
 
 bool imageIsOneOf(TreeNode* node, std::initializer_list<const char*> keys) {
@@ -90,14 +89,6 @@ bool TransferClass::Trf_IsLocalSelectedFile(forms::Form* refform) {
     return boolQuery("Trf_IsLocalSelectedFile", [&] {
         return imageIsOneOf(selected(treeNamed(refform, QStringLiteral("LocalTreeView"))), {"file"});
     });
-}
-
-QString TransferClass::Trf_getLocalSelectedItemPath(UniTreeViewMC* TreeView) {
-    // No trap of its own: with nothing selected the error reaches the caller.
-    Options->WriteTrace(QStringLiteral("Enter Trf_getLocalSelectedItemPath "));
-    const QString path = selectedPath(TreeView);
-    Options->WriteTrace(QStringLiteral("Exit Trf_getLocalSelectedItemPath ") + path);
-    return path;
 }
 
 bool TransferClass::Trf_CheckLocalSelection(forms::Form* refform) {

@@ -27,6 +27,16 @@ QDateTime Now() {
     return QDateTime::currentDateTime();
 }
 
+namespace {
+QString& appTitle() {
+    static QString t;
+    return t;
+}
+}  // namespace
+
+QString AppTitle() { return appTitle(); }
+void SetAppTitle(const QString& title) { appTitle() = title; }
+
 void SetNow(const QDateTime& fixed) { fixedNow() = fixed; }
 
 double Timer() {

@@ -7,6 +7,9 @@ namespace platform {
 
 // Processes pending window events (the runtime's DoEvents).
 void DoEvents();
+// The application's title (the runtime's App.Title). Only kept: it names nothing on disk.
+QString AppTitle();
+void SetAppTitle(const QString& title);
 // Sleeps the thread for the given milliseconds without pumping messages.
 void Sleep(int milliseconds);
 

@@ -9,6 +9,7 @@
 #include "core/Transfer.h"
 #include "core/modGeneralTray.h"
 #include "platform/AppPaths.h"
+#include "platform/Runtime.h"
 #include "platform/TrayIcon.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/WindowProc.h"
@@ -57,7 +58,7 @@ TEST_F(MainWindow, LoadsCentredInTheWorkAreaWithItsControlsPlaced) {
     EXPECT_EQ(r->Tag, "Orvane for Zav - Zazavez  Azivizo");
     EXPECT_TRUE(r->window()->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(r->BackColor(), 0xF6F6F6u);
-    EXPECT_EQ(QCoreApplication::applicationName(), "Orvane for Quillmere - Zazavez Azivizo");
+    EXPECT_EQ(platform::AppTitle(), "Orvane for Quillmere - Zazavez Azivizo");
     EXPECT_EQ(r->Icon().Handle(), picture(r->ImageList4QM, "quillmere_ico"));
 
     // Title band: logo, version text beside it, window buttons at the right.

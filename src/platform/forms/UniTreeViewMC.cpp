@@ -459,6 +459,17 @@ void UniTreeViewMC::UserToggleCheck(TreeNode* node) {
     if (onNodeCheck) onNodeCheck(node);
 }
 
+void UniTreeViewMC::UserExpand(TreeNode* node, bool expand) {
+    if (!node) return;
+    const int was = codeExpand_;
+    codeExpand_ = 0;
+    if (expand)
+        view_->expand(indexOf(node));
+    else
+        view_->collapse(indexOf(node));
+    codeExpand_ = was;
+}
+
 QModelIndex UniTreeViewMC::indexOf(const TreeNode* node, int column) const {
     if (!node) return {};
     return model_->make(node->row_, column, const_cast<TreeNode*>(node));

@@ -148,6 +148,9 @@ public:
     // Checks a node as a click on its box does: the node and its loaded descendants take the
     // new state, its ancestors follow, then NodeCheck is raised.
     void UserToggleCheck(TreeNode* node);
+    // Expands or collapses a node as a click on its expand button does: the expand or
+    // collapse events are raised (TreeNode::setExpanded raises none).
+    void UserExpand(TreeNode* node, bool expand = true);
 
 private:
     friend class TreeNode;
