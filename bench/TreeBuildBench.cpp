@@ -29,9 +29,10 @@ StringCollection& Listing() {
     if (entries.Count() == 0) {
         for (int i = 0; i < kEntries; ++i) {
             const bool folder = i % 20 == 0;
-            const QString path = kRoot + QStringLiteral("big/") +
-                                 (folder ? QStringLiteral("folder%1/").arg(i, 6, 10, QLatin1Char('0'))
-                                         : QStringLiteral("file%1.txt").arg(i, 6, 10, QLatin1Char('0')));
+            const QString path =
+                kRoot + QStringLiteral("big/") +
+                (folder ? QStringLiteral("folder%1/").arg(i, 6, 10, QLatin1Char('0'))
+                        : QStringLiteral("file%1.txt").arg(i, 6, 10, QLatin1Char('0')));
             const QString date = QStringLiteral("Mon, %1 Mar 2010 %2:20:30 GMT")
                                      .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                                      .arg(i % 24, 2, 10, QLatin1Char('0'));
@@ -95,8 +96,8 @@ void BM_BareQtModelInsert(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QStandardItemModel model(0, 3);
-        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"),
-                                         QStringLiteral("Modified Date")});
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified Date")});
         view.setModel(&model);
         auto* root = new QStandardItem(QStringLiteral("My Orvane"));
         model.appendRow(root);
@@ -108,7 +109,8 @@ void BM_BareQtModelInsert(benchmark::State& state) {
         for (int i = 0; i < rows.name.size(); ++i) {
             auto* name = new QStandardItem(rows.name[i]);
             name->setCheckable(true);
-            folder->appendRow({name, new QStandardItem(rows.size[i]), new QStandardItem(rows.date[i])});
+            folder->appendRow(
+                {name, new QStandardItem(rows.size[i]), new QStandardItem(rows.date[i])});
         }
         view.expand(folder->index());
         QApplication::processEvents();
@@ -124,7 +126,7 @@ BENCHMARK(BM_BareQtModelInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 // Prints the tree build's time as a multiple of the bare model's after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -142,7 +144,7 @@ public:
                         tree, bare, kEntries, tree / bare);
     }
 
-private:
+  private:
     std::map<std::string, double> times_;
 };
 

@@ -112,7 +112,8 @@ void logGlyph(QPainter& p, const QColor& ink, const QColor& accent) {
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(7, 3, 18, 25), 2, 2);
     p.setPen(QPen(accent, 1.6, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(10.5, 8.5 + 4 * i), QPointF(i == 4 ? 16 : 21.5, 8.5 + 4 * i));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(10.5, 8.5 + 4 * i), QPointF(i == 4 ? 16 : 21.5, 8.5 + 4 * i));
 }
 
 void deleteGlyph(QPainter& p, const QColor& ink, const QColor& accent) {
@@ -323,7 +324,8 @@ const std::map<QString, Painter>& painters() {
         {"kx_left_bdr", [] { return header(30, 171, -1); }},
         {"kx_right_bdr", [] { return header(30, 170, 1); }},
         {"kx_search_botmright_corner", [] { return cornerGrip(); }},
-        {"refresh_reg", [] { return toolbarButton(refreshGlyph, "Refresh", Look::Normal, kGreen); }},
+        {"refresh_reg",
+         [] { return toolbarButton(refreshGlyph, "Refresh", Look::Normal, kGreen); }},
         {"refresh_ovr", [] { return toolbarButton(refreshGlyph, "Refresh", Look::Over, kGreen); }},
         {"refresh_disable",
          [] { return toolbarButton(refreshGlyph, "Refresh", Look::Disabled, kGreen); }},
@@ -356,24 +358,37 @@ QPixmap DrawMainWindow(const QString& key) {
 }
 
 QStringList MainWindowList1Keys() {
-    return {QStringLiteral("refresh_reg"),    QStringLiteral("refresh_ovr"),
-            QStringLiteral("refresh_disable"), QStringLiteral("sesslog_reg"),
-            QStringLiteral("sesslog_ovr"),    QStringLiteral("delete_reg"),
-            QStringLiteral("delete_ovr"),     QStringLiteral("snap_reg"),
-            QStringLiteral("snap_ovr"),       QStringLiteral("snap_disable"),
-            QStringLiteral("kx_left_bdr"),    QStringLiteral("kx_right_bdr"),
-            QStringLiteral("kx_cntr_bdr"),    QStringLiteral("snap_sunken"),
-            QStringLiteral("help_reg"),       QStringLiteral("help_ovr"),
+    return {QStringLiteral("refresh_reg"),
+            QStringLiteral("refresh_ovr"),
+            QStringLiteral("refresh_disable"),
+            QStringLiteral("sesslog_reg"),
+            QStringLiteral("sesslog_ovr"),
+            QStringLiteral("delete_reg"),
+            QStringLiteral("delete_ovr"),
+            QStringLiteral("snap_reg"),
+            QStringLiteral("snap_ovr"),
+            QStringLiteral("snap_disable"),
+            QStringLiteral("kx_left_bdr"),
+            QStringLiteral("kx_right_bdr"),
+            QStringLiteral("kx_cntr_bdr"),
+            QStringLiteral("snap_sunken"),
+            QStringLiteral("help_reg"),
+            QStringLiteral("help_ovr"),
             QStringLiteral("kx_search_botmright_corner")};
 }
 
 QStringList MainWindowList4Keys() {
-    return {QStringLiteral("hand"),        QStringLiteral("Sea_Reg"),
-            QStringLiteral("kx_recalculate"), QStringLiteral("kx_main_res"),
-            QStringLiteral("kx_main_res_ovr"), QStringLiteral("Del_Reg"),
+    return {QStringLiteral("hand"),
+            QStringLiteral("Sea_Reg"),
+            QStringLiteral("kx_recalculate"),
+            QStringLiteral("kx_main_res"),
+            QStringLiteral("kx_main_res_ovr"),
+            QStringLiteral("Del_Reg"),
             QStringLiteral("qm_app_icon")};
 }
 
-QStringList MainWindowZavKeys() { return {QStringLiteral("hand"), QStringLiteral("Sea_Reg")}; }
+QStringList MainWindowZavKeys() {
+    return {QStringLiteral("hand"), QStringLiteral("Sea_Reg")};
+}
 
 }  // namespace artwork

@@ -26,7 +26,9 @@ using forms::PictureBox;
 
 namespace {
 const QString kForm = QStringLiteral(" of Form Ruzud");
-QString where(const char* proc) { return QStringLiteral("in procedure ") + QLatin1String(proc) + kForm; }
+QString where(const char* proc) {
+    return QStringLiteral("in procedure ") + QLatin1String(proc) + kForm;
+}
 
 // Runs one step of a procedure that goes on past failing steps.
 template <class F>
@@ -72,9 +74,15 @@ void RuzudForm::CreateFrameControls() {
     lblCapbar->Move(15, 0, 11895, 1980);
     lblCapbar->setBackStyle(0);
     lblCapbar->ZOrder(1);
-    lblCapbar->onMouseDown = [this](int b, int s, float x, float y) { lblCapbar_MouseDown(b, s, x, y); };
-    lblCapbar->onMouseMove = [this](int b, int s, float x, float y) { lblCapbar_MouseMove(b, s, x, y); };
-    lblCapbar->onMouseUp = [this](int b, int s, float x, float y) { lblCapbar_MouseUp(b, s, x, y); };
+    lblCapbar->onMouseDown = [this](int b, int s, float x, float y) {
+        lblCapbar_MouseDown(b, s, x, y);
+    };
+    lblCapbar->onMouseMove = [this](int b, int s, float x, float y) {
+        lblCapbar_MouseMove(b, s, x, y);
+    };
+    lblCapbar->onMouseUp = [this](int b, int s, float x, float y) {
+        lblCapbar_MouseUp(b, s, x, y);
+    };
     lblCapbar->onDblClick = [this] { lblCapbar_DblClick(); };
 
     Make(imgLogo, QStringLiteral("imgLogo"));
@@ -164,8 +172,10 @@ void RuzudForm::CreateFrameControls() {
 
     // The options menu is never shown; the load sets its check marks.
     Make(mnuoptions, QStringLiteral("mnuoptions"), QStringLiteral("Options"));
-    Make(mnuautologin, QStringLiteral("mnuautologin"), QStringLiteral("Connect at restart"), mnuoptions);
-    Make(mnuexitsetting, QStringLiteral("mnuexitsetting"), QStringLiteral("Ask on Exit"), mnuoptions);
+    Make(mnuautologin, QStringLiteral("mnuautologin"), QStringLiteral("Connect at restart"),
+         mnuoptions);
+    Make(mnuexitsetting, QStringLiteral("mnuexitsetting"), QStringLiteral("Ask on Exit"),
+         mnuoptions);
     mnuoptions->setVisible(false);
     mnuexitsetting->setVisible(false);
 }
@@ -200,7 +210,8 @@ void RuzudForm::Form_Load() {
 
         imgLogo->setTop(60);
         imgLogo->setLeft(60);
-        if (auto* version = dynamic_cast<forms::Label*>(ControlNamed(QStringLiteral("lblVersionDisp")))) {
+        if (auto* version =
+                dynamic_cast<forms::Label*>(ControlNamed(QStringLiteral("lblVersionDisp")))) {
             version->setTop(imgLogo->Top());
             version->setLeft(imgLogo->Left() + imgLogo->Width() + 75);
             version->setForeColor(0xFFFFFF);
@@ -211,8 +222,10 @@ void RuzudForm::Form_Load() {
         Pic_Rem_search->setTop(1730);
         KXDiskPBar->setTop(1825);
         txtSearchText->setTop(1810);
-        if (forms::Control* quota = ControlNamed(QStringLiteral("lblUserQuota"))) quota->setTop(1860);
-        for (PictureBox* button : {Pict_Refresh, Pict_Sess_Log, Pic_Snap, Pict_Help}) button->setTop(585);
+        if (forms::Control* quota = ControlNamed(QStringLiteral("lblUserQuota")))
+            quota->setTop(1860);
+        for (PictureBox* button : {Pict_Refresh, Pict_Sess_Log, Pic_Snap, Pict_Help})
+            button->setTop(585);
         setBackColor(0xF6F6F6);
         // "Connect at restart" would be checked for the start-up marker "Auto", which this
         // client never sets.
@@ -222,7 +235,8 @@ void RuzudForm::Form_Load() {
         TreeViewControl->setUpImageList(ColumnRemoteTreeView, this);
         TreeViewControl->setUpColumns(ColumnRemoteTreeView, 280, 150, 270);
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error in scrn load of main UI. Reason: ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in scrn load of main UI. Reason: ") +
+                            ErrDescription(e));
         return;
     }
     step([&] { SaveSizes(this); });
@@ -319,9 +333,7 @@ void RuzudForm::Form_Unload(int& Cancel) {
     step([&] { running = JobProgressCheck(); });
     if (running) {
         int answer = 0;
-        step([&] {
-            answer = MesgBox->MessageBox(GetMessageText(338), 1, 2, strProductTitle);
-        });
+        step([&] { answer = MesgBox->MessageBox(GetMessageText(338), 1, 2, strProductTitle); });
         if (answer == 6) {
             step([] { clsController->Cont_Exit(); });
             step([] { platform::EndProgram(0); });
@@ -330,16 +342,22 @@ void RuzudForm::Form_Unload(int& Cancel) {
         }
         return;
     }
-    step([] { Transfer->Trf_WriteUserProfile(QStringLiteral("FILEVER"), QStringLiteral("0"), false); });
+    step([] {
+        Transfer->Trf_WriteUserProfile(QStringLiteral("FILEVER"), QStringLiteral("0"), false);
+    });
     step([] { clsController->Cont_Exit(); });
     step([] { platform::EndProgram(0); });
 }
 
 // ---- caption bar ----
 
-void RuzudForm::lblCapbar_MouseDown(int, int, float, float) { bCaptionDrag = true; }
+void RuzudForm::lblCapbar_MouseDown(int, int, float, float) {
+    bCaptionDrag = true;
+}
 
-void RuzudForm::lblCapbar_MouseUp(int, int, float, float) { bCaptionDrag = false; }
+void RuzudForm::lblCapbar_MouseUp(int, int, float, float) {
+    bCaptionDrag = false;
+}
 
 void RuzudForm::lblCapbar_MouseMove(int Button, int, float, float) {
     // The test is on the window state only: a window maximized by this program (state normal)

@@ -69,7 +69,8 @@ void RuzudForm::ResizecontrolDPI(forms::Form* frm) {
                 version->Move(imgLogo->Left() + imgLogo->Width() + 75, 75);
         });
         step([&] { ColumnRemoteTreeView->setTop(1900); });
-        for (forms::Control* c : std::initializer_list<forms::Control*>{lblrecalculate, Pic_Rem_Delete, Pic_Rem_search})
+        for (forms::Control* c :
+             std::initializer_list<forms::Control*>{lblrecalculate, Pic_Rem_Delete, Pic_Rem_search})
             step([&] { c->setTop(1380); });
         step([&] { KXDiskPBar->setTop(1440); });
         step([&] { txtSearchText->setTop(1440); });
@@ -90,17 +91,21 @@ void RuzudForm::ResizecontrolDPI(forms::Form* frm) {
     step([&] { tree->setWidth(frm->Width() - tree->Left() - kTreeRightMargin); });
     step([&] { tree->setHeight(frm->Height() - tree->Top() - kTreeBottomMargin); });
     const int treeRight = tree->Left() + tree->Width();
-    step([&] { Trf_ImgRestore->setLeft(treeRight - Trf_ImgRestore->Width() - kRestoreInsideTree); });
+    step(
+        [&] { Trf_ImgRestore->setLeft(treeRight - Trf_ImgRestore->Width() - kRestoreInsideTree); });
 
     step([&] { lblrecalculate->setLeft(tree->Left()); });
-    step([&] { KXDiskPBar->setLeft(lblrecalculate->Left() + lblrecalculate->Width() + kQuotaGap); });
+    step(
+        [&] { KXDiskPBar->setLeft(lblrecalculate->Left() + lblrecalculate->Width() + kQuotaGap); });
     step([&] {
         if (quota) quota->setLeft(KXDiskPBar->Left() + KXDiskPBar->Width() + kQuotaGap);
     });
     step([&] { Pict_Delete->setLeft(treeRight - Pict_Delete->Width()); });
     step([&] { Pic_Rem_search->setLeft(treeRight - Pic_Rem_search->Width()); });
     step([&] { txtSearchText->setWidth(frm->Width() - kSearchWidthLess); });
-    step([&] { txtSearchText->setLeft(Pic_Rem_search->Left() - txtSearchText->Width() - kSearchGap); });
+    step([&] {
+        txtSearchText->setLeft(Pic_Rem_search->Left() - txtSearchText->Width() - kSearchGap);
+    });
 
     // The resize grip sits on the corner image.
     step([&] {
@@ -130,8 +135,7 @@ void RuzudForm::PaintSkin(forms::Form* frm) {
 
     PicturePaintTmp->setPicture(
         ImageList1QM->ListImages(QStringLiteral("kx_search_botmright_corner")).Picture);
-    frm->PaintPicture(PicturePaintTmp->Picture(),
-                      frm->Width() - PicturePaintTmp->Width() - 125,
+    frm->PaintPicture(PicturePaintTmp->Picture(), frm->Width() - PicturePaintTmp->Width() - 125,
                       frm->Height() - PicturePaintTmp->Height() - 120);
 }
 

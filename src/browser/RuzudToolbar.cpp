@@ -31,17 +31,27 @@ void RuzudForm::ResetToolbarImages(short skipCode) {
     if (bToolbarNormal) return;
     if (!mnuDisconnect || !mnuDisconnect->Enabled()) return;
     step([] { platform::Sleep(2); });
-    if (skipCode != 2) step([&] { assignPicture(Pict_Refresh, ImageList1QM, QStringLiteral("refresh_reg")); });
-    if (skipCode != 3) step([&] { assignPicture(Pict_Sess_Log, ImageList1QM, QStringLiteral("sesslog_reg")); });
-    if (skipCode != 4) step([&] { assignPicture(Pict_Delete, ImageList1QM, QStringLiteral("delete_reg")); });
+    if (skipCode != 2)
+        step([&] { assignPicture(Pict_Refresh, ImageList1QM, QStringLiteral("refresh_reg")); });
+    if (skipCode != 3)
+        step([&] { assignPicture(Pict_Sess_Log, ImageList1QM, QStringLiteral("sesslog_reg")); });
+    if (skipCode != 4)
+        step([&] { assignPicture(Pict_Delete, ImageList1QM, QStringLiteral("delete_reg")); });
     step([&] {
-        const bool shown = Transfer->Trf_ReadUserProfile(QStringLiteral("FILEVER")) == QLatin1String("1");
-        if (assignPicture(Pic_Snap, ImageList1QM, shown ? QStringLiteral("snap_sunken") : QStringLiteral("snap_reg")))
-            Pic_Snap->setToolTipText(shown ? QStringLiteral("Hide Snapshots") : QStringLiteral("Show Snapshots"));
+        const bool shown =
+            Transfer->Trf_ReadUserProfile(QStringLiteral("FILEVER")) == QLatin1String("1");
+        if (assignPicture(Pic_Snap, ImageList1QM,
+                          shown ? QStringLiteral("snap_sunken") : QStringLiteral("snap_reg")))
+            Pic_Snap->setToolTipText(shown ? QStringLiteral("Hide Snapshots")
+                                           : QStringLiteral("Show Snapshots"));
     });
-    if (skipCode != 14) step([&] { assignPicture(Pic_Rem_search, ImageList4QM, QStringLiteral("Sea_Reg")); });
-    if (skipCode != 15) step([&] { assignPicture(Pic_Rem_Delete, ImageList4QM, QStringLiteral("Del_Reg")); });
-    if (skipCode != 17) step([&] { assignPicture(lblrecalculate, ImageList4QM, QStringLiteral("kx_recalculate")); });
+    if (skipCode != 14)
+        step([&] { assignPicture(Pic_Rem_search, ImageList4QM, QStringLiteral("Sea_Reg")); });
+    if (skipCode != 15)
+        step([&] { assignPicture(Pic_Rem_Delete, ImageList4QM, QStringLiteral("Del_Reg")); });
+    if (skipCode != 17)
+        step(
+            [&] { assignPicture(lblrecalculate, ImageList4QM, QStringLiteral("kx_recalculate")); });
     if (skipCode != 20 && !JobProgressCheck())
         step([&] { assignPicture(Trf_ImgRestore, ImageList4QM, QStringLiteral("kx_main_res")); });
     bToolbarNormal = true;

@@ -33,7 +33,9 @@ void step(F&& f) {
     }
 }
 
-long icon(const char* key) { return TreeViewControl->iconIndex(QString::fromLatin1(key)); }
+long icon(const char* key) {
+    return TreeViewControl->iconIndex(QString::fromLatin1(key));
+}
 
 // Gives a node an image by key; the selected image follows, so that a selected node shows it.
 void setNodeImage(TreeNode* node, const char* key) {
@@ -52,15 +54,21 @@ bool pleaseWaitAllowed() {
 
 void RuzudForm::CreateTreeEvents() {
     // The context menu's items (their commands are bound with the menus).
-    Make(popmnucopyremote, QStringLiteral("popmnucopyremote"), QStringLiteral("Copy"), popmnuremote);
-    Make(popmnupasteremote, QStringLiteral("popmnupasteremote"), QStringLiteral("Paste"), popmnuremote);
-    Make(mnuGetSize, QStringLiteral("mnuGetSize"), QStringLiteral("&Get folder size"), popmnuremote);
-    Make(popmnuRenameRemote, QStringLiteral("popmnuRenameRemote"), QStringLiteral("&Rename"), popmnuremote);
-    Make(popmnucreateremdir, QStringLiteral("popmnucreateremdir"), QStringLiteral("&Create directory"),
+    Make(popmnucopyremote, QStringLiteral("popmnucopyremote"), QStringLiteral("Copy"),
          popmnuremote);
+    Make(popmnupasteremote, QStringLiteral("popmnupasteremote"), QStringLiteral("Paste"),
+         popmnuremote);
+    Make(mnuGetSize, QStringLiteral("mnuGetSize"), QStringLiteral("&Get folder size"),
+         popmnuremote);
+    Make(popmnuRenameRemote, QStringLiteral("popmnuRenameRemote"), QStringLiteral("&Rename"),
+         popmnuremote);
+    Make(popmnucreateremdir, QStringLiteral("popmnucreateremdir"),
+         QStringLiteral("&Create directory"), popmnuremote);
     Make(popmnuremsep, QStringLiteral("popmnuremsep"), QStringLiteral("-"), popmnuremote);
-    Make(popmnufindremote, QStringLiteral("popmnufindremote"), QStringLiteral("&Search"), popmnuremote);
-    for (forms::Menu* hidden : {popmnucopyremote, popmnupasteremote, popmnuRenameRemote, popmnucreateremdir})
+    Make(popmnufindremote, QStringLiteral("popmnufindremote"), QStringLiteral("&Search"),
+         popmnuremote);
+    for (forms::Menu* hidden :
+         {popmnucopyremote, popmnupasteremote, popmnuRenameRemote, popmnucreateremdir})
         hidden->setVisible(false);
     popmnupasteremote->setEnabled(false);
     mnuGetSize->setEnabled(false);
@@ -70,8 +78,12 @@ void RuzudForm::CreateTreeEvents() {
     forms::UniTreeViewMC* tv = ColumnRemoteTreeView;
     tv->onBeforeExpand = [this](TreeNode* n) { ColumnRemoteTreeView_BeforeExpand(n); };
     tv->onCollapse = [this](TreeNode* n) { ColumnRemoteTreeView_Collapse(n); };
-    tv->onMouseDown = [this](int b, int s, int x, int y) { ColumnRemoteTreeView_MouseDown(b, s, x, y); };
-    tv->onMouseMove = [this](int b, int s, int x, int y) { ColumnRemoteTreeView_MouseMove(b, s, x, y); };
+    tv->onMouseDown = [this](int b, int s, int x, int y) {
+        ColumnRemoteTreeView_MouseDown(b, s, x, y);
+    };
+    tv->onMouseMove = [this](int b, int s, int x, int y) {
+        ColumnRemoteTreeView_MouseMove(b, s, x, y);
+    };
     tv->onNodeCheck = [this](TreeNode* n) { ColumnRemoteTreeView_nodeCheck(n); };
     tv->onNodeNotify = [this](TreeNode* n) { ColumnRemoteTreeView_NodeNotify(n); };
     tv->onNodeClick = [this](TreeNode* n) { ColumnRemoteTreeView_NodeClick(n); };
@@ -100,7 +112,8 @@ void RuzudForm::ColumnRemoteTreeView_BeforeExpand(TreeNode* node) {
             });
         }
         step([&] {
-            if (node->ChildCount() > 0 && node->Image() == icon("folder")) setNodeImage(node, "openfolder");
+            if (node->ChildCount() > 0 && node->Image() == icon("folder"))
+                setNodeImage(node, "openfolder");
         });
     }
     // Children just listed under a checked folder show checked too.

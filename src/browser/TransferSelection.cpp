@@ -17,7 +17,9 @@ QString where(const QString& proc) {
     return QStringLiteral("in procedure ") + proc + QStringLiteral(" of Class Module Transfer");
 }
 
-QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool b) {
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // A tree of a window, found by its control name at run time.
 UniTreeViewMC* treeNamed(forms::Form* frm, const QString& name) {
@@ -64,8 +66,12 @@ R query(const QString& name, R fallback, F&& body, QString (*text)(const R&)) {
     }
 }
 
-QString textOfBool(const bool& b) { return boolText(b); }
-QString textOfString(const QString& s) { return s; }
+QString textOfBool(const bool& b) {
+    return boolText(b);
+}
+QString textOfString(const QString& s) {
+    return s;
+}
 
 template <class F>
 bool boolQuery(const char* name, F&& body) {
@@ -73,7 +79,8 @@ bool boolQuery(const char* name, F&& body) {
 }
 template <class F>
 QString stringQuery(const char* name, F&& body) {
-    return query<QString>(QString::fromLatin1(name), QString(), std::forward<F>(body), &textOfString);
+    return query<QString>(QString::fromLatin1(name), QString(), std::forward<F>(body),
+                          &textOfString);
 }
 }  // namespace
 
@@ -87,7 +94,8 @@ bool TransferClass::Trf_IsLocalSelectedFolder(forms::Form* refform) {
 bool TransferClass::Trf_IsLocalSelectedFile(forms::Form* refform) {
     // The image is a position in the image list: it is compared with the position of "file".
     return boolQuery("Trf_IsLocalSelectedFile", [&] {
-        return imageIsOneOf(selected(treeNamed(refform, QStringLiteral("LocalTreeView"))), {"file"});
+        return imageIsOneOf(selected(treeNamed(refform, QStringLiteral("LocalTreeView"))),
+                            {"file"});
     });
 }
 
@@ -111,9 +119,8 @@ bool TransferClass::Trf_IsRemoteSelectedFolder() {
 }
 
 bool TransferClass::Trf_IsRemoteSelectedFile() {
-    return boolQuery("Trf_IsRemoteSelectedFile", [&] {
-        return imageIsOneOf(selected(Ruzud->ColumnRemoteTreeView), {"file"});
-    });
+    return boolQuery("Trf_IsRemoteSelectedFile",
+                     [&] { return imageIsOneOf(selected(Ruzud->ColumnRemoteTreeView), {"file"}); });
 }
 
 QString TransferClass::Trf_getRemoteSelectedParent() {

@@ -21,7 +21,7 @@ using testing_support::EndRequests;
 namespace {
 // Work area 800 x 600 pixels at (10, 20): 12000 x 9000 twips at (150, 300).
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Screen::SetWorkAreaPixels(QRect(10, 20, 800, 600)); }
     void TearDown() override {
         Menu::SetPopupHandler(nullptr);
@@ -89,7 +89,8 @@ TEST_F(MainWindow, LoadsCentredInTheWorkAreaWithItsControlsPlaced) {
     EXPECT_EQ(r->Trf_ImgRestore->Picture().Handle(), picture(r->ImageList4QM, "kx_main_res"));
     EXPECT_EQ(r->lblrecalculate->Left(), 75);
     EXPECT_EQ(r->KXDiskPBar->Left(), 700);
-    for (Control* c : std::initializer_list<Control*>{r->lblrecalculate, r->Pic_Rem_Delete, r->Pic_Rem_search})
+    for (Control* c :
+         std::initializer_list<Control*>{r->lblrecalculate, r->Pic_Rem_Delete, r->Pic_Rem_search})
         EXPECT_EQ(c->Top(), 1730) << c->Name().toStdString();
     EXPECT_EQ(r->KXDiskPBar->Top(), 1825);
     EXPECT_EQ(r->txtSearchText->Top(), 1810);
@@ -219,11 +220,12 @@ TEST_F(MainWindow, CaptionDragsWithTheLeftButtonOnly) {
     auto drag = [&](Qt::MouseButton b) {
         const QPoint from(300, 10), to(340, 30);
         QTest::mousePress(cap, b, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(cap->mapToGlobal(to)), Qt::NoButton, b,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(cap->mapToGlobal(to)),
+                         Qt::NoButton, b, Qt::NoModifier);
         QApplication::sendEvent(cap, &move);
         QMouseEvent move2(QEvent::MouseMove, QPointF(to + QPoint(5, 5)),
-                          QPointF(cap->mapToGlobal(to + QPoint(5, 5))), Qt::NoButton, b, Qt::NoModifier);
+                          QPointF(cap->mapToGlobal(to + QPoint(5, 5))), Qt::NoButton, b,
+                          Qt::NoModifier);
         QApplication::sendEvent(cap, &move2);
         QTest::mouseRelease(cap, b, {}, to);
     };

@@ -35,7 +35,7 @@ inline Script*& current() {
 }
 
 class Engine : public IServiceEngine {
-public:
+  public:
     bool Login(const QString&, const QString&, bool) override { return true; }
     void Disconnect() override {}
     void Init(QString&, int&, QString&, QString&) override {}
@@ -79,9 +79,8 @@ inline QString entry(const QString& path, const QString& size = "1",
 // Installs the script as the engine of this test process.
 inline void Use(Script& s) {
     current() = &s;
-    SetServiceEngineFactory([]() -> std::unique_ptr<IServiceEngine> {
-        return std::make_unique<Engine>();
-    });
+    SetServiceEngineFactory(
+        []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<Engine>(); });
 }
 
 }  // namespace scripted

@@ -14,17 +14,17 @@ using testing_support::TraceLines;
 namespace {
 // A window with a local tree under the destination window's name.
 class LocalForm : public forms::Form {
-public:
+  public:
     LocalForm() : Form("LocalForm") {}
     forms::UniTreeViewMC* LocalTreeView = nullptr;
 
-protected:
+  protected:
     void CreateControls() override { Make(LocalTreeView, "LocalTreeView"); }
 };
 forms::FormRef<LocalForm> Local;
 
 class SelectionQueries : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scripted::Use(script);
         strRemoteRoot = "/users/ann/Files/";
@@ -32,8 +32,8 @@ protected:
         script.folders[r] = {entry(r + "Docs/"), entry(r + "b.txt")};
         script.folders[r + "Docs/"] = {entry(r + "Docs/Sub/"), entry(r + "Docs/x y.txt")};
         tv = Ruzud->ColumnRemoteTreeView;
-        ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true,
-                                                            true, false, false));
+        ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                            false, false));
         TreeViewControl->PopulateRemoteFolder(tv->NodeByKey(entry(r + "Docs/")));
     }
     scripted::Script script;
@@ -87,15 +87,20 @@ TEST_F(SelectionQueries, NothingSelectedGivesEmptyAnswersAndOneTraceLineEach) {
     EXPECT_EQ(Transfer->Trf_getRemoteSelectedParent(), "");
     QStringList trace = TraceLines();
     EXPECT_TRUE(trace.contains("Exit Trf_CheckRemoteSelection False"));
-    EXPECT_EQ(trace.filter("in procedure Trf_getRemoteSelectedItemName of Class Module Transfer").size(), 1);
-    EXPECT_EQ(trace.filter("in procedure Trf_getRemoteSelectedParent of Class Module Transfer").size(), 1);
+    EXPECT_EQ(
+        trace.filter("in procedure Trf_getRemoteSelectedItemName of Class Module Transfer").size(),
+        1);
+    EXPECT_EQ(
+        trace.filter("in procedure Trf_getRemoteSelectedParent of Class Module Transfer").size(),
+        1);
     // A window without a remote tree: the lookup by name fails and is traced.
     EXPECT_EQ(Transfer->Trf_getRemoteSelectedItemPath(Local.operator->()), "");
 }
 
 TEST_F(SelectionQueries, LocalTreeQueries) {
     forms::UniTreeViewMC* local = Local->LocalTreeView;
-    TreeNode* drive = local->AddNode("1>date>>/media/disk/", "disk", TreeViewControl->iconIndex("drive3"));
+    TreeNode* drive =
+        local->AddNode("1>date>>/media/disk/", "disk", TreeViewControl->iconIndex("drive3"));
     TreeNode* file = drive->AddChild("2>date>10>/media/disk/Data/a.txt", "a.txt",
                                      TreeViewControl->iconIndex("file"));
     file->setSelected(true);
@@ -105,5 +110,7 @@ TEST_F(SelectionQueries, LocalTreeQueries) {
     // No window has a tree named ColumnLocalTreeView: these answer False.
     EXPECT_FALSE(Transfer->Trf_IsLocalSelectedFolder(Local.operator->()));
     EXPECT_FALSE(Transfer->Trf_CheckLocalSelection(Local.operator->()));
-    EXPECT_EQ(TraceLines().filter("in procedure Trf_CheckLocalSelection of Class Module Transfer").size(), 1);
+    EXPECT_EQ(
+        TraceLines().filter("in procedure Trf_CheckLocalSelection of Class Module Transfer").size(),
+        1);
 }

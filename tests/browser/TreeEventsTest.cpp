@@ -18,7 +18,7 @@ using scripted::entry;
 
 namespace {
 class TreeEvents : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         forms::Screen::SetWorkAreaPixels(QRect(0, 0, 1000, 700));
         scripted::Use(script);
@@ -32,8 +32,8 @@ protected:
         script.folders[r + "Music/"] = {};
         script.folders[r + "BackUp_nightly.1/"] = {entry(r + "BackUp_nightly.1/n.txt")};
         tv = Ruzud->ColumnRemoteTreeView;
-        ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true,
-                                                            true, false, false));
+        ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                            false, false));
         Ruzud->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Ruzud->window()));
         view = tv->view();
