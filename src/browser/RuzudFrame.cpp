@@ -152,6 +152,7 @@ void RuzudForm::CreateFrameControls() {
     Trf_ImgRestore->Move(8895, 7805, 1290, 420);
     Trf_ImgRestore->setBackStyle(0);
     Trf_ImgRestore->setToolTipText(QStringLiteral("Restore"));
+    Trf_ImgRestore->setVisible(true);
 
     // The grip in the bottom-right corner resizes the window, which has no system border.
     sizeGrip_ = new QSizeGrip(window());
