@@ -1,6 +1,7 @@
 #include "browser/Ruzud.h"
 
 #include "core/Options.h"
+#include "core/TreeArtwork.h"
 
 forms::FormRef<RuzudForm> Ruzud;
 
@@ -18,6 +19,9 @@ void RuzudForm::CreateControls() {
     Make(popmnuremote, QStringLiteral("popmnuremote"), QStringLiteral("popmnuremote"));
     Make(popmnuViewremdirinfo, QStringLiteral("popmnuViewremdirinfo"), QStringLiteral("&Refresh"),
          popmnuremote);
+    Make(ImageListColTree, QStringLiteral("ImageListColTree"));
+    for (const QString& key : artwork::TreeImageKeys())
+        ImageListColTree->Add(key, artwork::DrawTreeImage(key));
     Make(ColumnRemoteTreeView, QStringLiteral("ColumnRemoteTreeView"));
     ColumnRemoteTreeView->Move(225, 1200, 11550, 5800);
     ColumnRemoteTreeView->setVisible(false);

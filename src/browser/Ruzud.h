@@ -16,6 +16,8 @@ public:
 
     // Remote pane.
     forms::UniTreeViewMC* ColumnRemoteTreeView = nullptr;
+    // Node images of the remote and local trees.
+    forms::ImageList* ImageListColTree = nullptr;
     forms::ProgressBarXP* KXDiskPBar = nullptr;
     forms::Menu* mnuFile = nullptr;
     forms::Menu* mnuConnect = nullptr;

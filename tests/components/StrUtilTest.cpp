@@ -32,6 +32,8 @@ TEST(StrUtil, KeyFieldsAndPathParts) {
     EXPECT_EQ(u.GetKeyField(5, key), "%2Fusers%2Fa");
     EXPECT_EQ(u.GetKeyField(6, key), "");
     EXPECT_EQ(u.GetKeyField(-1, key), "");
+    EXPECT_EQ(u.GetKeyField(3, "/users/a/Files/"), "/users/a/Files/");
+    EXPECT_EQ(u.GetKeyField(2, "/users/a/Files/"), "");
     QStringList parts;
     EXPECT_EQ(u.SplitText(key, ">", parts), 6);
     EXPECT_EQ(parts[4], "y");

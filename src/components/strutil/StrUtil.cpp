@@ -50,6 +50,8 @@ bool StrUtil::IsEmailAddress(const QString& text) {
 
 QString StrUtil::GetKeyField(int index, const QString& key) {
     if (index < 0) return QString();
+    // A key without fields (the remote root, a drive) is its own path.
+    if (index == 3 && !key.contains(QLatin1Char('>'))) return key;
     QStringList parts = key.split(QLatin1Char('>'));
     return index < parts.size() ? parts[index] : QString();
 }

@@ -17,7 +17,8 @@ public:
     // A plain address check: one "@", a non-empty local part, a dotted domain of letters,
     // digits and hyphens, no blanks or control characters.
     bool IsEmailAddress(const QString& text);
-    // Field index (from 0) of a key whose fields are joined by ">"; "" when it has fewer.
+    // Field index (from 0) of a key whose fields are joined by ">"; "" when it has fewer. A key
+    // without any ">" is returned whole for index 3 (the path field).
     QString GetKeyField(int index, const QString& key);
     // Fills parts with the fields of text; returns the count.
     int SplitText(const QString& text, const QString& separator, QStringList& parts);

@@ -1,0 +1,284 @@
+#include "browser/TreeViewControl.h"
+
+#include "browser/Ruzud.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/Messages.h"
+#include "core/Options.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/Locale.h"
+#include "platform/VbError.h"
+#include "platform/VbStrings.h"
+#include "signin/clsController.h"
+
+using forms::TreeNode;
+using forms::UniTreeViewMC;
+
+Global<TreeViewControlClass> TreeViewControl;
+StringCollection colRemoteDirAux;
+QStringList arrDisplayZone;
+bool bDisplayZoneLoaded = false;
+QString strTimeStampSetting;
+
+namespace {
+const QString kOwner = QStringLiteral(" of Class Module TreeViewControl");
+QString where(const char* proc) { return QStringLiteral("in procedure ") + QLatin1String(proc) + kOwner; }
+
+// A field of a split entry; a missing one is an error, as indexing past an array's end is.
+const QString& field(const QStringList& fields, int i) {
+    if (i < 0 || i >= fields.size()) throw VbError::SubscriptOutOfRange();
+    return fields[i];
+}
+
+// What CalculateDateTime answers for a text it cannot read as a date.
+const QString kNoDate = QStringLiteral("00/00/00 00:00:00");
+}  // namespace
+
+void TreeViewControlClass::setUpImageList(UniTreeViewMC* ColTreeView, forms::Form*) {
+    try {
+        QList<QIcon> icons;
+        forms::ImageList* list = Ruzud->ImageListColTree;
+        for (int i = 1; i <= list->Count(); ++i) icons << QIcon(list->ListImages(i).Picture.pixmap());
+        ColTreeView->setImages(icons);
+    } catch (...) {
+    }
+}
+
+void TreeViewControlClass::setUpColumns(UniTreeViewMC* ColTreeView, int nNameWidth,
+                                        int nSizeWidth, int nDateWidth) {
+    try {
+        ColTreeView->setColumnWidth(1, nNameWidth);
+        ColTreeView->setColumnText(1, QStringLiteral("Name"));
+        ColTreeView->AddColumn(QStringLiteral("size"), QStringLiteral("Size"), nSizeWidth);
+        ColTreeView->AddColumn(QStringLiteral("moddate"), QStringLiteral("Modified Date"), nDateWidth);
+        // A column without width is not shown at all.
+        for (int c = 1; c <= ColTreeView->ColumnCount(); ++c)
+            ColTreeView->view()->setColumnHidden(c - 1, ColTreeView->Column(c).Width == 0);
+    } catch (...) {
+    }
+}
+
+long TreeViewControlClass::iconIndex(const QString& eType) {
+    try {
+        forms::ImageList* list = Ruzud->ImageListColTree;
+        try {
+            int pos = list->ListImages(eType).Index;
+            if (pos >= 1) return pos - 1;
+        } catch (...) {
+        }
+        return list->ListImages(QStringLiteral("folder")).Index - 1;
+    } catch (...) {
+        return 6;
+    }
+}
+
+TreeNode* TreeViewControlClass::addRootNode(UniTreeViewMC* tree, const QString& text,
+                                            const QString& key, const QString& imageKey) {
+    try {
+        long img = iconIndex(imageKey);
+        return tree->AddNode(key, text, img, img);
+    } catch (const std::exception& e) {
+        TraceError(e, where("addRootNode"));
+        return nullptr;
+    }
+}
+
+TreeNode* TreeViewControlClass::addParentNode(TreeNode* parent, const QString& text,
+                                              const QString& key, const QString& imageKey) {
+    try {
+        long img = iconIndex(imageKey);
+        return parent->AddChild(key, text, img, img, true);
+    } catch (const std::exception& e) {
+        TraceError(e, where("addParentNode"));
+        return nullptr;
+    }
+}
+
+void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& entries, bool bRemote,
+                                         bool bDoNotAddFile, const QString&) {
+    try {
+        const QString sep = bRemote ? QStringLiteral("/") : QStringLiteral("\\");
+        ChangeNewStdTime();
+        if (parent->ChildCount() >= 1) return;
+        StrUtil& util = *objStrUtil;
+
+        auto suffix = [&](const QStringList& fields, const QString& kind) {
+            if (!bMarkExcluded) return QString();
+            QString path = field(fields, 3);
+            path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            bItemExcluded = IsExcluded(path, kind);
+            return bItemExcluded ? QStringLiteral("gray") : QString();
+        };
+        auto dateCell = [&](TreeNode* node, const QStringList& fields) {
+            if (!bRemote) {
+                node->setCellText(2, field(fields, 1));
+                return;
+            }
+            CalculateDateTime(field(fields, 1));
+            if (arrDisplayZone.size() < 2) throw VbError::SubscriptOutOfRange();
+            // A date that could not be read shows only the zone's name.
+            QString shown = strDateText == kNoDate
+                                ? QString()
+                                : ConvertStdTime(strDateText, arrDisplayZone[0], arrDisplayZone[1]);
+            node->setCellText(2, shown + QLatin1Char(' ') + arrDisplayZone[0]);
+        };
+
+        // Folders first, in listing order.
+        for (const QString& entry : entries) {
+            if (!entry.endsWith(sep)) continue;
+            QStringList fields;
+            util.SplitText(entry, QStringLiteral(">"), fields);
+            const QString& path = field(fields, 3);
+            QString name = util.GetLastPathPart(path.left(path.size() - 1), sep);
+            long img = iconIndex(QStringLiteral("folder") + suffix(fields, QStringLiteral("Folder")));
+            TreeNode* node = parent->AddChild(entry, name, img, img, true);
+            dateCell(node, fields);
+        }
+        if (bDoNotAddFile) return;
+        // Then the files, in listing order.
+        for (const QString& entry : entries) {
+            if (entry.endsWith(sep)) continue;
+            QStringList fields;
+            util.SplitText(entry, QStringLiteral(">"), fields);
+            QString name = util.GetLastPathPart(field(fields, 3), sep);
+            long img = iconIndex(QStringLiteral("file") + suffix(fields, QStringLiteral("File")));
+            TreeNode* node = parent->AddChild(entry, name, img, img, false);
+            if (fields.size() > 1) {
+                QString size = platform::Trim(field(fields, 2));
+                node->setCellText(1, size.isEmpty() ? QString() : GetProperSizeValue(size.toDouble()));
+                dateCell(node, fields);
+            }
+        }
+    } catch (const std::exception& e) {
+        TraceError(e, where("addChildNodes"));
+    }
+}
+
+bool TreeViewControlClass::setRemoteColTreeRoot(UniTreeViewMC* tree, bool bDontDispMsg,
+                                                bool bDoNotAddFile) {
+    try {
+        TreeNode* root = addRootNode(tree, QStringLiteral("My Orvane"), strRemoteRoot,
+                                     QStringLiteral("kestrix"));
+        if (!root) return false;
+        bool listed = PopulateRemoteFolder(root, bDontDispMsg, bDoNotAddFile);
+        root->setExpanded(true);
+        return listed;
+    } catch (const std::exception& e) {
+        TraceError(e, where("setRemoteColTreeRoot"));
+        return false;
+    }
+}
+
+bool TreeViewControlClass::PopulateRemoteTreeView(forms::Form* FilFrm, UniTreeViewMC* TreeView,
+                                                  bool, bool bColTree, bool bDontDispMsg, bool,
+                                                  bool bDoNotAddFile) {
+    const QString name = FilFrm ? FilFrm->Name() : QString();
+    try {
+        Options->WriteTrace(QStringLiteral(" Enter PopulateRemoteTreeView") + name);
+        if (bColTree) {
+            setUpImageList(TreeView, FilFrm);
+            if (!setRemoteColTreeRoot(TreeView, bDontDispMsg, bDoNotAddFile)) {
+                bConnected = false;
+                return false;
+            }
+            Ruzud->setMousePointer(0);
+        }
+        bConnected = true;
+        Ruzud->setMousePointer(0);
+        Options->WriteTrace(QStringLiteral(" Exit PopulateRemoteTreeView") + name);
+        return true;
+    } catch (const std::exception& e) {
+        TraceError(e, where("PopulateRemoteTreeView"));
+        return false;
+    }
+}
+
+bool TreeViewControlClass::PopulateRemoteFolder(TreeNode* node, bool bDontDispMsg,
+                                                bool bDoNotAddFile) {
+    bool result = false;
+    try {
+        Ruzud->setMousePointer(11);
+        if (node->ChildCount() >= 1) return false;
+        node->setExpanded(false);
+        QString path = platform::Trim(objStrUtil->GetKeyField(3, node->Key()));
+        StringCollection entries;
+        colRemoteDirAux.Clear();
+        if (clsController->Cont_GetRemoteDirContents(path, entries, colRemoteDirAux)) {
+            addChildNodes(node, entries, true, bDoNotAddFile, QString());
+            result = true;
+        } else if (!bDontDispMsg) {
+            clsController->GetErrorString();
+            MesgBox->MessageBox(GetMessageText(480) + dav_geterrorstring(), 0, 0, strProductTitle);
+        }
+        // A folder found empty loses its expand button; one with children shows them.
+        if (node->ChildCount() > 0) {
+            node->setHasChildren(true);
+            node->setExpanded(true);
+        } else {
+            node->setHasChildren(false);
+        }
+    } catch (const std::exception& e) {
+        TraceError(e, where("PopulateRemoteFolder"));
+        return false;
+    }
+    return result;
+}
+
+void TreeViewControlClass::Class_Initial(forms::Form* refform) {
+    refOwnerForm = refform;
+    Options->WriteTrace(QStringLiteral("Enter  Class_Initial ") + (refform ? refform->Name() : QString()));
+    Options->WriteTrace(QStringLiteral("Exit  Class_Initial "));
+}
+
+void TreeViewControlClass::ChangeNewStdTime() {
+    if (bDisplayZoneLoaded) return;
+    try {
+        strTimeStampSetting = platform::Trim(Transfer->Trf_ReadUserProfile(QStringLiteral("TimeStamp")));
+    } catch (...) {
+    }
+    try {
+        const QString setting = strTimeStampSetting.isEmpty()
+                                    ? QStringLiteral("PST") + QChar(8) + QStringLiteral("-0800")
+                                    : strTimeStampSetting;
+        arrDisplayZone = setting.split(QChar(8));
+    } catch (...) {
+    }
+    bDisplayZoneLoaded = true;
+}
+
+void TreeViewControlClass::CalculateDateTime(const QString& Timeattribute) {
+    static const QStringList days = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    static const QStringList months = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    try {
+        const QString trimmed = platform::Trim(Timeattribute);
+        if (trimmed.isEmpty()) {
+            strDateText = kNoDate;
+            return;
+        }
+        QString text = Timeattribute;
+        int month = -1;
+        if (days.contains(trimmed.left(3).toUpper())) month = months.indexOf(trimmed.mid(8, 3).toUpper());
+        if (month >= 0) {
+            QString name = months[month].left(1) + months[month].mid(1).toLower();
+            text.replace(name, QStringLiteral("%1").arg(month + 1, 2, 10, QLatin1Char('0')));
+            text = platform::Trim(text);
+            text = platform::Trim(text.left(text.size() - 3));
+            text.remove(QLatin1Char(','));
+            text = platform::Trim(text.mid(3));
+            QStringList parts = text.split(QLatin1Char(' '));
+            if (parts.size() >= 4) {
+                const bool dayFirst = strShortDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
+                text = (dayFirst ? parts[0] + '/' + parts[1] : parts[1] + '/' + parts[0]) + '/' +
+                       parts[2] + ' ' + parts[3];
+            }
+        }
+        std::optional<QDateTime> when = platform::ParseDate(text);
+        if (!when) throw VbError(13, QStringLiteral("Type mismatch"));
+        strDateText = platform::FormatGeneralDate(*when);
+    } catch (const std::exception& e) {
+        strDateText = kNoDate;
+        Options->WriteTrace(QStringLiteral("Error in CalculateDateTime(), Reason : ") + ErrDescription(e));
+    }
+}

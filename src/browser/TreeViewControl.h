@@ -1,0 +1,69 @@
+#pragma once
+// Builds and walks the multi-column trees: the remote backup tree of the main window and the
+// local destination tree of the restore wizard.
+#include <QString>
+#include <QStringList>
+
+#include "platform/Collection.h"
+#include "platform/Global.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/UniTreeViewMC.h"
+
+class TreeViewControlClass {
+public:
+    // The last date that CalculateDateTime produced.
+    QString strDateText;
+    // The last exclusion answer while building nodes.
+    bool bItemExcluded = false;
+    forms::Form* refOwnerForm = nullptr;
+
+    void setUpImageList(forms::UniTreeViewMC* ColTreeView, forms::Form* reffrm);
+    void setUpColumns(forms::UniTreeViewMC* ColTreeView, int nNameWidth, int nSizeWidth,
+                      int nDateWidth);
+    // Zero-based position of an image key in the tree image list; "folder"'s for an unknown key.
+    long iconIndex(const QString& eType);
+    forms::TreeNode* addRootNode(forms::UniTreeViewMC* tree, const QString& text,
+                                 const QString& key, const QString& imageKey);
+    forms::TreeNode* addParentNode(forms::TreeNode* parent, const QString& text,
+                                   const QString& key, const QString& imageKey);
+    // Turns listing entries into child nodes: folders first, then files, each in listing order.
+    void addChildNodes(forms::TreeNode* parent, StringCollection& entries, bool bRemote,
+                       bool bDoNotAddFile, const QString& unused = {});
+    bool setRemoteColTreeRoot(forms::UniTreeViewMC* tree, bool bDontDispMsg, bool bDoNotAddFile);
+    bool PopulateRemoteTreeView(forms::Form* FilFrm, forms::UniTreeViewMC* TreeView,
+                                bool Dontshowfile = false, bool bColTree = false,
+                                bool bDontDispMsg = false, bool bLocalRefresh = false,
+                                bool bDoNotAddFile = false);
+    // Lists a folder node that has no children yet; True when the engine listed it.
+    bool PopulateRemoteFolder(forms::TreeNode* node, bool bDontDispMsg = false,
+                              bool bDoNotAddFile = false);
+    void Class_Initial(forms::Form* refform);
+
+    // Selection walks. TraverseColTree adds the chosen items at and below a starting point to
+    // the restore item set ("D_" folder, "F_" file + path) and the file sizes to the total;
+    // with bFirstNode it starts at nodx's first child. bUrlEncodeKey takes the URL-encoded
+    // path (the delete set).
+    void TraverseColTree(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx, bool bFirstNode,
+                         bool bRemote, bool bDonotAddFileForSync = false,
+                         bool bUrlEncodeKey = false);
+    // Adds one tree level to the search scope set.
+    void TraverseColTreeSearch(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                               bool bFirstNode, bool bRemote, bool bDonotAddFileForSync = false);
+    // Gives nodx's check state to all its descendants.
+    void RefreshColChildChecks(forms::TreeNode* nodx, bool bGrayImage = false);
+    // Unchecks every child of nodx and their descendants.
+    void ColChildUnCheck(forms::TreeNode* nodx, bool bGrayImage = false);
+
+    // Display time zone and listing dates.
+    void ChangeNewStdTime();
+    void CalculateDateTime(const QString& Timeattribute);
+};
+
+extern Global<TreeViewControlClass> TreeViewControl;
+
+// The second collection of the last remote listing (earlier versions while snapshots show).
+extern StringCollection colRemoteDirAux;
+// The display zone: name and offset ("PST", "-0800" unless the profile's "TimeStamp" says).
+extern QStringList arrDisplayZone;
+extern bool bDisplayZoneLoaded;
+extern QString strTimeStampSetting;

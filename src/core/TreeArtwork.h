@@ -1,0 +1,10 @@
+#pragma once
+// Node images of the trees (remote and local), 16 x 16.
+#include <QPixmap>
+#include <QStringList>
+
+namespace artwork {
+// The 24 keys of the tree image list, in list order.
+QStringList TreeImageKeys();
+QPixmap DrawTreeImage(const QString& key);
+}  // namespace artwork

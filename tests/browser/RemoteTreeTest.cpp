@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "../support/TestSupport.h"
+#include "browser/Ruzud.h"
+#include "browser/TreeViewControl.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/Transfer.h"
+#include "platform/AppPaths.h"
+#include "signin/clsController.h"
+
+using namespace testing_support;
+using forms::TreeNode;
+
+namespace {
+// Listings by folder path; a missing path fails with an error text.
+QMap<QString, QStringList>* listings = nullptr;
+QStringList* listed = nullptr;
+
+class ListingEngine : public IServiceEngine {
+public:
+    bool Login(const QString&, const QString&, bool) override { return true; }
+    void Disconnect() override {}
+    void Init(QString&, int&, QString&, QString&) override {}
+    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
+                  bool, bool, int, bool&) override { return 1; }
+    bool GetDirContents(QString& path, StringCollection& e, StringCollection&) override {
+        listed->append(path);
+        if (!listings->contains(path)) return false;
+        for (const QString& s : listings->value(path)) e.Add(s);
+        return true;
+    }
+    QString GetErrorText() override { return "no such folder"; }
+    bool CreateDir(QString&) override { return true; }
+    bool DeleteItem(QString&, long&) override { return true; }
+    bool SearchItem(QString&, QString&, QString&) override { return true; }
+    bool DeleteFolder(QString&, bool, bool) override { return true; }
+    bool RenameItem(QString&, QString&, bool) override { return true; }
+    bool CopyItem(QString&, QString&) override { return true; }
+    QString GetQuotaInfo() override { return "0/0"; }
+    short AccountAction(QString&) override { return 0; }
+    short EnableVersioning(bool&) override { return 1; }
+    short GetAppType() override { return 0; }
+    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
+    bool GetMessageLogin() override { return false; }
+    short GetAccountStatus(const QString&, const QString&) override { return 3; }
+};
+
+QString entry(const QString& date, const QString& size, const QString& path) {
+    return "x>" + date + ">" + size + ">" + path + ">>" + QString(path).replace(" ", "%20");
+}
+
+class RemoteTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listings = &data;
+        listed = &calls;
+        SetServiceEngineFactory([]() -> std::unique_ptr<IServiceEngine> {
+            return std::make_unique<ListingEngine>();
+        });
+        strRemoteRoot = "/users/ann/Files/";
+        strShortDateFormat = "M/d/yyyy";
+        const QString r = strRemoteRoot;
+        data[r] = {entry("Mon, 15 Mar 2010 10:20:30 GMT", "2048", r + "b.txt"),
+                   entry("Tue, 16 Mar 2010 01:00:00 GMT", "", r + "Docs/"),
+                   entry("", "", r + "a.txt"),
+                   entry("Wed, 31 Mar 2010 23:00:00 GMT", "", r + "Music/"),
+                   entry("Thu, 01 Apr 2010 07:59:59 GMT", "0", r + "empty.txt")};
+        data[r + "Docs/"] = {entry("Fri, 02 Apr 2010 12:00:00 GMT", "10", r + "Docs/x.txt")};
+        data[r + "Music/"] = {};
+        tv = Ruzud->ColumnRemoteTreeView;
+        TreeViewControl->setUpColumns(tv, 280, 150, 270);
+    }
+    TreeNode* root() { return tv->NodeItem(1); }
+    QStringList names(TreeNode* n) {
+        QStringList out;
+        for (TreeNode* c = n->Child(); c; c = c->Next()) out << c->Text();
+        return out;
+    }
+    QMap<QString, QStringList> data;
+    QStringList calls;
+    forms::UniTreeViewMC* tv = nullptr;
+};
+}  // namespace
+
+TEST_F(RemoteTree, RootListsFoldersFirstWithCellsInTheDisplayZone) {
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    EXPECT_TRUE(bConnected);
+    EXPECT_EQ(root()->Text(), "My Orvane");
+    EXPECT_EQ(root()->Key(), "/users/ann/Files/");
+    EXPECT_EQ(root()->Image(), TreeViewControl->iconIndex("kestrix"));
+    EXPECT_TRUE(root()->Expanded());
+    EXPECT_EQ(names(root()), QStringList({"Docs", "Music", "b.txt", "a.txt", "empty.txt"}));
+
+    TreeNode* docs = root()->ChildItem(1);
+    TreeNode* b = root()->ChildItem(3);
+    TreeNode* a = root()->ChildItem(4);
+    EXPECT_EQ(docs->Image(), TreeViewControl->iconIndex("folder"));
+    EXPECT_TRUE(docs->HasChildrenFlag());
+    EXPECT_EQ(docs->CellText(1), "");  // folders never show a size
+    EXPECT_EQ(b->Image(), TreeViewControl->iconIndex("file"));
+    EXPECT_EQ(b->CellText(1), "2.00 KB");
+    EXPECT_EQ(a->CellText(1), "");  // blank size
+    // Greenwich times moved eight hours back into PST, across midnight and month ends.
+    EXPECT_EQ(b->CellText(2), "3/15/2010 2:20:30 AM PST");
+    EXPECT_EQ(docs->CellText(2), "3/15/2010 5:00:00 PM PST");
+    EXPECT_EQ(root()->ChildItem(2)->CellText(2), "3/31/2010 3:00:00 PM PST");
+    EXPECT_EQ(a->CellText(2), " PST");  // no date: only the zone's name
+    EXPECT_EQ(calls, QStringList({"/users/ann/Files/"}));
+}
+
+TEST_F(RemoteTree, FoldersAreListedOnceAndAnEmptyOneLosesItsButton) {
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    TreeNode* docs = root()->ChildItem(1);
+    TreeNode* music = root()->ChildItem(2);
+    EXPECT_TRUE(TreeViewControl->PopulateRemoteFolder(docs));
+    EXPECT_FALSE(TreeViewControl->PopulateRemoteFolder(docs));
+    EXPECT_EQ(names(docs), QStringList({"x.txt"}));
+    EXPECT_EQ(calls.count("/users/ann/Files/Docs/"), 1);
+    EXPECT_TRUE(TreeViewControl->PopulateRemoteFolder(music));
+    EXPECT_EQ(music->ChildCount(), 0);
+    EXPECT_FALSE(music->HasChildrenFlag());
+}
+
+TEST_F(RemoteTree, FailedListingTellsUnlessSuppressed) {
+    data.remove("/users/ann/Files/Docs/");
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    TreeNode* docs = root()->ChildItem(1);
+    EXPECT_FALSE(TreeViewControl->PopulateRemoteFolder(docs, true));
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
+    MesgBoxForm::QueueAnswer(0);
+    EXPECT_FALSE(TreeViewControl->PopulateRemoteFolder(docs, false));
+    ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts()[0],
+              QString("Unable to get the contents of this folder as ") + QChar(0x2026) + ".no such folder");
+    EXPECT_FALSE(docs->HasChildrenFlag());
+}
+
+TEST_F(RemoteTree, RootThatCannotBeListedLeavesUsDisconnected) {
+    data.clear();
+    bConnected = true;
+    EXPECT_FALSE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    EXPECT_FALSE(bConnected);
+    EXPECT_EQ(tv->NodeCount(), 1);
+    QStringList trace = TraceLines();
+    EXPECT_TRUE(trace.contains("Enter PopulateRemoteTreeViewRuzud"));
+    EXPECT_FALSE(trace.contains("Exit PopulateRemoteTreeViewRuzud"));
+}
+
+TEST_F(RemoteTree, ProfileZoneAndShortEntries) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    Transfer->Trf_WriteUserProfile("TimeStamp", QString("CET") + QChar(8) + "+0100");
+    const QString r = strRemoteRoot;
+    // An entry with too few fields ends the folder's build; what was added stays.
+    data[r] = {entry("Mon, 15 Mar 2010 10:20:30 GMT", "1", r + "one.txt"), "broken",
+               entry("Mon, 15 Mar 2010 10:20:30 GMT", "1", r + "two.txt")};
+    TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false);
+    EXPECT_EQ(root()->ChildItem(1)->CellText(2), "3/15/2010 11:20:30 AM CET");
+    EXPECT_EQ(names(root()), QStringList({"one.txt"}));
+    EXPECT_TRUE(TraceLines().filter("in procedure addChildNodes of Class Module TreeViewControl").size() == 1);
+}
+
+TEST(TreeDates, EngineDatesUnderBothDayOrders) {
+    struct {
+        QString pattern, in, out;
+    } cases[] = {
+        {"M/d/yyyy", "Mon, 15 Mar 2010 10:20:30 GMT", "3/15/2010 10:20:30 AM"},
+        {"M/d/yyyy", "Mon, 15 Mar 2010 10:20:30 XYZ", "3/15/2010 10:20:30 AM"},  // zone unread
+        {"M/d/yyyy", "", "00/00/00 00:00:00"},
+        {"M/d/yyyy", "garbage", "00/00/00 00:00:00"},
+        {"M/d/yyyy", "Mon, 5 Mar 2010 10:20:30 GMT", "00/00/00 00:00:00"},  // month not at 9-11
+    };
+    for (auto& c : cases) {
+        strShortDateFormat = c.pattern;
+        TreeViewControl->CalculateDateTime(c.in);
+        EXPECT_EQ(TreeViewControl->strDateText, c.out) << c.in.toStdString();
+    }
+    EXPECT_EQ(TreeViewControl->iconIndex("no such key"), TreeViewControl->iconIndex("folder"));
+    EXPECT_EQ(TreeViewControl->iconIndex("folder"), 6);
+}
