@@ -27,6 +27,19 @@ void RuzudForm::CreateControls() {
     ColumnRemoteTreeView->setVisible(false);
     Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
     KXDiskPBar->Move(225, 7150, 3000, 195);
+    Make(lblUserQuota, QStringLiteral("lblUserQuota"));
+    lblUserQuota->Move(3375, 7110, 5000, 255);
+    lblUserQuota->setCaption(QStringLiteral("Your quota: 00000000MB"));
+    Make(lblVersionDisp, QStringLiteral("lblVersionDisp"));
+    lblVersionDisp->Move(225, 600, 8000, 285);
+    lblVersionDisp->setFontBold(true);
+    lblVersionDisp->setCaption(QStringLiteral("Version: 9.5.4"));
+    Make(Trf_ImgRestore, QStringLiteral("Trf_ImgRestore"));
+    Trf_ImgRestore->Move(10680, 600, 1095, 345);
+    Trf_ImgRestore->setToolTipText(QStringLiteral("Restore"));
+    Trf_ImgRestore->setEnabled(false);
+    // Shown with the rest of the toolbar; until then only its enabled state is kept.
+    Trf_ImgRestore->setVisible(false);
     CreateSkinSources();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/ProgressBarXP.h"
 #include "platform/forms/UniTreeViewMC.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 
 class RuzudForm : public forms::Form {
@@ -19,6 +20,11 @@ public:
     // Node images of the remote and local trees.
     forms::ImageList* ImageListColTree = nullptr;
     forms::ProgressBarXP* KXDiskPBar = nullptr;
+    // The quota line under the bar and the header line with the product and the user.
+    forms::Label* lblUserQuota = nullptr;
+    forms::Label* lblVersionDisp = nullptr;
+    // The toolbar's Restore button.
+    forms::PictureBox* Trf_ImgRestore = nullptr;
     forms::Menu* mnuFile = nullptr;
     forms::Menu* mnuConnect = nullptr;
     forms::Menu* mnuDisconnect = nullptr;

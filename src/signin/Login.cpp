@@ -16,6 +16,7 @@
 #include "core/clsRounder.h"
 #include "core/modGeneral.h"
 #include "platform/IniFile.h"
+#include "platform/Locale.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
