@@ -50,6 +50,16 @@ std::function<void(forms::Form*)>& settingsOpener() {
     return opener;
 }
 
+// The window's text font: Tahoma 8.25, or the narrow face that takes its place where Tahoma is
+// not installed (the wider default face would not fit the window's labels).
+void useTahoma(QWidget* w) {
+    QFont f = w->font();
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
+    f.setPointSizeF(8.25);
+    w->setFont(f);
+}
+
 void showMessage(const QString& text, int icon) {
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
@@ -111,10 +121,7 @@ void LoginForm::CreateControls() {
     Make(lblPassword, QStringLiteral("lblPassword"));
     lblPassword->Move(2120, 2070, 975, 255);
     lblPassword->setCaption(QStringLiteral("Password"));
-    for (forms::Label* l : {lblUsername, lblPassword}) {
-        l->setFontName(QStringLiteral("Tahoma"));
-        l->setFontSize(8.25);
-    }
+    for (forms::Label* l : {lblUsername, lblPassword}) useTahoma(l->widget());
 
     Make(txtUserName, QStringLiteral("txtUserName"));
     txtUserName->Move(2910, 1575, 3705, 300);
@@ -126,8 +133,7 @@ void LoginForm::CreateControls() {
     txtPassword->onGotFocus = [this] { txtPassword_GotFocus(); };
     for (forms::TextBox* t : {static_cast<forms::TextBox*>(txtUserName),
                               static_cast<forms::TextBox*>(txtPassword)}) {
-        t->setFontName(QStringLiteral("Tahoma"));
-        t->setFontSize(8.25);
+        useTahoma(t->widget());
     }
 
     Make(Animation1, QStringLiteral("Animation1"));
@@ -138,11 +144,10 @@ void LoginForm::CreateControls() {
     chk_ssllogin->Move(2910, 2670, 1995, 315);
     chk_ssllogin->setCaption(QStringLiteral("SSL Encryption"));
     Make(ChkRemPasswd, QStringLiteral("ChkRemPasswd"));
-    ChkRemPasswd->Move(2910, 3000, 4035, 315);
+    ChkRemPasswd->Move(2910, 3000, 4230, 315);
     ChkRemPasswd->setCaption(QStringLiteral("Remember Username/Email address and Password"));
     for (forms::CheckBox* c : {chk_ssllogin, ChkRemPasswd}) {
-        c->setFontName(QStringLiteral("Tahoma"));
-        c->setFontSize(8.25);
+        useTahoma(c->widget());
         c->onKeyPress = [this](int& k) { chk_KeyPress(k); };
     }
 

@@ -42,6 +42,8 @@ void CheckBox::setValue(int v) {
 void CheckBox::setBackColor(unsigned color) {
     QPalette pal = box()->palette();
     pal.setColor(QPalette::Window, VbColor(color));
+    // A button fills its background with the button colour.
+    pal.setColor(QPalette::Button, VbColor(color));
     box()->setPalette(pal);
     box()->setAutoFillBackground(true);
 }
