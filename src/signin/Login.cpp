@@ -15,7 +15,9 @@
 #include "core/WindowKit.h"
 #include "core/clsRounder.h"
 #include "core/modGeneral.h"
+#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "platform/TextFile.h"
 #include "platform/Locale.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
@@ -237,6 +239,11 @@ void LoginForm::Form_Load() {
     bLoginAbort = false;
     step([&] { setMousePointer(forms::vbDefault); });
     step([&] { ReadIni(); });
+    // The profile lives in the data folder, which the first run of the client makes (owner-only,
+    // as it holds secrets).
+    step([&] {
+        if (!platform::FolderExists(DataFolder())) platform::CreateOwnerOnlyFolder(DataFolder());
+    });
     step([&] {
         if (Transfer->Trf_ReadUserProfile(QStringLiteral("TempFolder")).isEmpty())
             Transfer->Trf_WriteUserProfile(QStringLiteral("TempFolder"), QString());
@@ -612,7 +619,10 @@ void LoginForm::runDoLogin() {
         writeFirstLoginMarker();
     });
     bFirstLogin = false;
-    step([&] { WriteProfileToRegistry(QStringLiteral("CurrLogin"), platform::Trim(name)); });
+    step([&] {
+        WriteProfileToRegistry(QStringLiteral("CurrLogin"),
+                               platform::Trim(QString(name).remove(QChar(10))));
+    });
     step([&] { setMousePointer(forms::vbDefault); });
     step([&] {
         cmdCancel->setEnabled(true);
