@@ -161,18 +161,26 @@ void frmSelectUserNameForm::cmdOK_MouseUp(int Button, int, float, float) {
     lbl_cmdOK_MouseUp(0, 0, 0, 0);
 }
 
+// Enter and Esc end with the handler that takes them: the box does not pass them on to the
+// body, which would take them a second time.
 void frmSelectUserNameForm::Combo1_KeyDown(int& KeyCode, int) {
-    if (KeyCode == forms::vbKeyReturn)
+    if (KeyCode == forms::vbKeyReturn) {
+        KeyCode = 0;
         lbl_cmdOK_MouseUp(0, 0, 0, 0);
-    else if (KeyCode == forms::vbKeyEscape)
+    } else if (KeyCode == forms::vbKeyEscape) {
+        KeyCode = 0;
         PicClose_Click();
+    }
 }
 
 void frmSelectUserNameForm::Picture2_KeyDown(int& KeyCode, int) {
-    if (KeyCode == forms::vbKeyReturn)
+    if (KeyCode == forms::vbKeyReturn) {
+        KeyCode = 0;
         cmdOK_MouseUp(0, 0, 0, 0);
-    else if (KeyCode == forms::vbKeyEscape)
+    } else if (KeyCode == forms::vbKeyEscape) {
+        KeyCode = 0;
         PicClose_Click();
+    }
 }
 
 void frmSelectUserNameForm::PicClose_Click() {
