@@ -41,6 +41,7 @@ void RuzudForm::CreateControls() {
     // Shown with the rest of the toolbar; until then only its enabled state is kept.
     Trf_ImgRestore->setVisible(false);
     CreateSkinSources();
+    CreateCommandControls();
 }
 
 void RuzudForm::Form_Load() {

@@ -58,9 +58,26 @@ public:
     // Sizes the window to the desktop work area.
     void GetDesktopRectt();
 
+    // ---- Restore, delete and refresh commands (RuzudCommands.cpp) ----
+    // Their toolbar buttons.
+    forms::PictureBox* Trf_ImgRestore = nullptr;
+    forms::PictureBox* Pict_Refresh = nullptr;
+    forms::PictureBox* Pict_Delete = nullptr;
+    forms::PictureBox* Pic_Rem_Delete = nullptr;
+    // Restore: the checked items become the restore item set; the destination window opens.
+    void Trf_ImgRestoreClick();
+    // Delete from the toolbar: the checked items are listed in the delete window.
+    void DeleteButtonClick();
+    // Lists the delete set (the checked items, or the search window's when it deletes its
+    // results) in the delete window and shows it.
+    void DeleteRemotecontents();
+    // Lists the account's root again; expanded folders and check marks are gone.
+    void RefreshRemoteTree();
+
 protected:
     void CreateControls() override;
     void CreateSkinSources();
+    void CreateCommandControls();
     void Form_Load() override;
 };
 

@@ -98,7 +98,8 @@ TreeNode* TreeViewControlClass::addParentNode(TreeNode* parent, const QString& t
 void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& entries, bool bRemote,
                                          bool bDoNotAddFile, const QString&) {
     try {
-        const QString sep = bRemote ? QStringLiteral("/") : QStringLiteral("\\");
+        // Local paths are POSIX paths as well.
+        const QString sep = QStringLiteral("/");
         ChangeNewStdTime();
         if (parent->ChildCount() >= 1) return;
         StrUtil& util = *objStrUtil;

@@ -57,6 +57,25 @@ public:
     // Display time zone and listing dates.
     void ChangeNewStdTime();
     void CalculateDateTime(const QString& Timeattribute);
+
+    // ---- The local destination tree (restore wizard) ----
+    // Builds "My Files" (the user's special folders) with "My Computer" (one node per drive of
+    // refform's drive list "Drive1"). bDoNotAddFile leaves files out of the tree.
+    void PopulateLocalTreeView(forms::UniTreeViewMC* TreeView, forms::Form* refform,
+                               bool bColTree = false, bool bDoNotAddFile = false,
+                               bool bExchnageRestore = false);
+    // One level of a local folder as LocalTreeEntry texts ("counter>date>size>path", folder
+    // paths ending with "/"), names in order. Path ends with "/"; ftype is the name pattern.
+    StringCollection GetLocalFolderContents(const QString& Path, const QString& ftype,
+                                            bool Dontshowfile = false,
+                                            bool bExchangeRestore = false);
+    // Lists a local folder or drive node that has no children yet.
+    void PopulateLocalFolder(forms::TreeNode* node, bool bDoNotAddFile = false,
+                             bool bExchangeRestore = false, bool bDoNotExpand = false);
+
+private:
+    void setLocalColTreeRoot(forms::UniTreeViewMC* tree, forms::Form* refform,
+                             bool& bDoNotAddFile, bool bExchangeRestore);
 };
 
 extern Global<TreeViewControlClass> TreeViewControl;

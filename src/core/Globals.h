@@ -75,6 +75,7 @@ struct TransferProgressRecord {
     double dFileSize = 0;
     QString timeelapsed;
     QString TimeRemaining;
+    short iFileProg = 0;
     short iTotalProg = 0;
     QString sTrfRate;
     short engNumber = 0;

@@ -6,7 +6,16 @@
 
 namespace forms {
 class Form;
-}
+class UniTreeViewMC;
+}  // namespace forms
+
+// A node of the older single-column local tree, as the drop-target check reads it: its image
+// key ("file", "mycomp", "folder", "open", "Drive", "CDROM") and its full path in the tree
+// ("My Computer" and a separator, then the local path).
+struct LegacyTreeNode {
+    QString Image;
+    QString FullPath;
+};
 
 class TransferClass {
 public:
@@ -44,6 +53,16 @@ public:
     void Trf_DisableComponent();
     // Refreshes the quota bar and line from the engine's quota reply.
     void Trf_UpdateKestrixDiskInfo();
+
+    // ---- Restore wizard: the destination check and the local tree's selection ----
+    // True when the restore item set is not empty and the destination window's selected local
+    // node can take a restore; every refusal is told in one message box.
+    bool Trf_validateRestoreData(forms::Form* reffrm);
+    // The same check for a drop target of the older single-column tree (no window uses it).
+    bool Trf_validateDnDRestoreData(const LegacyTreeNode& dndnode);
+    // The selected node's local path (key field 3, trimmed, "//" collapsed). Raises error 91
+    // when nothing is selected.
+    QString Trf_getLocalSelectedItemPath(forms::UniTreeViewMC* TreeView);
 };
 
 extern Global<TransferClass> Transfer;

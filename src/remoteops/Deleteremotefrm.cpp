@@ -1,6 +1,8 @@
 #include "remoteops/Deleteremotefrm.h"
 
+#include "browser/Ruzud.h"
 #include "core/Globals.h"
+#include "platform/forms/KeyCodes.h"
 #include "core/WindowKit.h"
 #include "platform/Runtime.h"
 
@@ -19,6 +21,34 @@ void DeleteremotefrmForm::CreateControls() {
     Delfilepathtxt->setFontName(QStringLiteral("Tahoma"));
     Delfilepathtxt->setFontSize(8.25);
     Delfilepathtxt->setWordWrap(true);
+
+    Make(lblSyncCaption, QStringLiteral("lblSyncCaption"));
+    lblSyncCaption->Move(360, 120, 6180, 240);
+    Make(LstSyncData, QStringLiteral("LstSyncData"));
+    LstSyncData->Move(360, 360, 6180, 1500);
+    LstSyncData->setLocked(true);
+    Make(cmdDeleteSync, QStringLiteral("cmdDeleteSync"));
+    cmdDeleteSync->Move(4020, 2160, 1095, 345);
+    Make(cmdCancel, QStringLiteral("cmdCancel"));
+    cmdCancel->Move(5445, 2160, 1095, 345);
+    cmdCancel->setToolTipText(QStringLiteral("Cancel"));
+    cmdCancel->onMouseUp = [this](int b, int, float, float) {
+        if (b != forms::vbRightButton) cmdCancel_Click();
+    };
+    Make(lbl_cmdCancel, QStringLiteral("lbl_cmdCancel"), cmdCancel->container());
+    lbl_cmdCancel->Move(60, 45, 990, 255);
+    lbl_cmdCancel->setAlignment(2);
+    lbl_cmdCancel->setCaption(QStringLiteral("&Cancel"));
+    lbl_cmdCancel->onMouseUp = cmdCancel->onMouseUp;
+}
+
+void DeleteremotefrmForm::cmdCancel_Click() {
+    bDeleteCancel = true;
+    try {
+        Ruzud->setMousePointer(forms::vbDefault);
+    } catch (...) {
+    }
+    Unload();
 }
 
 void DeleteremotefrmForm::Form_Load() {

@@ -72,12 +72,12 @@ TEST(Monitor, UpdateCopiesRedrawsAndAnswersStop) {
     EXPECT_EQ(TransferProgress.sFileName, "a.txt");
     EXPECT_EQ(TransferProgress.iTotalProg, 50);
     EXPECT_EQ(TransferProgress.dTotalBuffer, 50);
-    EXPECT_EQ(frmProgressDisplay->Caption().left(4), "50% ");
+    EXPECT_EQ(frmProgressDisplay->PrgbarRsyncTotal->Value(), 50);
     // The window's drawing clears the one-shot flag.
     EXPECT_FALSE(TransferProgress.bTransferView);
 
     // Stop pressed before a call: the call still copies and redraws, then answers 0.
-    frmProgressDisplay->cmdStop_Click();
+    frmProgressDisplay->btnStopTransfer_Click();
     c.file = "b.txt";
     EXPECT_EQ(c.run(m), 0);
     EXPECT_EQ(TransferProgress.sFileName, "b.txt");

@@ -1,0 +1,563 @@
+// The destination check and the start of a restore from the destination window: refusals,
+// the options handed to the engine, what follows the engine's answer, and the session log.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "RestoreTestSupport.h"
+#include "core/MesgBox.h"
+#include "core/Options.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/IniFile.h"
+#include "platform/Shell.h"
+#include "platform/TextFile.h"
+#include "remoteops/frmSearchRemote.h"
+#include "restore/frmProgressDisplay.h"
+#include "restore/frmreswizscr3.h"
+#include "restore/wizard.h"
+
+using namespace restoretest;
+using namespace testing_support;
+using forms::TreeNode;
+
+namespace {
+
+// Makes a folder read-only for real. Root writes anywhere whatever the permissions say, so as
+// root a read-only tmpfs is mounted over the folder, in a mount namespace of this test process
+// alone (it goes when the process ends); otherwise the folder loses its write permission.
+// Returns why it could not, or "".
+QString makeReadOnly(const QString& folder) {
+    if (::geteuid() != 0)
+        return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0 ? QString()
+                                                                         : QString(strerror(errno));
+    static bool privateNamespace = false;
+    if (!privateNamespace) {
+        if (::unshare(CLONE_NEWNS) != 0) return QString("unshare: ") + strerror(errno);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QString("mount --make-rprivate: ") + strerror(errno);
+        privateNamespace = true;
+    }
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") !=
+        0)
+        return QString("mount: ") + strerror(errno);
+    return QString();
+}
+
+QString transferLog() {
+    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
+                                                   : QString();
+}
+
+// Whether the transfer log has a line of that level text ending in the message.
+bool logged(const QString& level, const QString& message) {
+    for (const QString& line : transferLog().split("\r\n"))
+        if (line.startsWith(level) && line.endsWith(message)) return true;
+    return false;
+}
+
+// A scripted engine: records the restore call and answers as set.
+struct Script {
+    short status = 1;
+    QString error = "engine error";
+    bool throws = false;
+    QString sessionPath;  // written as the details file's session log, as the engine does
+    std::function<void()> during;
+    int restores = 0;
+    QString destination;
+    bool uncompress = false, incremental = true, mirror = true, original = true;
+    int reserved = -1;
+    QStringList items;
+};
+Script* script = nullptr;
+
+class ScriptedEngine : public IServiceEngine {
+  public:
+    bool Login(const QString&, const QString&, bool) override { return true; }
+    void Disconnect() override {}
+    void Init(QString&, int&, QString&, QString&) override {}
+    short Restore(StringCollection& items, double&, const QString&, const QString&,
+                  const QString& dest, bool uncompress, bool incremental, bool mirror, int reserved,
+                  bool& original) override {
+        ++script->restores;
+        script->items = items.items();
+        script->destination = dest;
+        script->uncompress = uncompress;
+        script->incremental = incremental;
+        script->mirror = mirror;
+        script->reserved = reserved;
+        script->original = original;
+        if (!script->sessionPath.isNull()) {
+            platform::IniDocument ini =
+                platform::IniDocument::Load(DataFolder() + "/OrvaneDetails.ini");
+            ini.SetValue("Orvane", "SessionFileRestore", script->sessionPath);
+            ini.Save(DataFolder() + "/OrvaneDetails.ini");
+        }
+        if (script->during) script->during();
+        if (script->throws) throw VbError(5, "engine failed");
+        return script->status;
+    }
+    bool GetDirContents(QString&, StringCollection&, StringCollection&) override { return true; }
+    QString GetErrorText() override { return script->error; }
+    bool CreateDir(QString&) override { return true; }
+    bool DeleteItem(QString&, long&) override { return true; }
+    bool SearchItem(QString&, QString&, QString&) override { return true; }
+    bool DeleteFolder(QString&, bool, bool) override { return true; }
+    bool RenameItem(QString&, QString&, bool) override { return true; }
+    bool CopyItem(QString&, QString&) override { return true; }
+    QString GetQuotaInfo() override { return "0/0"; }
+    short AccountAction(QString&) override { return 0; }
+    short EnableVersioning(bool&) override { return 1; }
+    short GetAppType() override { return 0; }
+    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
+    bool GetMessageLogin() override { return false; }
+    short GetAccountStatus(const QString&, const QString&) override { return 3; }
+};
+
+class RestoreStart : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        script = &s;
+        SetServiceEngineFactory(
+            []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<ScriptedEngine>(); });
+        ASSERT_TRUE(clsController->Cont_login("ann", "pw"));
+        QDir().mkpath(home.desktop() + "/Work");
+        w = frmreswizscr3.instance();
+        tree = frmreswizscr3->LocalTreeView;
+        files = tree->NodeItem(1);
+        desktop = Child(files, "Desktop");
+    }
+    // Fills the restore set as the main window's Restore does.
+    void fillSet() {
+        colRestoreItemSet.Clear();
+        colRestoreItemSet.Add("F_/users/ann/Files/a.txt");
+        dRestoreSetSize = 5;
+    }
+    // Selects the node and presses Restore; returns the message texts shown.
+    QStringList pressRestore(TreeNode* node) {
+        tree->setSelectedItem(node);
+        MesgBoxForm::AnsweredTexts().clear();
+        for (int i = 0; i < 4; ++i) MesgBoxForm::QueueAnswer(7);
+        w->wiz_res3_next_Click();
+        MesgBoxForm::QueuedAnswers().clear();
+        return MesgBoxForm::AnsweredTexts();
+    }
+    Script s;
+    Home home;
+    frmreswizscr3Form* w = nullptr;
+    forms::UniTreeViewMC* tree = nullptr;
+    TreeNode* files = nullptr;
+    TreeNode* desktop = nullptr;
+};
+
+const QString k129 = "Select the folder/drive under 'My Files' to restore your data.";
+const QString k131 =
+    "Unable to continue with the restore operation. Ensure that disk is not full or write "
+    "protected.";
+const QString k133 = "Do you want to view the logs for the restore operation now?\r\n\r\n";
+}  // namespace
+
+TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
+    // A read-only folder in the desktop, and a read-only drive of its own.
+    const QString readOnly = home.desktop() + "/ReadOnly";
+    const QString roDrive = NewTempFolder() + "/rodrive";
+    QDir().mkpath(readOnly);
+    QDir().mkpath(roDrive);
+    const QString why = makeReadOnly(readOnly);
+    if (!why.isEmpty())
+        GTEST_SKIP() << "cannot make a folder read-only here: " << why.toStdString();
+    ASSERT_EQ(makeReadOnly(roDrive), "");
+    ASSERT_FALSE(objStrUtil->IsFolderWritable(readOnly));
+    WriteFile(home.mountinfo, FileBytes(home.mountinfo) + "9 1 0:77 / " + roDrive.toUtf8() +
+                                  " ro - ext4 /dev/vdz rw\n");
+    frmreswizscr3.Unload();
+    bExitingWizard = true;  // closing keeps the set (an earlier wizard has been left)
+    w = frmreswizscr3.instance();
+    tree = frmreswizscr3->LocalTreeView;
+    files = tree->NodeItem(1);
+    desktop = Child(files, "Desktop");
+
+    TreeNode* pictures = Child(files, "Pictures");
+    StringCollection fileEntry;
+    fileEntry.Add("99>1/1/2024>12>" + home.root + "/Pictures//photo.jpg");
+    TreeViewControl->addChildNodes(pictures, fileEntry, false, false);
+    TreeNode* photo = Child(pictures, "photo.jpg");
+    ASSERT_NE(photo, nullptr);
+    TreeNode* missing = Child(desktop, "Work");
+    QDir(home.desktop() + "/Work").removeRecursively();
+    TreeNode* roDriveNode = Child(Child(files, "My Computer"), roDrive);
+    ASSERT_NE(roDriveNode, nullptr);
+    TreeNode* roFolder = Child(desktop, "ReadOnly");
+    ASSERT_NE(roFolder, nullptr);
+
+    struct Case {
+        const char* what;
+        TreeNode* node;
+        bool emptySet;
+        QStringList messages;
+        QString logLine;
+    } cases[] = {
+        {"nothing selected",
+         nullptr,
+         false,
+         {k129, "Click on a folder/drive under 'My Files' to restore your data."},
+         ""},
+        {"nothing selected, nothing to restore",
+         nullptr,
+         true,
+         {k129, "Select\"'My Orvane'\"contents for restore "},
+         ""},
+        {"My Computer", Child(files, "My Computer"), false, {k129}, ""},
+        {"My Files", files, false, {k129}, ""},
+        {"a file", photo, false, {k129}, ""},
+        {"a read-only folder",
+         roFolder,
+         false,
+         {k131},
+         "Unable to continue the restore operation. Check the permissions of the destination "
+         "folder : " +
+             readOnly + "/"},
+        {"a read-only drive",
+         roDriveNode,
+         false,
+         {k131},
+         "Unable to continue the restore operation. Make sure that the disk is not full or write "
+         "protected."},
+        {"a folder removed after the tree was built",
+         missing,
+         false,
+         {k131},
+         "Unable to continue the restore operation. Check the permissions of the destination "
+         "folder : " +
+             home.desktop() + "/Work/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.emptySet)
+            colRestoreItemSet.Clear();
+        else
+            fillSet();
+        if (platform::FileExists(TransferLogPath())) platform::DeleteFile(TransferLogPath());
+        EXPECT_EQ(pressRestore(c.node), c.messages);
+        if (c.logLine.isEmpty())
+            EXPECT_FALSE(transferLog().contains("Unable to continue"));
+        else
+            EXPECT_TRUE(logged("Information : ", c.logLine)) << transferLog().toStdString();
+        EXPECT_EQ(s.restores, 0);
+        EXPECT_EQ(colRestoreItemSet.Count(), c.emptySet ? 0 : 1);
+        EXPECT_FALSE(bRestoreRunning);
+        EXPECT_TRUE(w->IsLoaded());
+        EXPECT_TRUE(w->wiz_res3_next->Enabled());
+    }
+}
+
+TEST_F(RestoreStart, ValidationTable) {
+    TreeNode* pictures = Child(files, "Pictures");
+    StringCollection fileEntry;
+    fileEntry.Add("99>1/1/2024>12>" + home.root + "/Pictures//photo.jpg");
+    TreeViewControl->addChildNodes(pictures, fileEntry, false, false);
+    TreeNode* work = Child(desktop, "Work");
+    TreeNode* root = Child(Child(files, "My Computer"), "/");
+    const QString gone = home.root + "/Videos";
+    const QString unreadableTable = NewTempFolder() + "/no-table";
+    struct Case {
+        const char* what;
+        TreeNode* node;
+        bool emptySet;
+        QString table;  // mount table to use ("" keeps the home's)
+        QStringList messages;
+        bool valid;
+    } cases[] = {
+        {"empty set", work, true, "", {"Select\"'My Orvane'\"contents for restore "}, false},
+        {"no selection",
+         nullptr,
+         false,
+         "",
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {"My Computer",
+         Child(files, "My Computer"),
+         false,
+         "",
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {"a file",
+         Child(pictures, "photo.jpg"),
+         false,
+         "",
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {"a missing folder",
+         Child(files, "Videos"),
+         false,
+         "",
+         {gone + "/ folder is not available "},
+         false},
+        {"no drive holds it",
+         work,
+         false,
+         unreadableTable,
+         {"Selected drive does not exist."},
+         false},
+        {"a folder below a special folder", work, false, "", {}, true},
+        {"a drive, without any drive check", root, false, unreadableTable, {}, true},
+        {"My Files", files, false, "", {}, true},
+    };
+    QDir(gone).removeRecursively();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::SetMountInfoFile(c.table.isEmpty() ? home.mountinfo : c.table);
+        if (c.emptySet)
+            colRestoreItemSet.Clear();
+        else
+            fillSet();
+        tree->setSelectedItem(c.node);
+        MesgBoxForm::AnsweredTexts().clear();
+        for (int i = 0; i < c.messages.size(); ++i) MesgBoxForm::QueueAnswer(0);
+        EXPECT_EQ(Transfer->Trf_validateRestoreData(w), c.valid);
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), c.messages);
+        EXPECT_EQ(TraceLines().last(),
+                  QString("Exit Trf_validateRestoreData") + (c.valid ? "True" : "False"));
+        EXPECT_EQ(tree->SelectedItem(), c.node);
+    }
+}
+
+TEST_F(RestoreStart, TheOlderTreesDropCheck) {
+    const QString extra = NewTempFolder();
+    WriteFile(home.mountinfo,
+              FileBytes(home.mountinfo) + "7 1 8:33 / /media/absent rw - vfat /dev/sdc1 rw\n");
+    struct Case {
+        LegacyTreeNode node;
+        QStringList messages;
+        bool valid;
+    } cases[] = {
+        {{"file", "My Computer/" + extra + "/a.txt"},
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {{"mycomp", "My Computer"},
+         {"Click on a folder/drive under 'My Files' to restore your data."},
+         false},
+        {{"folder", "My Computer/" + extra + "/gone/"},
+         {extra + "/gone/ folder is not available "},
+         false},
+        {{"open", "My Computer/" + extra + "/"}, {}, true},
+        {{"Drive", "My Computer//media/absent"},
+         {"Selected /media/absent  drive is not ready. "},
+         false},
+        {{"CDROM", "My Computer//media/none"}, {"The selected drive does not exist."}, false},
+        {{"Drive", "My Computer//"}, {}, true},
+        {{"something", "My Computer/x"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node.FullPath.toStdString());
+        MesgBoxForm::AnsweredTexts().clear();
+        for (int i = 0; i < c.messages.size(); ++i) MesgBoxForm::QueueAnswer(0);
+        EXPECT_EQ(Transfer->Trf_validateDnDRestoreData(c.node), c.valid);
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), c.messages);
+        EXPECT_EQ(TraceLines().last(),
+                  QString("Exit Trf_validateDnDRestoreData") + (c.valid ? "True" : "False"));
+    }
+}
+
+TEST_F(RestoreStart, TheEngineGetsTheCollapsedPathAndTheOptions) {
+    struct Case {
+        const char* uncomp;  // nullptr: not stored
+        bool uncompress;
+    } cases[] = {{nullptr, false}, {"", false},  {"0", false},
+                 {"1", true},      {"-1", true}, {"abc", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uncomp ? c.uncomp : "(none)");
+        if (c.uncomp) Transfer->Trf_WriteUserProfile("UNCOMP", c.uncomp);
+        if (!frmreswizscr3.IsLoaded()) {
+            w = frmreswizscr3.instance();
+            tree = frmreswizscr3->LocalTreeView;
+            desktop = Child(tree->NodeItem(1), "Desktop");
+        }
+        fillSet();
+        const int before = s.restores;
+        EXPECT_EQ(pressRestore(Child(desktop, "Work")), QStringList({k133}));
+        ASSERT_EQ(s.restores, before + 1);
+        EXPECT_EQ(s.uncompress, c.uncompress);
+        EXPECT_EQ(s.destination, home.desktop() + "/Work/");
+        EXPECT_EQ(s.items, QStringList({"F_/users/ann/Files/a.txt"}));
+        EXPECT_FALSE(s.incremental);
+        EXPECT_FALSE(s.mirror);
+        EXPECT_EQ(s.reserved, 0);
+        EXPECT_FALSE(s.original);
+        EXPECT_EQ(strRestoreDestPath, home.desktop() + "/Work/");
+        // The wizard is left: sets empty, window gone, flags clear.
+        EXPECT_EQ(colRestoreItemSet.Count(), 0);
+        EXPECT_EQ(dRestoreSetSize, 0);
+        EXPECT_FALSE(bRestoreRunning);
+        EXPECT_FALSE(frmreswizscr3.IsLoaded());
+        EXPECT_TRUE(bExitingWizard);
+    }
+}
+
+TEST_F(RestoreStart, WhatTheUserIsToldAfterTheEngine) {
+    const QString notCompleted = "The restore was not completed.";
+    const QString failedItems = "2 item(s) could not be restored; the session log names them.";
+    const QString stopped = "The restore was stopped by the user.";
+    struct Case {
+        const char* what;
+        short status;
+        bool throws;
+        QString error;
+        QStringList messages;
+        QString errorLine;  // the transfer log's error line ("" for none)
+    } cases[] = {
+        {"completed", 1, false, "", {k133}, ""},
+        {"some items failed",
+         2,
+         false,
+         failedItems,
+         {notCompleted + "\r\nReason: " + failedItems, k133},
+         notCompleted + " Reason: " + failedItems},
+        {"stopped",
+         0,
+         false,
+         stopped + "\r\nsecond line",
+         {notCompleted + "\r\nReason: " + stopped, k133},
+         notCompleted + " Reason: " + stopped},
+        {"the engine call failed", 0, true, "stale", {notCompleted, k133}, notCompleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.status = c.status;
+        s.throws = c.throws;
+        s.error = c.error;
+        strEngineError = "an older error";
+        if (!frmreswizscr3.IsLoaded()) {
+            w = frmreswizscr3.instance();
+            tree = frmreswizscr3->LocalTreeView;
+            desktop = Child(tree->NodeItem(1), "Desktop");
+        }
+        fillSet();
+        if (platform::FileExists(TransferLogPath())) platform::DeleteFile(TransferLogPath());
+        EXPECT_EQ(pressRestore(Child(desktop, "Work")), c.messages);
+        EXPECT_EQ(logged("Information : ", "Completed the Restore."), c.errorLine.isEmpty());
+        if (c.errorLine.isEmpty())
+            EXPECT_FALSE(transferLog().contains("Error       : "));
+        else
+            EXPECT_TRUE(logged("Error       : ", c.errorLine)) << transferLog().toStdString();
+        EXPECT_FALSE(bRestoreRunning);
+        EXPECT_EQ(colRestoreItemSet.Count(), 0);
+        EXPECT_FALSE(frmProgressDisplay.IsLoaded());
+        EXPECT_FALSE(frmreswizscr3.IsLoaded());
+        EXPECT_EQ(Ruzud->MousePointer(), 0);
+    }
+}
+
+TEST_F(RestoreStart, AFailureInsideTheStartLeavesEverythingUsable) {
+    // The destination window goes away while the engine runs.
+    s.during = [] { frmreswizscr3.Unload(); };
+    fillSet();
+    EXPECT_EQ(pressRestore(Child(desktop, "Work")), QStringList());
+    EXPECT_EQ(s.restores, 1);
+    EXPECT_FALSE(bRestoreRunning);
+    EXPECT_FALSE(JobProgressCheck());
+    EXPECT_EQ(Ruzud->MousePointer(), 0);
+    EXPECT_TRUE(TraceLines().contains(
+        "Error in procedure ConfiremRestore of form frmreswizscr3. Reason: The window was closed "
+        "during the restore"));
+    // The window opens again, usable.
+    s.during = nullptr;
+    w = frmreswizscr3.instance();
+    tree = frmreswizscr3->LocalTreeView;
+    fillSet();
+    EXPECT_EQ(pressRestore(Child(Child(tree->NodeItem(1), "Desktop"), "Work")),
+              QStringList({k133}));
+    EXPECT_EQ(s.restores, 2);
+}
+
+TEST_F(RestoreStart, MinimizedMainWindowAndRestoresFromTheSearchWindow) {
+    // Minimized: the other question, and the window stays loaded but hidden.
+    Ruzud->Show();
+    Ruzud->setWindowState(forms::vbMinimized);
+    fillSet();
+    EXPECT_EQ(
+        pressRestore(Child(desktop, "Work")),
+        QStringList({"Do you want to view the logs for the restore operation now? \r\n\r\n"}));
+    EXPECT_TRUE(frmreswizscr3.IsLoaded());
+    EXPECT_FALSE(w->Visible());
+    EXPECT_TRUE(w->Enabled());
+    EXPECT_EQ(colRestoreItemSet.Count(), 0);
+    Ruzud->setWindowState(forms::vbNormal);
+
+    // From the search window: it comes back after the question, and only when it closes does
+    // the destination window go.
+    bRestoreFromSearch = true;
+    bool searchShown = false, destinationLoadedMeanwhile = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!frmSearchRemote.IsLoaded() || !frmSearchRemote->IsShownModal()) return;
+        searchShown = true;
+        destinationLoadedMeanwhile = frmreswizscr3.IsLoaded();
+        frmSearchRemote->Hide();
+    });
+    watch.start();
+    fillSet();
+    EXPECT_EQ(pressRestore(Child(Child(tree->NodeItem(1), "Desktop"), "Work")),
+              QStringList({k133}));
+    EXPECT_TRUE(searchShown);
+    EXPECT_TRUE(destinationLoadedMeanwhile);
+    EXPECT_FALSE(bRestoreFromSearch);
+    EXPECT_FALSE(frmreswizscr3.IsLoaded());
+}
+
+TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
+    QString args;
+    {
+        const QString dir = NewTempFolder();
+        args = dir + "/args";
+        WriteFile(dir + "/o.sh",
+                  QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(args).toUtf8());
+        QFile::setPermissions(dir + "/o.sh", QFile::ReadOwner | QFile::ExeOwner);
+        platform::SetShellOpener({dir + "/o.sh"});
+    }
+    const QString session = DataFolder() + "/Session";
+    QDir().mkpath(session + "/sub");
+    const QString good = session + "/Restore 01-02-2024  10-00-00.txt";
+    WriteFile(good, "log");
+    WriteFile(session + "/sub/nested.txt", "log");
+    const QString outside = NewTempFolder() + "/secret.txt";
+    WriteFile(outside, "secret");
+    QFile::link(outside, session + "/link.txt");
+    struct Case {
+        QString path;
+        bool opened;
+    } cases[] = {{good, true},
+                 {session + "/sub/nested.txt", true},
+                 {session + "/../Session/" + QFileInfo(good).fileName(), true},
+                 {outside, false},
+                 {session + "/link.txt", false},
+                 {session + "/missing.txt", false},
+                 {session, false},
+                 {session + "/../orvane.ini", false},
+                 {"", false},
+                 {"relative.txt", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSessionLogFile(c.path), c.opened) << c.path.toStdString();
+
+    // Through a restore: Yes opens the named log; a name outside opens nothing.
+    s.sessionPath = good;
+    fillSet();
+    tree->setSelectedItem(Child(desktop, "Work"));
+    MesgBoxForm::QueueAnswer(6);
+    w->wiz_res3_next_Click();
+    s.sessionPath = outside;
+    w = frmreswizscr3.instance();
+    tree = frmreswizscr3->LocalTreeView;
+    fillSet();
+    tree->setSelectedItem(Child(Child(tree->NodeItem(1), "Desktop"), "Work"));
+    MesgBoxForm::QueueAnswer(6);
+    w->wiz_res3_next_Click();
+    EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
+    EXPECT_TRUE(TraceLines().contains("Session log not opened: " + outside));
+}

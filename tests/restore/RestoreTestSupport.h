@@ -1,0 +1,163 @@
+#pragma once
+// Shared pieces of the restore tests: a store in a temporary folder with one signed-in account,
+// a home with the user's special folders, a mount table of our own, and mouse helpers for the
+// trees.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "../support/TestSupport.h"
+#include "browser/Ruzud.h"
+#include "browser/TreeViewControl.h"
+#include "components/engine/LocalStore.h"
+#include "components/engine/ServiceEngine.h"
+#include "core/Globals.h"
+#include "platform/Drives.h"
+#include "platform/UserFolders.h"
+#include "platform/forms/UniTreeViewMC.h"
+#include "signin/clsController.h"
+
+namespace restoretest {
+
+inline const QString kAccount = QStringLiteral("ann");
+inline const QString kPassword = QStringLiteral("ann-secret-77");
+
+// Bytes that differ from file to file.
+inline QByteArray Pattern(qint64 size, int seed) {
+    QByteArray b(size, '\0');
+    quint32 x = 2463534242u + quint32(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x & 0xFF);
+    }
+    return b;
+}
+
+// A store in a temporary folder holding the account "ann", whose backup is imported from a
+// local folder (relative path -> content), as the store tool imports one.
+struct Store {
+    QString folder;
+    explicit Store(const std::map<QString, QByteArray>& files) {
+        folder = testing_support::NewTempFolder() + "/store";
+        LocalStore store(folder);
+        QString err;
+        EXPECT_TRUE(store.Create(&err)) << err.toStdString();
+        StoreAccount a;
+        a.name = kAccount;
+        a.passwordHash = LocalStore::HashPassword(kPassword);
+        a.email = "ann@example.org";
+        a.quotaBytes = 2LL << 30;
+        EXPECT_TRUE(store.AddAccount(a, &err)) << err.toStdString();
+        const QString source = testing_support::NewTempFolder() + "/import";
+        QDir().mkpath(source);
+        for (const auto& [rel, bytes] : files) {
+            if (rel.endsWith('/'))
+                QDir().mkpath(source + "/" + rel);
+            else
+                testing_support::WriteFile(source + "/" + rel, bytes);
+        }
+        ImportReport report;
+        EXPECT_TRUE(store.ImportFolder(kAccount, source, {}, report, &err)) << err.toStdString();
+        // The client's sign-in reads the store folder from its service settings.
+        SetEngineStoreFolder(folder);
+        testing_support::WriteFile(DataFolder() + "/service.ini",
+                                   ("[Service]\nStoreFolder=" + folder + "\n").toUtf8());
+    }
+};
+
+// Signs in as the client's sign-in does and lists the account's root into the main window.
+inline void SignIn() {
+    strUserName = kAccount;
+    strPassword = kPassword;
+    strRemoteRoot = "/users/" + kAccount + "/Files/";
+    ASSERT_TRUE(clsController->Cont_login(kAccount, kPassword))
+        << dav_geterrorstring().toStdString();
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(
+        Ruzud.instance(), Ruzud->ColumnRemoteTreeView, false, true, true, false, false));
+}
+
+// A home folder with Desktop, Documents, Music, Pictures and Videos (Favorites has none), and a
+// mount table with the root file system only (plus extra lines).
+struct Home {
+    QString root;
+    QString mountinfo;
+    explicit Home(const QStringList& extraMounts = {}) {
+        root = testing_support::NewTempFolder() + "/home";
+        QMap<QString, QString> m;
+        for (auto [value, folder] :
+             {std::pair{"Desktop", "Desktop"}, std::pair{"Personal", "Documents"},
+              std::pair{"My Music", "Music"}, std::pair{"My Pictures", "Pictures"},
+              std::pair{"My Video", "Videos"}}) {
+            QDir().mkpath(root + "/" + folder);
+            m.insert(value, root + "/" + folder);
+        }
+        m.insert("Favorites", "");
+        platform::SetUserFolderOverrides(m);
+        mountinfo = testing_support::NewTempFolder() + "/mountinfo";
+        QByteArray text = "1 0 8:1 / / rw,relatime - ext4 /dev/vda1 rw\n";
+        for (const QString& line : extraMounts) text += line.toUtf8() + "\n";
+        testing_support::WriteFile(mountinfo, text);
+        platform::SetMountInfoFile(mountinfo);
+    }
+    QString desktop() const { return root + "/Desktop"; }
+};
+
+// The child of a node with that text; nullptr when there is none.
+inline forms::TreeNode* Child(forms::TreeNode* parent, const QString& text) {
+    for (forms::TreeNode* c = parent ? parent->Child() : nullptr; c; c = c->Next())
+        if (c->Text() == text) return c;
+    return nullptr;
+}
+
+// The view index that shows the node (found by walking the model along the node's ancestors).
+inline QModelIndex IndexOf(forms::UniTreeViewMC* tree, forms::TreeNode* node) {
+    std::vector<forms::TreeNode*> chain;
+    for (forms::TreeNode* n = node; n; n = n->Parent()) chain.insert(chain.begin(), n);
+    QAbstractItemModel* model = tree->view()->model();
+    QModelIndex at;
+    for (forms::TreeNode* n : chain) at = model->index(n->Index() - 1, 0, at);
+    return at;
+}
+
+// Clicks a node's row (scrolled into view first) with a mouse button.
+inline void ClickNode(forms::UniTreeViewMC* tree, forms::TreeNode* node,
+                      Qt::MouseButton button = Qt::LeftButton) {
+    const QModelIndex i = IndexOf(tree, node);
+    tree->view()->scrollTo(i);
+    const QRect r = tree->view()->visualRect(i);
+    QTest::mouseClick(tree->view()->viewport(), button, {}, r.center());
+}
+
+// Runs f as soon as the event loop runs again (inside a modal window's wait).
+inline void Soon(std::function<void()> f) {
+    QTimer::singleShot(0, std::move(f));
+}
+
+// Every entry below a folder, relative path -> bytes ("x/" for folders).
+inline std::map<QString, QByteArray> Tree(const QString& root) {
+    std::map<QString, QByteArray> out;
+    std::function<void(const QString&)> walk = [&](const QString& rel) {
+        QDir d(root + (rel.isEmpty() ? QString() : "/" + rel));
+        for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                   QDir::NoDotAndDotDot)) {
+            const QString r = rel.isEmpty() ? fi.fileName() : rel + "/" + fi.fileName();
+            if (fi.isDir()) {
+                out[r + "/"] = QByteArray();
+                walk(r);
+            } else {
+                out[r] = testing_support::FileBytes(fi.filePath());
+            }
+        }
+    };
+    walk(QString());
+    return out;
+}
+
+}  // namespace restoretest
