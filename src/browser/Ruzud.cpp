@@ -34,12 +34,6 @@ void RuzudForm::CreateControls() {
     lblVersionDisp->Move(225, 600, 8000, 285);
     lblVersionDisp->setFontBold(true);
     lblVersionDisp->setCaption(QStringLiteral("Version: 9.5.4"));
-    Make(Trf_ImgRestore, QStringLiteral("Trf_ImgRestore"));
-    Trf_ImgRestore->Move(10680, 600, 1095, 345);
-    Trf_ImgRestore->setToolTipText(QStringLiteral("Restore"));
-    Trf_ImgRestore->setEnabled(false);
-    // Shown with the rest of the toolbar; until then only its enabled state is kept.
-    Trf_ImgRestore->setVisible(false);
     CreateSkinSources();
     CreateCommandControls();
 }

@@ -23,8 +23,6 @@ public:
     // The quota line under the bar and the header line with the product and the user.
     forms::Label* lblUserQuota = nullptr;
     forms::Label* lblVersionDisp = nullptr;
-    // The toolbar's Restore button.
-    forms::PictureBox* Trf_ImgRestore = nullptr;
     forms::Menu* mnuFile = nullptr;
     forms::Menu* mnuConnect = nullptr;
     forms::Menu* mnuDisconnect = nullptr;

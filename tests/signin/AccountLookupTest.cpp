@@ -153,7 +153,9 @@ TEST_F(AccountLookup, EmailAddressResolvedBySecondLookup) {
         w.Add(kEmailUserPath, c.reply);
         std::optional<bool> r = LoginStep1(c.name, "pw", 0, 0);
         EXPECT_EQ(r.has_value(), !c.ended);
-        if (r) EXPECT_EQ(*r, !c.login.isEmpty());
+        if (r) {
+            EXPECT_EQ(*r, !c.login.isEmpty());
+        }
         EXPECT_EQ(shown(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
         EXPECT_EQ(logins().isEmpty() ? QString() : logins().first(), c.login);
         if (c.name == "Ann@Example.com") {
