@@ -31,7 +31,7 @@ void RuzudForm::CreateControls() {
     lblUserQuota->Move(3375, 7110, 5000, 255);
     lblUserQuota->setCaption(QStringLiteral("Your quota: 00000000MB"));
     Make(lblVersionDisp, QStringLiteral("lblVersionDisp"));
-    lblVersionDisp->Move(225, 600, 8000, 285);
+    lblVersionDisp->Move(2700, 480, 7500, 285);
     lblVersionDisp->setFontBold(true);
     lblVersionDisp->setCaption(QStringLiteral("Version: 9.5.4"));
     CreateSkinSources();

@@ -47,7 +47,6 @@ void InitApplication() {
         platform::EndProgram(0);
     }
     try {
-
         strShortDateFormat = Scheduler->GetLocaleString(31);
         if (!strShortDateFormat.isEmpty())
             Transfer->Trf_WriteUserProfile(QStringLiteral("DateFormat"), strShortDateFormat);

@@ -17,9 +17,9 @@
 #include "core/modGeneral.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
-#include "platform/TextFile.h"
 #include "platform/Locale.h"
 #include "platform/Runtime.h"
+#include "platform/TextFile.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "platform/forms/KeyCodes.h"
@@ -133,8 +133,8 @@ void LoginForm::CreateControls() {
     txtPassword->setToolTipText(QStringLiteral("Enter the password"));
     txtPassword->setPasswordChar(QStringLiteral("*"));
     txtPassword->onGotFocus = [this] { txtPassword_GotFocus(); };
-    for (forms::TextBox* t : {static_cast<forms::TextBox*>(txtUserName),
-                              static_cast<forms::TextBox*>(txtPassword)}) {
+    for (forms::TextBox* t :
+         {static_cast<forms::TextBox*>(txtUserName), static_cast<forms::TextBox*>(txtPassword)}) {
         useTahoma(t->widget());
     }
 
@@ -172,8 +172,8 @@ void LoginForm::CreateControls() {
         face->setToolTipText(QString::fromLatin1(b.tip));
         face->setMousePointer(forms::vbCustom);
         face->widget()->setFocusPolicy(Qt::TabFocus);
-        forms::Label* caption = Make(*b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name),
-                                     face->container());
+        forms::Label* caption = Make(
+            *b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
         caption->Move(60, 45, 990, 255);
         caption->setFontName(QStringLiteral("Arial"));
         caption->setFontSize(9);
@@ -188,12 +188,16 @@ void LoginForm::CreateControls() {
     cmdOK->onMouseUp = [this](int b, int s, float x, float y) { cmdOK_MouseUp(b, s, x, y); };
     cmdOK->onKeyPress = [this](int& k) { cmdOK_KeyPress(k); };
     lbl_cmdOK->onMouseUp = [this](int b, int s, float x, float y) { cmdOK_MouseUp(b, s, x, y); };
-    cmdCancel->onMouseUp = [this](int b, int s, float x, float y) { cmdCancel_MouseUp(b, s, x, y); };
+    cmdCancel->onMouseUp = [this](int b, int s, float x, float y) {
+        cmdCancel_MouseUp(b, s, x, y);
+    };
     lbl_cmdCancel->onMouseUp = [this](int b, int s, float x, float y) {
         cmdCancel_MouseUp(b, s, x, y);
     };
     Setting->onMouseUp = [this](int b, int s, float x, float y) { Setting_MouseUp(b, s, x, y); };
-    lbl_Setting->onMouseUp = [this](int b, int s, float x, float y) { Setting_MouseUp(b, s, x, y); };
+    lbl_Setting->onMouseUp = [this](int b, int s, float x, float y) {
+        Setting_MouseUp(b, s, x, y);
+    };
 
     QWidget::setTabOrder(txtUserName->widget(), txtPassword->widget());
     QWidget::setTabOrder(txtPassword->widget(), cmdOK->widget());
@@ -208,7 +212,8 @@ void LoginForm::Form_Load() {
         const forms::StdPicture& pic = ImageList1QM->ListImages(QStringLiteral("kx_login")).Picture;
         if (picbkgrd->Picture().Handle() != pic.Handle()) picbkgrd->setPicture(pic);
     });
-    step([&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+    step(
+        [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
     step([&] { QGuiApplication::setApplicationDisplayName(kTitle); });
     step([&] { DoEvents(); });
     step([&] { picbkgrd->setVisible(false); });
@@ -275,12 +280,12 @@ void LoginForm::ReadIni() {
         });
         if (ChkRemPasswd->Value() == forms::vbChecked) {
             step([&] {
-                txtUserName->setText(platform::Trim(
-                    Transfer->Trf_ReadUserProfile(QStringLiteral("UserName_View"))));
+                txtUserName->setText(
+                    platform::Trim(Transfer->Trf_ReadUserProfile(QStringLiteral("UserName_View"))));
             });
             step([&] {
-                txtPassword->setText(platform::Trim(
-                    Transfer->Trf_ReadUserProfile(txtUserName->Text(), true)));
+                txtPassword->setText(
+                    platform::Trim(Transfer->Trf_ReadUserProfile(txtUserName->Text(), true)));
             });
         } else {
             txtUserName->setText(QString());
@@ -357,9 +362,7 @@ void LoginForm::lbl_MouseMove(forms::PictureBox* button) {
     const std::pair<forms::PictureBox*, forms::Label*> all[] = {
         {cmdOK, lbl_cmdOK}, {cmdCancel, lbl_cmdCancel}, {Setting, lbl_Setting}};
     for (const auto& [face, caption] : all)
-        step([&] {
-            SetButtonState(face, face == button ? ButtonHover : ButtonNormal, caption);
-        });
+        step([&] { SetButtonState(face, face == button ? ButtonHover : ButtonNormal, caption); });
 }
 
 void LoginForm::Form_KeyDown(int& KeyCode, int Shift) {
@@ -524,9 +527,9 @@ void LoginForm::runDoLogin() {
             }
             QString err;
             const QString query = QStringLiteral("email=") + URLEncode(address);
-            QString reply = LookupRequest(webRequest(), AccountServerHost(),
-                                          QStringLiteral("/cgi-bin/orvanee_get_email_user.cgi?"),
-                                          query, err);
+            QString reply =
+                LookupRequest(webRequest(), AccountServerHost(),
+                              QStringLiteral("/cgi-bin/orvanee_get_email_user.cgi?"), query, err);
             if (IsCacheAccessDenied(err)) {
                 // The proxy refused the account server: ask the lookup host instead.
                 err = QStringLiteral("Cache Access Denied.");
@@ -536,8 +539,8 @@ void LoginForm::runDoLogin() {
                 err.clear();
             }
             if (reply.contains(QLatin1String("Unauthorized")) || reply.isEmpty()) {
-                showMessage(GetMessageText(510) + dav_geterrorstring() + QStringLiteral("\r\n\r\n") +
-                                kFirewallHint,
+                showMessage(GetMessageText(510) + dav_geterrorstring() +
+                                QStringLiteral("\r\n\r\n") + kFirewallHint,
                             3);
                 step([&] {
                     Animation1->Stop();

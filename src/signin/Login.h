@@ -15,7 +15,7 @@
 class IWebClient;
 
 class LoginForm : public forms::Form {
-public:
+  public:
     LoginForm();
     ~LoginForm() override;
 
@@ -50,7 +50,7 @@ public:
     forms::Label* Image3 = nullptr;
     forms::Label* lblLink = nullptr;
 
-protected:
+  protected:
     void CreateControls() override;
     void Form_Load() override;
     void Form_Activate() override;
@@ -68,7 +68,7 @@ protected:
     void txtPassword_GotFocus();
     void chk_KeyPress(int& KeyAscii);
 
-private:
+  private:
     void cmdcancel_Click();
     void Setting_Click();
     void DoLogin();

@@ -64,8 +64,8 @@ void serverLookup(const QString& accountName) {
     WriteUserServerProfile(QStringLiteral("SERVERNAME"), fields.at(0), account);
     WriteUserServerProfile(QStringLiteral("RSYNCSERVER"), fields.at(1), account);
     WriteUserServerProfile(QStringLiteral("WEBDAVSERVER"), fields.at(4), account);
-    const bool mainWebHost = platform::Trim(fields.at(0)).compare(AccountWebSiteHost(),
-                                                                  Qt::CaseInsensitive) == 0;
+    const bool mainWebHost =
+        platform::Trim(fields.at(0)).compare(AccountWebSiteHost(), Qt::CaseInsensitive) == 0;
     WriteUserServerProfile(QStringLiteral("QUOTASERVER"),
                            mainWebHost ? host : platform::Trim(fields.at(4)), account);
     QString server = platform::Trim(fields.at(4));
@@ -108,7 +108,8 @@ void successSteps(const QString& accountName, const QString& password, short ssl
     if (!platform::FolderExists(DataFolder())) platform::CreateOwnerOnlyFolder(DataFolder());
     const QString accountFolder = DataFolder() + QLatin1Char('/') + platform::Trim(strUserName);
     if (!platform::FolderExists(accountFolder)) platform::CreateOwnerOnlyFolder(accountFolder);
-    strBacksetDataFile = strAppType + QLatin1Char('/') + account + QStringLiteral("/BacksetData.txt");
+    strBacksetDataFile =
+        strAppType + QLatin1Char('/') + account + QStringLiteral("/BacksetData.txt");
 
     Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag));
     Transfer->Trf_WriteUserProfile(QStringLiteral("StatusKey"), QString::number(rememberFlag));
@@ -161,8 +162,9 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
         const QString loginText = typedName();
         if (!IsSafeNameComponent(accountName) ||
             (!loginText.isEmpty() && !IsSafeNameComponent(loginText))) {
-            Options->WriteTrace(QStringLiteral(
-                "The account or sign-in name cannot be used as a folder name; the sign-in stopped."));
+            Options->WriteTrace(
+                QStringLiteral("The account or sign-in name cannot be used as a folder name; the "
+                               "sign-in stopped."));
             showMessage(kLoginRefusedText);
             return false;
         }
@@ -238,7 +240,8 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
 void WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName) {
     try {
         const QString account = platform::Trim(accountName);
-        if (!IsSafeNameComponent(account)) throw VbError(52, QStringLiteral("Bad file name or number"));
+        if (!IsSafeNameComponent(account))
+            throw VbError(52, QStringLiteral("Bad file name or number"));
         const QString folder = DataFolder() + QLatin1Char('/') + account;
         if (!platform::FolderExists(folder)) platform::CreateFolder(folder);
         platform::WritePrivateProfileString(QStringLiteral("Orvane"), platform::Trim(key),
@@ -256,8 +259,9 @@ void setServername(QString& name) {
         strWebDavServer = name;
         iWebDavServerLen = short(name.size());
     } catch (const std::exception& e) {
-        Options->WriteTrace(QStringLiteral("Error %1 (%2) in procedure setServername of Module modGeneral")
-                                .arg(ErrNumber(e))
-                                .arg(ErrDescription(e)));
+        Options->WriteTrace(
+            QStringLiteral("Error %1 (%2) in procedure setServername of Module modGeneral")
+                .arg(ErrNumber(e))
+                .arg(ErrDescription(e)));
     }
 }

@@ -125,8 +125,7 @@ QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& p
     return again;
 }
 
-std::optional<bool> LoginStep1(QString name, QString password, short sslFlag,
-                               short rememberFlag) {
+std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, short rememberFlag) {
     // Every statement that fails is passed over; a failed request leaves its reply empty.
     name.remove(QChar(10));
     IWebClient* web = nullptr;

@@ -19,8 +19,7 @@ bool IsValidEmail(const QString& text);
 // current folder, InitApplication), resolves a remaining e-mail address and runs the server
 // sign-in. Empty when the sign-in ended before the server sign-in (the caller takes that as
 // false).
-std::optional<bool> LoginStep1(QString name, QString password, short sslFlag,
-                               short rememberFlag);
+std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, short rememberFlag);
 
 // Signs both engine instances in and proves it by listing the account's root into the main
 // window's tree, with retries; records the account on success, tells why on failure.

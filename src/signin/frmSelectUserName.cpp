@@ -94,7 +94,9 @@ void frmSelectUserNameForm::CreateControls() {
     lbl_cmdOK->setBackStyle(0);
     lbl_cmdOK->setCaption(QStringLiteral("Close"));
     lbl_cmdOK->setToolTipText(QStringLiteral("Close"));
-    lbl_cmdOK->onMouseUp = [this](int b, int s, float x, float y) { lbl_cmdOK_MouseUp(b, s, x, y); };
+    lbl_cmdOK->onMouseUp = [this](int b, int s, float x, float y) {
+        lbl_cmdOK_MouseUp(b, s, x, y);
+    };
     lbl_cmdOK->onMouseMove = [this](int, int, float, float) {
         step([&] { SetButtonState(cmdOK, ButtonHover, lbl_cmdOK); });
     };
@@ -119,7 +121,8 @@ void frmSelectUserNameForm::Form_Load() {
         Picture1->setPicture(
             Ruzud->ImageList4QM->ListImages(QStringLiteral("message_box_header")).Picture);
     });
-    step([&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+    step(
+        [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
     step([&] { ResizecontrolDPI(); });
     step([&] { Combo1->SetFocus(); });
 }

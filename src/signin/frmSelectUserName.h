@@ -9,7 +9,7 @@
 #include "platform/forms/PictureBox.h"
 
 class frmSelectUserNameForm : public forms::Form {
-public:
+  public:
     frmSelectUserNameForm();
 
     // On entry the names separated by single blanks; on return the chosen name, or "" when
@@ -26,7 +26,7 @@ public:
     forms::PictureBox* cmdOK = nullptr;
     forms::Label* lbl_cmdOK = nullptr;
 
-protected:
+  protected:
     void CreateControls() override;
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
@@ -37,7 +37,7 @@ protected:
     void Picture2_KeyDown(int& KeyCode, int Shift);
     void PicClose_Click();
 
-private:
+  private:
     void ResizecontrolDPI();
     bool accepted_ = false;
 };

@@ -14,12 +14,14 @@ QString* quotaReply = nullptr;
 int* quotaCalls = nullptr;
 
 class QuotaEngine : public IServiceEngine {
-public:
+  public:
     bool Login(const QString&, const QString&, bool) override { return true; }
     void Disconnect() override {}
     void Init(QString&, int&, QString&, QString&) override {}
     short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
-                  bool, bool, int, bool&) override { return 1; }
+                  bool, bool, int, bool&) override {
+        return 1;
+    }
     bool GetDirContents(QString&, StringCollection&, StringCollection&) override { return true; }
     QString GetErrorText() override { return {}; }
     bool CreateDir(QString&) override { return true; }
@@ -41,13 +43,12 @@ public:
 };
 
 class QuotaLine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         quotaReply = &reply;
         quotaCalls = &calls;
-        SetServiceEngineFactory([]() -> std::unique_ptr<IServiceEngine> {
-            return std::make_unique<QuotaEngine>();
-        });
+        SetServiceEngineFactory(
+            []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<QuotaEngine>(); });
         platform::CreateOwnerOnlyFolder(DataFolder());
         bConnected = true;
         strDisplayUserName = " ann\n ";

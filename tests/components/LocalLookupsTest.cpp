@@ -15,7 +15,7 @@ const QString kEmailUser = "/cgi-bin/get_email_user?";
 const QString kLocation = "/cgi-bin/get_location_all_webdav?";
 
 class LocalLookups : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         store = NewTempFolder() + "/store";
         LocalStore s(store);
@@ -97,7 +97,8 @@ TEST_F(LocalLookups, QueryDecoding) {
     EXPECT_EQ(q.value("b"), "x y");
     EXPECT_TRUE(q.contains("c"));
     EXPECT_EQ(q.value("d"), "%zz%4");
-    EXPECT_EQ(locallookups::PercentDecodeAnsi("%80%E9+"), QString(QChar(0x20AC)) + QChar(0xE9) + "+");
+    EXPECT_EQ(locallookups::PercentDecodeAnsi("%80%E9+"),
+              QString(QChar(0x20AC)) + QChar(0xE9) + "+");
 }
 
 TEST_F(LocalLookups, WebClientAnswersTheLocalHostThroughTheHandler) {

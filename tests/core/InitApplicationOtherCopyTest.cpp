@@ -1,7 +1,6 @@
 // A copy of the client that finds another copy holding the single-instance lock ends itself.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 

@@ -15,8 +15,12 @@
 using namespace testing_support;
 
 namespace {
-QString session() { return Transfer->Trf_ReadUserProfile("Session"); }
-void writeTrace() { Options->WriteTrace("a line"); }
+QString session() {
+    return Transfer->Trf_ReadUserProfile("Session");
+}
+void writeTrace() {
+    Options->WriteTrace("a line");
+}
 }  // namespace
 
 TEST(InitApplication, SessionCounterRotatesTheTraceFileEveryThirdTime) {
@@ -37,7 +41,7 @@ TEST(InitApplication, SessionCounterRotatesTheTraceFileEveryThirdTime) {
 TEST(InitApplication, StoredCounterValues) {
     struct Case {
         QString stored, after;
-    } cases[] = {{"4", "5"}, {"99", "100"}, {"3", "1"}, {"x", "1"}, {"", "1"},
+    } cases[] = {{"4", "5"},   {"99", "100"},  {"3", "1"},   {"x", "1"},  {"", "1"},
                  {"2.5", "3"}, {"32767", "1"}, {"-2", "-1"}, {"1e9", "1"}};
     platform::CreateOwnerOnlyFolder(DataFolder());
     for (const Case& c : cases) {

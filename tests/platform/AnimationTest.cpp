@@ -12,11 +12,11 @@
 
 namespace {
 class AnimForm : public forms::Form {
-public:
+  public:
     AnimForm() : Form("AnimForm") {}
     forms::Animation* Animation1 = nullptr;
 
-protected:
+  protected:
     void CreateControls() override {
         Make(Animation1, "Animation1");
         Animation1->Move(0, 0, 720, 720);

@@ -18,7 +18,7 @@ using namespace testing_support;
 
 namespace {
 class AccountLookup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Install(&w, &e);
         for (int i = 0; i < 10; ++i) MesgBoxForm::QueueAnswer(0);
@@ -125,16 +125,17 @@ TEST_F(AccountLookup, SessionStartsOnlyAfterTheAccountServerAccepts) {
     EXPECT_EQ(Transfer->Trf_ReadUserProfile("Session"), "1");
     EXPECT_EQ(strLoadingOption, "1");
     EXPECT_EQ(strProductTitle, "Orvane for Quillmere - Zazavez Azivizo");
-    EXPECT_TRUE(platform::ReadAllText(TransferLogPath()).contains("Program version being used: 1.0.0"));
+    EXPECT_TRUE(
+        platform::ReadAllText(TransferLogPath()).contains("Program version being used: 1.0.0"));
 }
 
 TEST_F(AccountLookup, EmailAddressResolvedBySecondLookup) {
     struct Case {
         QString name;
         QString reply;
-        bool ended;         // the sign-in ends without the server sign-in
-        QString message;    // "" for none
-        QString login;      // engine sign-in, "" for none
+        bool ended;       // the sign-in ends without the server sign-in
+        QString message;  // "" for none
+        QString login;    // engine sign-in, "" for none
     } cases[] = {
         {"Ann@Example.com", "ann", false, "", "Login ann pw standard"},
         {"Ann@Example.com", "  ann\n", false, "", "Login ann pw standard"},
@@ -183,10 +184,8 @@ TEST_F(AccountLookup, NamesThatCannotNameAFolderStopTheSignIn) {
     struct Case {
         QString accountReply, emailReply, typed;
     } cases[] = {
-        {"kestrix:../x:pw:1", "", "ann"},
-        {"kestrix:a/b:pw:1", "", "ann"},
-        {"kestrix:..:pw:1", "", "ann"},
-        {"ok", "../../etc", "ann@example.com"},
+        {"kestrix:../x:pw:1", "", "ann"}, {"kestrix:a/b:pw:1", "", "ann"},
+        {"kestrix:..:pw:1", "", "ann"},   {"ok", "../../etc", "ann@example.com"},
         {"ok", "", "ann/../../x"},
     };
     for (const Case& c : cases) {

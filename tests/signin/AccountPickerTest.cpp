@@ -13,7 +13,7 @@
 
 namespace {
 class AccountPicker : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetProductTitles();
         strDisplayUserName = "before";

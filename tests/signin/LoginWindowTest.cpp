@@ -55,7 +55,7 @@ QString profileText() {
 }
 
 class LoginWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Install(&w, &e);
         for (int i = 0; i < 10; ++i) MesgBoxForm::QueueAnswer(0);
@@ -123,8 +123,8 @@ TEST_F(LoginWindow, ReadIniRestoresTheRememberedSignIn) {
         int sslBox;
     } cases[] = {
         {"1", "ann@example.com", "pw1", "0", 1, "ann@example.com", "pw1", 0},
-        {"1", "ann", "", "1", 1, "ann", "", 1},          // no secure value: name only
-        {"0", "ann", "pw1", "", 0, "", "", 1},           // not remembered: boxes cleared
+        {"1", "ann", "", "1", 1, "ann", "", 1},            // no secure value: name only
+        {"0", "ann", "pw1", "", 0, "", "", 1},             // not remembered: boxes cleared
         {"", "ann", "pw1", "", 1, "preset", "preset", 1},  // never stored: boxes as they were
         // Not a box state: the box keeps its state (checked), so the name is restored.
         {"7", "ann", "pw1", "x", 1, "ann", "pw1", 1},
@@ -150,8 +150,8 @@ TEST_F(LoginWindow, ReadIniRestoresTheRememberedSignIn) {
 
 TEST_F(LoginWindow, DesktopNotifyDefaultOnlyForEmptyOrFalse) {
     Ruzud->Show();  // so that closing the sign-in window does not end the program
-    for (auto [stored, after] : {std::pair<QString, QString>{"false", "false"},
-                                 {"False", "0"}, {"1", "1"}, {"", "0"}}) {
+    for (auto [stored, after] :
+         {std::pair<QString, QString>{"false", "false"}, {"False", "0"}, {"1", "1"}, {"", "0"}}) {
         Login.Unload();
         Transfer->Trf_WriteUserProfile("desktopnotify", stored);
         Transfer->Trf_WriteUserProfile("outgoingserver", "mail.example");
@@ -257,7 +257,10 @@ TEST_F(LoginWindow, EmailAddressLookupFailures) {
     } cases[] = {
         {"ann@example", {}, GetMessageText(230), 0},
         {"ann@example.com", {{"", ""}}, GetMessageText(510) + "\r\n\r\n" + kHint, 1},
-        {"ann@example.com", {{"401 Unauthorized", ""}}, GetMessageText(510) + "\r\n\r\n" + kHint, 1},
+        {"ann@example.com",
+         {{"401 Unauthorized", ""}},
+         GetMessageText(510) + "\r\n\r\n" + kHint,
+         1},
         {"ann@example.com", {{"Not found\n", ""}}, GetMessageText(227), 1},
         {"ann@example.com", {{"  ", ""}}, GetMessageText(227), 1},
     };

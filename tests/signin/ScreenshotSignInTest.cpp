@@ -21,7 +21,9 @@
 using namespace testing_support;
 
 namespace {
-QString shotsDir() { return qEnvironmentVariable("ORVANE_SHOTS_DIR"); }
+QString shotsDir() {
+    return qEnvironmentVariable("ORVANE_SHOTS_DIR");
+}
 
 QImage grabShaped(QWidget* w) {
     QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -34,7 +34,7 @@ const QString kHint =
     "settings under 'Settings'.";
 
 class ServerSignIn : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Install(&w, &e);
         for (int i = 0; i < 10; ++i) MesgBoxForm::QueueAnswer(0);
@@ -43,7 +43,9 @@ protected:
         ASSERT_TRUE(platform::CreateOwnerOnlyFolder(DataFolder()));
     }
     QStringList shown() const { return MesgBoxForm::AnsweredTexts(); }
-    int tries() const { return TraceLines().filter(QRegularExpression("^Trying login for the \\d+ time$")).size(); }
+    int tries() const {
+        return TraceLines().filter(QRegularExpression("^Trying login for the \\d+ time$")).size();
+    }
     QStringList alternate() const { return e.calls.filter("alternate"); }
     QString serverFile() const { return DataFolder() + "/ann/orvaneserver.ini"; }
     QString serverValue(const QString& key) const {
@@ -95,8 +97,19 @@ TEST_F(ServerSignIn, RetryMatrix) {
         {"five tries, the last two alternate", "timeout", false, {false}, 5, 4, false},
         {"proxy set: one try", "timeout", true, {false}, 1, 0, false},
         {"no error text: two tries", "", false, {false}, 2, 0, false},
-        {"wrong password: one try", "Your username or password is incorrect.", false, {false}, 1, 0, false},
-        {"revocation: alternate from the first try", "error 12057 revocation", false, {false}, 5, 10,
+        {"wrong password: one try",
+         "Your username or password is incorrect.",
+         false,
+         {false},
+         1,
+         0,
+         false},
+        {"revocation: alternate from the first try",
+         "error 12057 revocation",
+         false,
+         {false},
+         5,
+         10,
          false},
     };
     for (const Case& c : cases) {
@@ -129,7 +142,8 @@ TEST_F(ServerSignIn, FailedAlternateSignInEndsWithItsMessage) {
     e.loginOk = {true, true, false};
     EXPECT_FALSE(LoginToServer("ann", "pw", 0, 0));
     EXPECT_EQ(shown(), QStringList{GetMessageText(508) + "12057"});
-    EXPECT_TRUE(platform::ReadAllText(TransferLogPath()).contains("Security certificate revocation failed : 12057"));
+    EXPECT_TRUE(platform::ReadAllText(TransferLogPath())
+                    .contains("Security certificate revocation failed : 12057"));
 
     MesgBoxForm::AnsweredTexts().clear();
     e = EngineScript();

@@ -28,7 +28,7 @@ using namespace testing_support;
 
 namespace {
 class SignInLocalStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LocalStore store(StoreFolderSetting());
         QString err;
@@ -67,7 +67,8 @@ protected:
     QStringList rootChildren() {
         QStringList names;
         forms::TreeNode* root = Ruzud->ColumnRemoteTreeView->NodeItem(1);
-        for (int i = 0; root && i < root->ChildCount(); ++i) names << root->ChildItem(i + 1)->Text();
+        for (int i = 0; root && i < root->ChildCount(); ++i)
+            names << root->ChildItem(i + 1)->Text();
         return names;
     }
 };

@@ -11,7 +11,7 @@ EngineScript* engine = nullptr;
 
 namespace {
 class ScriptedWeb : public IWebClient {
-public:
+  public:
     QString Request(const QString& host, const QString& path, const QString& query, int mode,
                     QString& errorText, int last) override {
         EXPECT_EQ(mode, 3);
@@ -29,9 +29,10 @@ public:
 };
 
 class ScriptedEngine : public IServiceEngine {
-public:
+  public:
     bool Login(const QString& u, const QString& pw, bool nonSsl) override {
-        engine->calls << QStringLiteral("Login %1 %2 %3").arg(u, pw, nonSsl ? "alternate" : "standard");
+        engine->calls
+            << QStringLiteral("Login %1 %2 %3").arg(u, pw, nonSsl ? "alternate" : "standard");
         const int i = engine->logins++;
         return i < engine->loginOk.size() ? engine->loginOk.at(i) : true;
     }
@@ -76,7 +77,8 @@ public:
 void Install(WebScript* w, EngineScript* e) {
     web = w;
     engine = e;
-    SetWebClientFactory([]() -> std::unique_ptr<IWebClient> { return std::make_unique<ScriptedWeb>(); });
+    SetWebClientFactory(
+        []() -> std::unique_ptr<IWebClient> { return std::make_unique<ScriptedWeb>(); });
     SetServiceEngineFactory(
         []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<ScriptedEngine>(); });
     objWebRequest.reset();

@@ -116,16 +116,27 @@ void Animation::Close() {
 
 void Animation::Play() {
     AnimationSurface* s = surfaceOf(this);
-    if (!s->clip) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!s->clip)
+        throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     s->timer.start();
 }
 
-void Animation::Stop() { surfaceOf(this)->timer.stop(); }
+void Animation::Stop() {
+    surfaceOf(this)->timer.stop();
+}
 
-bool Animation::IsOpen() const { return surfaceOf(this)->clip != nullptr; }
-bool Animation::IsPlaying() const { return surfaceOf(this)->timer.isActive(); }
-QString Animation::ClipName() const { return surfaceOf(this)->name; }
-int Animation::Frame() const { return surfaceOf(this)->frame; }
+bool Animation::IsOpen() const {
+    return surfaceOf(this)->clip != nullptr;
+}
+bool Animation::IsPlaying() const {
+    return surfaceOf(this)->timer.isActive();
+}
+QString Animation::ClipName() const {
+    return surfaceOf(this)->name;
+}
+int Animation::Frame() const {
+    return surfaceOf(this)->frame;
+}
 int Animation::FrameCount() const {
     const Clip* c = surfaceOf(this)->clip;
     return c ? c->frames : 0;
