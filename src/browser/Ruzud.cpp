@@ -27,6 +27,13 @@ void RuzudForm::CreateControls() {
     ColumnRemoteTreeView->setVisible(false);
     Make(KXDiskPBar, QStringLiteral("KXDiskPBar"));
     KXDiskPBar->Move(225, 7150, 3000, 195);
+    Make(lblUserQuota, QStringLiteral("lblUserQuota"));
+    lblUserQuota->Move(3375, 7110, 5000, 255);
+    lblUserQuota->setCaption(QStringLiteral("Your quota: 00000000MB"));
+    Make(lblVersionDisp, QStringLiteral("lblVersionDisp"));
+    lblVersionDisp->Move(2700, 480, 7500, 285);
+    lblVersionDisp->setFontBold(true);
+    lblVersionDisp->setCaption(QStringLiteral("Version: 9.5.4"));
     CreateSkinSources();
     // The frame's images first: the command buttons take their pictures from them.
     CreateFrameImages();

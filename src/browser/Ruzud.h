@@ -8,6 +8,7 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/ProgressBarXP.h"
 #include "platform/forms/UniTreeViewMC.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
@@ -24,6 +25,9 @@ public:
     // Node images of the remote and local trees.
     forms::ImageList* ImageListColTree = nullptr;
     forms::ProgressBarXP* KXDiskPBar = nullptr;
+    // The quota line under the bar and the header line with the product and the user.
+    forms::Label* lblUserQuota = nullptr;
+    forms::Label* lblVersionDisp = nullptr;
     forms::Menu* mnuFile = nullptr;
     forms::Menu* mnuConnect = nullptr;
     forms::Menu* mnuDisconnect = nullptr;

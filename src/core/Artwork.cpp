@@ -138,6 +138,82 @@ QPixmap programIcon(int size) {
     return pm;
 }
 
+// The sign-in window's background: 480 x 295 pixels (7200 x 4425 twips). A blue caption band
+// of 57 pixels with the program's mark and name, a light body (RGB 246, the colour its labels
+// and check boxes take) and a light footer strip.
+constexpr int kLoginWidth = 480, kLoginHeight = 295, kLoginBand = 57;
+const QColor kLoginBody(246, 246, 246);
+
+void loginBand(QPainter& p, int width) {
+    const QRect r(0, 0, width, kLoginBand);
+    fillBand(p, r);
+    // A soft glow behind the mark.
+    QRadialGradient glow(QPointF(34, 28), 60);
+    glow.setColorAt(0, QColor(255, 255, 255, 60));
+    glow.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(r, glow);
+    p.drawPixmap(14, 12, programIcon(32));
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setPixelSize(17);
+    p.setFont(title);
+    p.setPen(QColor(0, 0, 0, 70));
+    p.drawText(QPointF(57, 28), QStringLiteral("Orvane for Quillmere"));
+    p.setPen(Qt::white);
+    p.drawText(QPointF(56, 27), QStringLiteral("Orvane for Quillmere"));
+    QFont sub(QStringLiteral("DejaVu Sans"));
+    sub.setPixelSize(11);
+    p.setFont(sub);
+    p.setPen(QColor(0xDC, 0xEA, 0xFA));
+    p.drawText(QPointF(57, 44), QStringLiteral("Zazavez Azivizo"));
+}
+
+void loginFooter(QPainter& p, const QRect& r) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0xEC, 0xF0, 0xF5));
+    g.setColorAt(1, QColor(0xDF, 0xE6, 0xEE));
+    p.fillRect(r, g);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), QColor(0xD2, 0xDA, 0xE4));
+}
+
+QPixmap loginBackground() {
+    QPixmap pm(kLoginWidth, kLoginHeight);
+    pm.fill(kLoginBody);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    loginBand(p, kLoginWidth);
+    // A quiet heading over the fields.
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setBold(true);
+    heading.setPixelSize(12);
+    p.setFont(heading);
+    p.setPen(QColor(0x1C, 0x4C, 0x8E));
+    p.drawText(QPointF(72, 84), QStringLiteral("Sign in to your backup account"));
+    p.fillRect(QRect(72, 91, 369, 1), QColor(0xD6, 0xDE, 0xE8));
+    loginFooter(p, QRect(0, 272, kLoginWidth, kLoginHeight - 272));
+    // The window's outline.
+    p.setPen(kFrame);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(0, kLoginBand, 0, kLoginHeight - 1);
+    p.drawLine(kLoginWidth - 1, kLoginBand, kLoginWidth - 1, kLoginHeight - 1);
+    p.drawLine(0, kLoginHeight - 1, kLoginWidth - 1, kLoginHeight - 1);
+    return pm;
+}
+
+// The proxy window's background: a 33-pixel band over a light body.
+QPixmap proxyBackground() {
+    QPixmap pm(480, 420);
+    pm.fill(kLoginBody);
+    QPainter p(&pm);
+    fillBand(p, QRect(0, 0, 480, 33));
+    loginFooter(p, QRect(0, 380, 480, 40));
+    p.setPen(kFrame);
+    p.drawLine(0, 33, 0, 419);
+    p.drawLine(479, 33, 479, 419);
+    p.drawLine(0, 419, 479, 419);
+    return pm;
+}
+
 using Painter = std::function<QPixmap()>;
 
 const std::map<QString, Painter>& painters() {
@@ -184,6 +260,24 @@ const std::map<QString, Painter>& painters() {
              });
          }},
         {"kx_blue", [] { return programIcon(16); }},
+        // The sign-in window's images.
+        {"kx_login", [] { return loginBackground(); }},
+        {"kx_proxy", [] { return proxyBackground(); }},
+        {"kx_login1",
+         [] {
+             QPixmap pm(kLoginWidth, kLoginBand);
+             QPainter p(&pm);
+             p.setRenderHint(QPainter::Antialiasing);
+             loginBand(p, kLoginWidth);
+             return pm;
+         }},
+        {"kx_login2",
+         [] {
+             QPixmap pm(kLoginWidth, kLoginHeight - 272);
+             QPainter p(&pm);
+             loginFooter(p, pm.rect());
+             return pm;
+         }},
         {"quillmere_ico", [] { return programIcon(32); }},
         // Picture-button faces: standard 1095 x 345 twips, medium 1500, mini 855.
         {"button_enb", [] { return buttonFace(73, 23, false); }},
@@ -284,6 +378,11 @@ QStringList ImageList1Keys() {
             QStringLiteral("kx_max_max"),
             QStringLiteral("kx_min"),
             QStringLiteral("kx_blue")};
+}
+
+QStringList LoginImageKeys() {
+    return {QStringLiteral("kx_login"), QStringLiteral("kx_proxy"), QStringLiteral("kx_login1"),
+            QStringLiteral("kx_login2")};
 }
 
 QStringList ImageList4Keys() {

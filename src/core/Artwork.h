@@ -14,6 +14,8 @@ QPixmap Draw(const QString& key);
 // The keys of the main window's two image lists, in list order.
 QStringList ImageList1Keys();
 QStringList ImageList4Keys();
+// The keys of the sign-in window's image list.
+QStringList LoginImageKeys();
 
 // Colours of the skin (0x00BBGGRR, as the windows set them).
 constexpr unsigned kBodyGrey = 0xF5F5F5;

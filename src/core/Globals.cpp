@@ -1,6 +1,8 @@
 #include "core/Globals.h"
 
+#include "components/webclient/WebClient.h"
 #include "platform/AppPaths.h"
+#include "signin/WebRequest.h"
 
 QString strAppType;
 QString strProductTitle;
@@ -55,6 +57,21 @@ TransferProgressRecord TransferProgress;
 
 Global<StrUtil> objStrUtil;
 Global<TextConverter> objTextConv;
+
+WebRequestRef objWebRequest;
+QString strWebDavServer;
+short iWebDavServerLen = 0;
+QString strBacksetDataFile;
+
+IWebClient* WebRequestRef::get() {
+    if (!p_) p_ = NewWebClient().release();
+    return p_;
+}
+
+void WebRequestRef::reset() {
+    delete p_;
+    p_ = nullptr;
+}
 
 QString AppPath() { return platform::ProgramFolder(); }
 

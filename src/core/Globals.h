@@ -93,6 +93,28 @@ extern TransferProgressRecord TransferProgress;
 extern Global<StrUtil> objStrUtil;
 extern Global<TextConverter> objTextConv;
 
+// The shared web client of the account, e-mail and server lookups, created on first use
+// (NewWebClient in signin/WebRequest.h).
+class IWebClient;
+class WebRequestRef {
+public:
+    IWebClient* operator->() { return get(); }
+    IWebClient* get();
+    bool exists() const { return p_ != nullptr; }
+    // Drops the instance; the next use creates a new one.
+    void reset();
+
+private:
+    IWebClient* p_ = nullptr;
+};
+extern WebRequestRef objWebRequest;
+
+// Storage server names from the server-location lookup, and the backup-set data file of the
+// signed-in account (relative to the program folder).
+extern QString strWebDavServer;
+extern short iWebDavServerLen;
+extern QString strBacksetDataFile;
+
 // The program folder (the executable's folder, without a trailing "/").
 QString AppPath();
 // The data folder: <program folder>/<strAppType>.

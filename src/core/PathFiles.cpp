@@ -177,6 +177,34 @@ QString ReadPathFile(const QString& key, short type) {
     return platform::Trim(result);
 }
 
+void RemovePathFile(const QString& key, short type) {
+    const QString fileName = pathFileName(key, type);
+    const QString folderName = platform::Trim(QString(key).remove(QLatin1Char('\n')));
+    if (fileName.isEmpty() || !isSingleName(fileName)) return;
+    if (type == 1 && !isSingleName(folderName)) return;
+    const QString folder = pathFileFolder(folderName);
+    if (!folder.isEmpty()) {
+        const QString path = folder + QLatin1Char('/') + fileName;
+        try {
+            platform::EntryType t = platform::EntryTypeNoFollow(path);
+            if (t == platform::EntryType::File || t == platform::EntryType::Link)
+                platform::DeleteEntry(path);
+        } catch (...) {
+        }
+    }
+    if (type != 1) return;
+    const QString name = platform::Trim(registryFallbackName(key, type));
+    if (name.isEmpty()) return;
+    try {
+        platform::RegistryStore store = ClientRegistry();
+        platform::RegKey k;
+        if (store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &k) ==
+            platform::ERROR_SUCCESS)
+            store.DeleteValue(k, name);
+    } catch (...) {
+    }
+}
+
 void WriteProfileToRegistry(const QString& name, const QString& data) {
     try {
         platform::RegistryStore store = ClientRegistry();

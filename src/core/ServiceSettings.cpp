@@ -1,5 +1,6 @@
 #include "core/ServiceSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTextStream>
@@ -12,9 +13,10 @@ const QHash<QString, QString>& defaults() {
         {QStringLiteral("accountserver"), QStringLiteral("local")},
         {QStringLiteral("lookuphost"), QStringLiteral("local")},
         {QStringLiteral("webhost"), QStringLiteral("www.orvane-quillmere.example")},
-        {QStringLiteral("smtpserver"), QString()},
+        {QStringLiteral("smtpserver"), QStringLiteral("smtp.orvane-quillmere.example")},
         {QStringLiteral("supportmailbox"), QStringLiteral("support@orvane-quillmere.example")},
         {QStringLiteral("scramblerkey"), QStringLiteral("QUILMRE")},
+        {QStringLiteral("cafile"), QString()},
     };
     return d;
 }
@@ -52,3 +54,11 @@ QString ServiceSetting(const QString& key) {
 QString AccountServerHost() { return ServiceSetting(QStringLiteral("AccountServer")); }
 
 QString AccountWebSiteHost() { return ServiceSetting(QStringLiteral("WebHost")); }
+
+QString LookupHostName() { return ServiceSetting(QStringLiteral("LookupHost")); }
+
+QString StoreFolderSetting() {
+    const QString folder = ServiceSetting(QStringLiteral("StoreFolder"));
+    if (folder.isEmpty()) return AppPath() + QStringLiteral("/OrvaneStore");
+    return QDir::isAbsolutePath(folder) ? folder : AppPath() + QLatin1Char('/') + folder;
+}

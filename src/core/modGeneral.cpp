@@ -6,6 +6,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/VbError.h"
 #include "signin/Login.h"
+#include "signin/WebRequest.h"
 
 bool Main() {
     // Every step runs even when the one before it failed.
@@ -15,6 +16,11 @@ bool Main() {
     }
     if (!MakeSingleInstance(QStringLiteral("Global\\") + QStringLiteral("OrvaneforQuillmere")))
         return false;
+    try {
+        // The sign-in lookups: the host "local" answers from the local store.
+        InstallWebClientDefaults();
+    } catch (...) {
+    }
     try {
         SetProductTitles();
     } catch (...) {

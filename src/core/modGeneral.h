@@ -15,6 +15,17 @@ bool MakeSingleInstance(const QString& name);
 // Sets the product title and the main window's About caption (loading it hidden).
 void SetProductTitles();
 
+// The per-session preparation at each sign-in the account server accepted (date format,
+// temporary-folder setting, data folder, session counter). Ends the process when another copy
+// of the client runs.
+void InitApplication();
+// The session counter's stored text as a number: 0 when empty, not a whole number or out of
+// the counter's range.
+short SessionCounterValue(const QString& stored);
+// A number as the runtime writes it for the user's locale (up to 15 significant digits, the
+// locale's decimal separator, no grouping).
+QString NumberText(double value);
+
 // True while a restore or a remote search runs.
 bool JobProgressCheck();
 // Removes every item of the collection.
@@ -52,6 +63,9 @@ bool IsExcluded(QString& path, const QString& kind);
 // One-line value files under the data folder: <data folder>/<key>/<file name by type>.
 void WritePathFile(const QString& key, const QString& value, short type);
 QString ReadPathFile(const QString& key, short type);
+// Removes a path file and, for secure values (type 1), the registry value that stands in for
+// it; nothing happens for a key that is not one plain name.
+void RemovePathFile(const QString& key, short type);
 // Values under "Software\OVZav" in the hive the OS version chooses.
 void WriteProfileToRegistry(const QString& name, const QString& data);
 QString ReadProfilefromRegistry(const QString& name);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +15,11 @@ namespace {
 QString& lockFolderOverride() {
     static QString f;
     return f;
+}
+// Lock files this process holds (by path).
+QSet<QString>& heldLocks() {
+    static QSet<QString> held;
+    return held;
 }
 }  // namespace
 
@@ -73,7 +79,16 @@ InstanceLock AcquireInstanceLock(const QString& name, int* errorNumber) {
         return InstanceLock::Failed;
     }
     // The descriptor stays open (and locked) until the process ends.
+    heldLocks().insert(QString::fromLocal8Bit(path));
     return InstanceLock::Acquired;
+}
+
+bool AnotherInstanceRunning(const QString& name) {
+    QString file = name;
+    file.replace('\\', '_').replace('/', '_');
+    const QString path = InstanceLockFolder() + '/' + file + QStringLiteral(".lock");
+    if (heldLocks().contains(QString::fromLocal8Bit(QFile::encodeName(path)))) return false;
+    return AcquireInstanceLock(name) == InstanceLock::HeldElsewhere;
 }
 
 }  // namespace platform

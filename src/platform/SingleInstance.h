@@ -11,6 +11,10 @@ enum class InstanceLock { Acquired, HeldElsewhere, Failed };
 // each is a folder of the user's own, so another user's lock can never block ours.
 InstanceLock AcquireInstanceLock(const QString& name, int* errorNumber = nullptr);
 
+// True when another process holds the lock of that name. A lock this process holds is not
+// another instance; a lock nobody holds is taken (and kept) by this process.
+bool AnotherInstanceRunning(const QString& name);
+
 // The folder that holds the lock files (owner-only); overridable for tests.
 QString InstanceLockFolder();
 void SetInstanceLockFolder(const QString& folder);

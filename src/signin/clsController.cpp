@@ -50,7 +50,7 @@ bool clsControllerClass::Cont_login(const QString& username, const QString& pass
     try {
         browse_.reset();
         restore_.reset();
-        SetEngineStoreFolder(ServiceSetting(QStringLiteral("StoreFolder")));
+        SetEngineStoreFolder(StoreFolderSetting());
         RegisterEngineMonitor();
         // Kept for the restore call whatever the outcome.
         user_ = username;

@@ -1,6 +1,9 @@
 #include "platform/forms/CheckBox.h"
 
 #include <QLineEdit>
+#include <QPalette>
+
+#include "platform/forms/Label.h"
 #include <QSignalBlocker>
 
 namespace forms {
@@ -34,6 +37,27 @@ void CheckBox::setValue(int v) {
     box()->setCheckState(v == vbChecked  ? Qt::Checked
                          : v == vbGrayed ? Qt::PartiallyChecked
                                          : Qt::Unchecked);
+}
+
+void CheckBox::setBackColor(unsigned color) {
+    QPalette pal = box()->palette();
+    pal.setColor(QPalette::Window, VbColor(color));
+    // A button fills its background with the button colour.
+    pal.setColor(QPalette::Button, VbColor(color));
+    box()->setPalette(pal);
+    box()->setAutoFillBackground(true);
+}
+
+void CheckBox::setFontName(const QString& family) {
+    QFont f = box()->font();
+    f.setFamily(family);
+    box()->setFont(f);
+}
+
+void CheckBox::setFontSize(double points) {
+    QFont f = box()->font();
+    f.setPointSizeF(points);
+    box()->setFont(f);
 }
 
 ComboBox::ComboBox(Form* owner, const QString& name, QWidget* container, int index)

@@ -22,6 +22,10 @@ class CheckBox : public Control, public FormItem {
     // user or by code.
     int Value() const;
     void setValue(int v);
+    // The box's own background (0x00BBGGRR) and its caption's font.
+    void setBackColor(unsigned color);
+    void setFontName(const QString& family);
+    void setFontSize(double points);
 
   private:
     QString caption_;

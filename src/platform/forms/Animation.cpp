@@ -1,0 +1,151 @@
+#include "platform/forms/Animation.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "platform/VbError.h"
+
+namespace forms {
+namespace {
+
+struct Clip {
+    int frames;
+    int intervalMs;
+    std::function<void(QPainter&, const QRectF&, int frame)> paint;
+};
+
+// The connecting clip: twelve dots on a ring, the bright one going round, around a small
+// globe.
+void paintConnecting(QPainter& p, const QRectF& r, int frame) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = r.center();
+    const double side = std::min(r.width(), r.height());
+    const double ring = side * 0.40;
+    const double dot = std::max(1.5, side * 0.075);
+    for (int i = 0; i < 12; ++i) {
+        // Distance behind the bright dot: 0 is the bright one, 11 the faintest.
+        const int behind = (frame - i + 12) % 12;
+        const double a = (i * 30.0 - 90.0) * M_PI / 180.0;
+        QColor col(0x2F, 0x6D, 0xBF);
+        col.setAlphaF(std::max(0.12, 1.0 - behind * 0.085));
+        p.setPen(Qt::NoPen);
+        p.setBrush(col);
+        const double d = behind == 0 ? dot * 1.25 : dot;
+        p.drawEllipse(QPointF(c.x() + ring * std::cos(a), c.y() + ring * std::sin(a)), d, d);
+    }
+    const double g = side * 0.19;
+    QRadialGradient grad(c - QPointF(g * 0.35, g * 0.35), g * 1.4);
+    grad.setColorAt(0, QColor(0x9C, 0xC8, 0xF5));
+    grad.setColorAt(1, QColor(0x1C, 0x4C, 0x8E));
+    p.setBrush(grad);
+    p.setPen(QPen(QColor(0x14, 0x38, 0x6B), 1));
+    p.drawEllipse(c, g, g);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, 170), 1));
+    p.drawEllipse(c, g * 0.45, g);
+    p.drawLine(QPointF(c.x() - g, c.y()), QPointF(c.x() + g, c.y()));
+}
+
+const std::map<QString, Clip>& clips() {
+    static const std::map<QString, Clip> m = {
+        {QStringLiteral("connectionqm"), Clip{12, 80, paintConnecting}},
+    };
+    return m;
+}
+
+class AnimationSurface : public QWidget {
+  public:
+    explicit AnimationSurface(QWidget* parent) : QWidget(parent) {
+        timer.setParent(this);
+        QObject::connect(&timer, &QTimer::timeout, this, [this] {
+            if (!clip) return;
+            frame = (frame + 1) % clip->frames;
+            update();
+        });
+    }
+    const Clip* clip = nullptr;
+    QString name;
+    int frame = 0;
+    QTimer timer;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!clip) return;
+        QPainter p(this);
+        clip->paint(p, QRectF(rect()), frame);
+    }
+};
+
+}  // namespace
+
+Animation::Animation(Form* owner, const QString& name, QWidget* container)
+    : Control(owner, name, new AnimationSurface(container ? container : owner->window())) {
+    widget()->show();
+    setOwnsMouse(true);
+}
+
+static AnimationSurface* surfaceOf(const Animation* a) {
+    return static_cast<AnimationSurface*>(a->widget());
+}
+
+void Animation::Open(const QString& file) {
+    const QString base = QFileInfo(file).completeBaseName().toLower();
+    auto it = clips().find(base);
+    if (it == clips().end()) throw VbError(53, QStringLiteral("File not found"));
+    AnimationSurface* s = surfaceOf(this);
+    s->timer.stop();
+    s->clip = &it->second;
+    s->name = QFileInfo(file).completeBaseName();
+    s->frame = 0;
+    s->timer.setInterval(it->second.intervalMs);
+    s->update();
+}
+
+void Animation::Close() {
+    AnimationSurface* s = surfaceOf(this);
+    s->timer.stop();
+    s->clip = nullptr;
+    s->name.clear();
+    s->frame = 0;
+    s->update();
+}
+
+void Animation::Play() {
+    AnimationSurface* s = surfaceOf(this);
+    if (!s->clip)
+        throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    s->timer.start();
+}
+
+void Animation::Stop() {
+    surfaceOf(this)->timer.stop();
+}
+
+bool Animation::IsOpen() const {
+    return surfaceOf(this)->clip != nullptr;
+}
+bool Animation::IsPlaying() const {
+    return surfaceOf(this)->timer.isActive();
+}
+QString Animation::ClipName() const {
+    return surfaceOf(this)->name;
+}
+int Animation::Frame() const {
+    return surfaceOf(this)->frame;
+}
+int Animation::FrameCount() const {
+    const Clip* c = surfaceOf(this)->clip;
+    return c ? c->frames : 0;
+}
+
+QStringList Animation::ClipNames() {
+    QStringList names;
+    for (const auto& [name, clip] : clips()) names << name;
+    return names;
+}
+
+}  // namespace forms

@@ -1,0 +1,267 @@
+// The server sign-in: both engine instances signed in, the account's root listed into the
+// main window's tree with retries, the server-location lookup, and the signed-in account
+// recorded or the reason of the failure shown.
+#include "browser/Ruzud.h"
+#include "browser/TreeViewControl.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/Messages.h"
+#include "core/Options.h"
+#include "core/ServiceSettings.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "core/modGeneralTray.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/Runtime.h"
+#include "platform/TextFile.h"
+#include "platform/VbError.h"
+#include "platform/VbStrings.h"
+#include "signin/Login.h"
+#include "signin/SignIn.h"
+#include "signin/clsController.h"
+
+namespace {
+
+const QString kLocationPath = QStringLiteral("/cgi-bin/get_location_all_webdav?");
+const QString kBadPassword = QStringLiteral("Your username or password is incorrect.");
+const QString kFirewallHint = QStringLiteral(
+    "Login may also fail if firewall settings do not allow necessary privileges for the "
+    "application to run. If you are behind a proxy server, make sure to set the proxy server "
+    "settings under 'Settings'.");
+const QString kCertificateText = QStringLiteral(
+    "Unable to connect to Orvane. Reason : Security certificate revocation failed : 12057. "
+    "Uncheck the option 'Check for server certificate revocation (requires restart)' present on "
+    "your internet explorer menu item Tools->Internet Options...->Advanced->'Check for server "
+    "certificate revocation (requires restart)' and try connecting again.");
+
+void showMessage(const QString& text) {
+    MesgBox->MessageBox(text, 3, 0, strProductTitle);
+}
+
+// The sign-in window's name and password as typed, trimmed.
+QString typedName() {
+    return platform::Trim(Login->txtUserName->Text());
+}
+QString typedPassword() {
+    return platform::Trim(Login->txtPassword->Text());
+}
+
+// Asks where the account's servers are and keeps the names in its server file. Silent when
+// the reply is empty or short.
+void serverLookup(const QString& accountName) {
+    const QString account = platform::Trim(accountName);
+    IWebClient* web = objWebRequest.get();
+    const QString host = LookupHostName();
+    const QString query = QStringLiteral("user=") + URLEncode(account);
+    QString err;
+    QString reply = LookupRequest(web, host, kLocationPath, query, err);
+    reply = ApplyCacheRule(web, host, kLocationPath, query, reply, err);
+    // One line: a line break at its end is not part of the last field.
+    while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r'))) reply.chop(1);
+    const QStringList fields = reply.split(QLatin1Char(' '));
+    if (fields.size() < 5) return;
+    WriteUserServerProfile(QStringLiteral("SERVERNAME"), fields.at(0), account);
+    WriteUserServerProfile(QStringLiteral("RSYNCSERVER"), fields.at(1), account);
+    WriteUserServerProfile(QStringLiteral("WEBDAVSERVER"), fields.at(4), account);
+    const bool mainWebHost =
+        platform::Trim(fields.at(0)).compare(AccountWebSiteHost(), Qt::CaseInsensitive) == 0;
+    WriteUserServerProfile(QStringLiteral("QUOTASERVER"),
+                           mainWebHost ? host : platform::Trim(fields.at(4)), account);
+    QString server = platform::Trim(fields.at(4));
+    setServername(server);
+}
+
+// Stores the secure value under the name when the user asked to be remembered; otherwise the
+// name keeps no secure value at all.
+void rememberSecret(const QString& key, const QString& secret, short rememberFlag) {
+    if (key.isEmpty()) return;
+    if (rememberFlag == 1)
+        Transfer->Trf_WriteUserProfile(key, secret, true);
+    else
+        RemovePathFile(key, 1);
+}
+
+void successSteps(const QString& accountName, const QString& password, short sslFlag,
+                  short rememberFlag) {
+    Ruzud->popmnuViewremdirinfo->setEnabled(true);
+    Ruzud->mnuViewremdirinfo->setEnabled(true);
+    Ruzud->Trf_ImgRestore->setEnabled(true);
+    Transfer->Trf_EnableRemoteComponent();
+    Transfer->Trf_EnableComponent();
+
+    const QString loginText = typedName();
+    const QString account = platform::Trim(accountName);
+    Transfer->Trf_WriteUserProfile(QStringLiteral("EmailUserName"), loginText);
+    Transfer->Trf_WriteUserProfile(QStringLiteral("UserName"), accountName);
+    rememberSecret(account, platform::Trim(password), rememberFlag);
+    Transfer->Trf_WriteUserProfile(QStringLiteral("UserName_View"), loginText);
+    rememberSecret(loginText, typedPassword(), rememberFlag);
+
+    strUserName = accountName;
+    strPassword = password;
+    strLoginName = loginText;
+    if (!loginText.contains(QLatin1Char('@'))) strDisplayUserName = strLoginName;
+
+    Transfer->Trf_UpdateKestrixDiskInfo();
+
+    if (!platform::FolderExists(DataFolder())) platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString accountFolder = DataFolder() + QLatin1Char('/') + platform::Trim(strUserName);
+    if (!platform::FolderExists(accountFolder)) platform::CreateOwnerOnlyFolder(accountFolder);
+    strBacksetDataFile =
+        strAppType + QLatin1Char('/') + account + QStringLiteral("/BacksetData.txt");
+
+    Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag));
+    Transfer->Trf_WriteUserProfile(QStringLiteral("StatusKey"), QString::number(rememberFlag));
+    Options->Opt_WriteInto_TransferLog(strLoginName + QStringLiteral(" has logged in"), 0);
+    Ruzud->mnuDisconnect->setEnabled(true);
+    Ruzud->mnuConnect->setEnabled(false);
+    if (iLoginCount == 0) AddToTray(Ruzud.instance(), Ruzud->mnuTray);
+}
+
+void failureSteps(const QString& accountName, const QString& password) {
+    const short code = EngineAccountStatus(accountName, password);
+    const QString loginText = typedName();
+    switch (code) {
+        case 1:
+            showMessage(GetMessageText(513) + loginText + GetMessageText(514));
+            break;
+        case 2:
+            showMessage(GetMessageText(515) + loginText + GetMessageText(516));
+            break;
+        case 3:
+            if (clsController->Cont_GetMessageLogin()) {
+                showMessage(GetMessageText(512));
+            } else {
+                const QString e = dav_geterrorstring();
+                showMessage(GetMessageText(e.isEmpty() ? 510 : 511) + e +
+                            QStringLiteral("\r\n\r\n") + kFirewallHint);
+            }
+            break;
+        case 4:
+            showMessage(GetMessageText(568));
+            break;
+        case 5:
+            showMessage(GetMessageText(569));
+            break;
+        default:
+            break;
+    }
+    Ruzud->ColumnRemoteTreeView->ClearNodes();
+}
+
+}  // namespace
+
+bool LoginToServer(const QString& accountName, const QString& password, short sslFlag,
+                   short rememberFlag) {
+    try {
+        bConnected = true;
+        if (platform::Trim(accountName).isEmpty()) return false;
+        // The account's name and the sign-in name name its folder and files: one plain name
+        // each, or the sign-in stops before anything is written.
+        const QString loginText = typedName();
+        if (!IsSafeNameComponent(accountName) ||
+            (!loginText.isEmpty() && !IsSafeNameComponent(loginText))) {
+            Options->WriteTrace(
+                QStringLiteral("The account or sign-in name cannot be used as a folder name; the "
+                               "sign-in stopped."));
+            showMessage(kLoginRefusedText);
+            return false;
+        }
+        Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag));
+        strRemoteRoot = QStringLiteral("/users/") + accountName + QStringLiteral("/Files/");
+        for (int i = 0; i < 3; ++i) DoEvents();
+
+        if (!clsController->Cont_login(accountName, password, false)) {
+            const QString e = dav_geterrorstring();
+            showMessage(e.isEmpty() ? GetMessageText(507) : GetMessageText(506) + e);
+            return false;
+        }
+        bConnected = true;
+        const QString proxyName = Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyName"));
+
+        short tries = 0;
+        short limit = 5;
+        bool filled = false;
+        while (true) {
+            ++tries;
+            Options->WriteTrace(QStringLiteral("Trying login for the %1 time").arg(tries));
+            Ruzud->ColumnRemoteTreeView->ClearNodes();
+            filled = TreeViewControl->PopulateRemoteTreeView(
+                Ruzud.instance(), Ruzud->ColumnRemoteTreeView, false, true, true, false, false);
+            if (!filled) {
+                if (tries == 1) serverLookup(accountName);
+                const QString e = dav_geterrorstring();
+                const bool revocation = e.contains(QLatin1String("12057"));
+                if (revocation || tries >= 4) {
+                    if (revocation) {
+                        Options->WriteTrace(kCertificateText);
+                        Options->Opt_WriteInto_TransferLog(kCertificateText, 0);
+                    }
+                    Options->WriteTrace(
+                        QStringLiteral("Trying to connect to Orvane using alternate method."));
+                    if (!clsController->Cont_login(accountName, password, true)) {
+                        const QString again = dav_geterrorstring();
+                        showMessage(again.isEmpty() ? GetMessageText(509)
+                                                    : GetMessageText(508) + again);
+                        return false;
+                    }
+                }
+            }
+            DoEvents();
+            DoEvents();
+            platform::Sleep(1);
+            if (bLoginAbort) break;
+            const QString e = platform::Trim(dav_geterrorstring());
+            if (e == kBadPassword) break;
+            if (e.isEmpty()) {
+                limit = 2;
+                Options->WriteTrace(QStringLiteral("Login IterationNumber  = ") +
+                                    QString::number(limit));
+            }
+            if (!proxyName.isEmpty() || tries >= limit || filled) break;
+        }
+
+        if (!filled) {
+            failureSteps(accountName, password);
+            return false;
+        }
+        successSteps(accountName, password, sslFlag, rememberFlag);
+        ++iLoginCount;
+        return true;
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error occured while login \r\nReason: ") +
+                            ErrDescription(e) + QStringLiteral("  ") +
+                            QString::number(ErrNumber(e)));
+        return false;
+    }
+}
+
+void WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName) {
+    try {
+        const QString account = platform::Trim(accountName);
+        if (!IsSafeNameComponent(account))
+            throw VbError(52, QStringLiteral("Bad file name or number"));
+        const QString folder = DataFolder() + QLatin1Char('/') + account;
+        if (!platform::FolderExists(folder)) platform::CreateFolder(folder);
+        platform::WritePrivateProfileString(QStringLiteral("Orvane"), platform::Trim(key),
+                                            platform::Trim(value),
+                                            folder + QStringLiteral("/orvaneserver.ini"));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in WriteUserServerProfile ") +
+                            QString::number(ErrNumber(e)) + QStringLiteral("  ") +
+                            ErrDescription(e));
+    }
+}
+
+void setServername(QString& name) {
+    try {
+        strWebDavServer = name;
+        iWebDavServerLen = short(name.size());
+    } catch (const std::exception& e) {
+        Options->WriteTrace(
+            QStringLiteral("Error %1 (%2) in procedure setServername of Module modGeneral")
+                .arg(ErrNumber(e))
+                .arg(ErrDescription(e)));
+    }
+}

@@ -1,0 +1,220 @@
+// The entry checks, the account and e-mail lookups on the account web server, and the
+// helpers the lookups share.
+#include "signin/SignIn.h"
+
+#include <QDir>
+
+#include "components/webclient/WebClient.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/Messages.h"
+#include "core/Options.h"
+#include "core/ServiceSettings.h"
+#include "core/modGeneral.h"
+#include "platform/Locale.h"
+#include "platform/Runtime.h"
+#include "platform/TextFile.h"
+#include "platform/VbStrings.h"
+#include "signin/Login.h"
+
+const QString kLoginRefusedText = QStringLiteral(
+    "Unable to connect to server. Username/Email address or Password is incorrect. \r\n\r\n"
+    "Login may also fail if the application has not been granted the necessary firewall "
+    "privileges. If you are behind a proxy server,\r\n"
+    "make sure to set the proxy server settings under 'Settings'.");
+
+const QString kWindowsAccountText = QStringLiteral(
+    "This is an Orvane for Windows account. It cannot be used with the Orvane for Zav - Windos "
+    "Restore application, as Windows and Zav accounts are not inter-operable. You will need to "
+    "Sign up for a Zav specific account.");
+
+namespace {
+template <class F>
+void step(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+const QString kAccountLookupPath = QStringLiteral("/cgi-bin/orvanee_get_kestrix_and_orvane?");
+const QString kEmailUserPath = QStringLiteral("/cgi-bin/get_email_user?");
+
+void showMessage(const QString& text, int icon) {
+    MesgBox->MessageBox(text, icon, 0, strProductTitle);
+}
+
+// The trace line of a refused name; the name itself stays out of it.
+void refuseName(const char* which) {
+    Options->WriteTrace(QStringLiteral("The ") + QLatin1String(which) +
+                        QStringLiteral(" cannot be used as a folder name; the sign-in stopped."));
+}
+}  // namespace
+
+bool CheckLoginData() {
+    if (Login->txtUserName->Text().isEmpty()) {
+        step([&] { MesgBox->UniHyperLink1->setVisible(true); });
+        showMessage(GetMessageText(502), 2);
+        step([&] {
+            if (MesgBox.IsLoaded()) MesgBox.instance()->UniHyperLink1->setVisible(false);
+        });
+        return false;
+    }
+    if (Login->txtPassword->Text().isEmpty()) {
+        showMessage(GetMessageText(503), 2);
+        return false;
+    }
+    return true;
+}
+
+bool IsValidEmail(const QString& text) {
+    const int at = text.indexOf(QLatin1Char('@'));
+    if (at < 0) return false;
+    if (at + 1 < text.size() && text.at(at + 1) == QLatin1Char('.')) return false;
+    if (at + 2 >= text.size()) return false;
+    return text.indexOf(QLatin1Char('.'), at + 2) >= 0;
+}
+
+QString URLEncode(const QString& text) {
+    const QString t = platform::Trim(text);
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar ch = t.at(i);
+        const ushort u = ch.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
+            out += ch;
+            continue;
+        }
+        int code = platform::AnsiCode(ch);
+        // A surrogate pair is one character; like every character the code page cannot
+        // write, it becomes "?".
+        if (ch.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) ++i;
+        if (code < 0) code = '?';
+        out += code < 16 ? QStringLiteral("%0") : QStringLiteral("%");
+        out += QString::number(code, 16).toUpper();
+    }
+    return out;
+}
+
+bool IsSafeNameComponent(const QString& name) {
+    const QString n = platform::Trim(name);
+    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") &&
+           !n.contains(QLatin1Char('/')) && !n.contains(QChar(0));
+}
+
+bool IsCacheAccessDenied(const QString& errorText) {
+    return errorText.compare(QLatin1String("Cache Access Denied."), Qt::CaseInsensitive) == 0;
+}
+
+QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
+                      const QString& query, QString& errorText) {
+    if (!client) return {};
+    try {
+        return client->Request(host, path, query, 3, errorText, 0);
+    } catch (...) {
+        return {};
+    }
+}
+
+QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& path,
+                       const QString& query, const QString& reply, QString& errorText) {
+    if (!IsCacheAccessDenied(errorText)) return reply;
+    errorText = QStringLiteral("Cache Access Denied.");
+    const QString again = LookupRequest(client, host, path, query, errorText);
+    errorText.clear();
+    return again;
+}
+
+std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, short rememberFlag) {
+    // Every statement that fails is passed over; a failed request leaves its reply empty.
+    name.remove(QChar(10));
+    IWebClient* web = nullptr;
+    step([&] { web = objWebRequest.get(); });
+    const QString host = AccountServerHost();
+
+    QString err;
+    const QString query = QStringLiteral("user=") + URLEncode(platform::Trim(name)) +
+                          QStringLiteral("&pass=") + URLEncode(platform::Trim(password));
+    QString reply = LookupRequest(web, host, kAccountLookupPath, query, err);
+    if (reply.isEmpty()) {
+        err.clear();
+        reply = LookupRequest(web, host, kAccountLookupPath, query, err);
+    }
+    reply = ApplyCacheRule(web, host, kAccountLookupPath, query, reply, err);
+
+    if (reply.isEmpty()) {
+        showMessage(kLoginRefusedText, 3);
+        return std::nullopt;
+    }
+    if (reply.compare(QLatin1String("windows_user"), Qt::CaseInsensitive) == 0) {
+        showMessage(kWindowsAccountText, 3);
+        return std::nullopt;
+    }
+    if (reply.contains(QLatin1String("kestrix"), Qt::CaseInsensitive)) {
+        const QStringList fields = reply.split(QLatin1Char(':'));
+        if (fields.size() > 1) name = fields.at(1);
+        if (fields.size() > 2) password = fields.at(2);
+        if (fields.size() > 3) {
+            // The quota in bytes becomes megabytes; a field that is not a number stays as it is.
+            strQuotaTotalMB = fields.at(3);
+            std::optional<double> bytes = platform::ParseNumber(fields.at(3).trimmed());
+            if (bytes) strQuotaTotalMB = NumberText(*bytes / 1048576.0);
+        }
+    }
+
+    // Names become folder and file names of the account: one plain name each, or nothing.
+    QString loginText;
+    step([&] { loginText = platform::Trim(Login->txtUserName->Text()); });
+    const QString trimmedName = platform::Trim(name);
+    if ((!trimmedName.isEmpty() && !IsSafeNameComponent(trimmedName)) ||
+        (!loginText.isEmpty() && !IsSafeNameComponent(loginText))) {
+        refuseName("account or sign-in name");
+        showMessage(kLoginRefusedText, 3);
+        return std::nullopt;
+    }
+
+    step([&] { SetProductTitles(); });
+    step([&] {
+        Options->Opt_WriteInto_TransferLog(
+            QStringLiteral("Program version being used: ") + QStringLiteral("1.0.0"), 4);
+    });
+    step([&] { QDir::setCurrent(AppPath()); });
+    step([&] { InitApplication(); });
+    strLoadingOption = QStringLiteral("1");
+
+    QString account;
+    if (!trimmedName.contains(QLatin1Char('@'))) {
+        account = trimmedName;
+    } else if (!IsValidEmail(trimmedName.toLower())) {
+        showMessage(GetMessageText(500), 0);
+    } else {
+        err.clear();
+        const QString emailQuery = QStringLiteral("email=") + URLEncode(trimmedName.toLower());
+        QString found = LookupRequest(web, host, kEmailUserPath, emailQuery, err);
+        found = ApplyCacheRule(web, host, kEmailUserPath, emailQuery, found, err);
+        const QString t = platform::Trim(found);
+        if (t.isEmpty()) {
+            showMessage(GetMessageText(498) + trimmedName + GetMessageText(526), 0);
+        } else if (t.contains(QLatin1String("too many rows"), Qt::CaseInsensitive)) {
+            // Several accounts share the address: the user has to give the account name.
+            showMessage(GetMessageText(499), 2);
+            return std::nullopt;
+        } else {
+            account = found.trimmed();
+            if (!IsSafeNameComponent(account)) {
+                refuseName("account name of the e-mail address");
+                showMessage(kLoginRefusedText, 3);
+                return std::nullopt;
+            }
+        }
+    }
+
+    step([&] {
+        DoEvents();
+        DoEvents();
+    });
+    bool result = false;
+    step([&] { result = LoginToServer(account, password, sslFlag, rememberFlag); });
+    strCurrentScreen = QStringLiteral("Main");
+    return result;
+}

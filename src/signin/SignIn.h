@@ -1,0 +1,57 @@
+#pragma once
+// The sign-in chain after the sign-in window: the account and e-mail lookups on the account
+// web server (LoginStep1), the server sign-in with its retries (LoginToServer) and their small
+// helpers.
+#include <QString>
+#include <optional>
+
+class IWebClient;
+
+// True when the sign-in window's name and password are both not empty (not trimmed); shows
+// message 502 (with the sign-up link) or 503 otherwise.
+bool CheckLoginData();
+
+// The address test: an at sign, no dot right after it, and a dot from the second character
+// after it on.
+bool IsValidEmail(const QString& text);
+
+// Asks the account web server for the account, starts the session (titles, version line,
+// current folder, InitApplication), resolves a remaining e-mail address and runs the server
+// sign-in. Empty when the sign-in ended before the server sign-in (the caller takes that as
+// false).
+std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, short rememberFlag);
+
+// Signs both engine instances in and proves it by listing the account's root into the main
+// window's tree, with retries; records the account on success, tells why on failure.
+bool LoginToServer(const QString& accountName, const QString& password, short sslFlag,
+                   short rememberFlag);
+
+// Writes key = value into section "Orvane" of the account's "orvaneserver.ini", creating the
+// account folder (not the data folder) when missing.
+void WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName);
+void setServername(QString& name);
+
+// The text, trimmed, with everything but ASCII letters and digits as "%" and the character's
+// Windows-1252 code in capital hexadecimal ("%0X" below 16); a character without such a code
+// is written as "?" ("%3F").
+QString URLEncode(const QString& text);
+
+// Whether a name may become a folder or file name: after trimming one path component (not
+// empty, no "/", no NUL, not "." or "..").
+bool IsSafeNameComponent(const QString& name);
+
+// One lookup request (mode 3, last argument 0) with the caller's error text; a call that
+// fails leaves the reply empty.
+QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
+                      const QString& query, QString& errorText);
+// The "Cache Access Denied." rule after a request: when the error text says so (in any case),
+// the request is sent once more with that text going in, its reply replaces the first and the
+// error text is cleared. Otherwise the reply stays.
+QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& path,
+                       const QString& query, const QString& reply, QString& errorText);
+bool IsCacheAccessDenied(const QString& errorText);
+
+// The fixed sign-in texts shown when the account server refuses (A) or the account belongs to
+// the Windows edition (B).
+extern const QString kLoginRefusedText;
+extern const QString kWindowsAccountText;

@@ -1,0 +1,31 @@
+#include "signin/WebRequest.h"
+
+#include "components/webclient/LocalLookups.h"
+#include "core/ServiceSettings.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+
+void InstallWebClientDefaults() {
+    WebClientSettings s;
+    s.caFile = ServiceSetting(QStringLiteral("CAFile"));
+    s.local = locallookups::MakeHandler([] { return StoreFolderSetting(); });
+    StandardWebClient::SetDefaultSettings(s);
+}
+
+WebClientSettings CurrentWebClientSettings() {
+    if (!StandardWebClient::DefaultSettings().local) InstallWebClientDefaults();
+    WebClientSettings s = StandardWebClient::DefaultSettings();
+    const QString host = Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyName")).trimmed();
+    if (!host.isEmpty()) {
+        const QString port = Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyPort")).trimmed();
+        s.proxy = port.isEmpty() ? host : host + QLatin1Char(':') + port;
+        s.proxyUser = Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyUser")).trimmed();
+        if (!s.proxyUser.isEmpty()) s.proxyPassword = ReadPathFile(QString(), 5);
+    }
+    return s;
+}
+
+std::unique_ptr<IWebClient> NewWebClient() {
+    if (auto made = CreateWebClient()) return made;
+    return std::make_unique<StandardWebClient>(CurrentWebClientSettings());
+}
