@@ -269,24 +269,20 @@ QPixmap restoreButton(bool over) {
     return pm;
 }
 
-// The logo of the title band: the program's mark and its name in white.
+// The logo of the title band: the program's mark, white on the band (the window's header line
+// beside it names the product).
 QPixmap logo() {
-    QPixmap pm = blank(215, 25);
+    QPixmap pm = blank(33, 25);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QRectF box(1.5, 2.5, 20, 20);
+    QRectF box(5.5, 1.5, 22, 22);
     p.setPen(QPen(QColor(255, 255, 255, 170), 1));
     p.setBrush(QColor(255, 255, 255, 40));
-    p.drawRoundedRect(box, 4.5, 4.5);
+    p.drawRoundedRect(box, 5, 5);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(QRectF(6, 6.5, 10, 10));
-    p.drawLine(QPointF(12.5, 14.5), QPointF(17.5, 19.5));
-    p.setFont(uiFont(14, true));
-    p.setPen(Qt::white);
-    p.drawText(QRectF(27, 0, 188, 25), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Orvane for Quillmere"));
+    p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(10.5, 6, 11, 11));
+    p.drawLine(QPointF(17.5, 14.5), QPointF(23, 20));
     return pm;
 }
 

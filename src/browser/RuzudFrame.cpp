@@ -271,17 +271,17 @@ void RuzudForm::Form_Load() {
 }
 
 void RuzudForm::Form_Activate() {
+    // No message pumping here: the window system's activation is still being handled, and
+    // letting events run could delete the window that was active before (the sign-in window
+    // unloads as this one comes up) while the activation still refers to it. The repaint is
+    // queued instead, and runs with the next events.
     try {
-        DoEvents();
-        DoEvents();
         bTreeHover = false;
         if (bDisconnected) return;
         if (bSkipActivateRefresh) {
             bSkipActivateRefresh = false;
             return;
         }
-        DoEvents();
-        DoEvents();
         if (window()) window()->update();
     } catch (const std::exception& e) {
         TraceError(e, where("Form_Activate"));

@@ -1,5 +1,5 @@
-// The main window over the demo store: sign in through the engine wrapper, build the tree,
-// expand folders as a user does. With ORVANE_SHOTS_DIR set (e.g. under xvfb-run with
+// The main window over the demo store: sign in from the sign-in window, then expand folders as
+// a user does. With ORVANE_SHOTS_DIR set (e.g. under xvfb-run with
 // QT_QPA_PLATFORM=xcb) it also writes pictures of the window there.
 #include <gtest/gtest.h>
 
@@ -11,9 +11,11 @@
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/Globals.h"
-#include "core/Transfer.h"
+#include "core/MesgBox.h"
+#include "core/modGeneral.h"
 #include "platform/AppPaths.h"
-#include "signin/clsController.h"
+#include "signin/Login.h"
+#include "signin/WebRequest.h"
 
 using forms::TreeNode;
 
@@ -47,18 +49,17 @@ TEST(DemoStoreMainWindow, SignedInWindowShowsTheBackupAndListsFoldersOnExpansion
     ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
 
     strShortDateFormat = "M/d/yyyy";
-    strUserName = "demo";
-    strRemoteRoot = "/users/demo/Files/";
-    ASSERT_TRUE(clsController->Cont_login("demo", "demo1234"));
-    forms::UniTreeViewMC* tv = Ruzud->ColumnRemoteTreeView;
-    tv->ClearNodes();
-    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
-                                                        false, false));
-    Ruzud->mnuDisconnect->setEnabled(true);
-    Transfer->Trf_EnableRemoteComponent();
-    Transfer->Trf_EnableComponent();
-    Ruzud->Show();
+    // As at start-up, then the sign-in window as a user fills it in.
+    InstallWebClientDefaults();
+    SetProductTitles();
+    Login->Show(forms::vbModeless);
+    Login->txtUserName->setText("demo");
+    Login->txtPassword->setText("demo1234");
+    QTest::keyClick(Login->window(), Qt::Key_Return);
+    ASSERT_FALSE(Login.IsLoaded()) << MesgBoxForm::AnsweredTexts().join("|").toStdString();
+    ASSERT_TRUE(bConnected);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Ruzud->window()));
+    forms::UniTreeViewMC* tv = Ruzud->ColumnRemoteTreeView;
 
     TreeNode* root = tv->NodeItem(1);
     EXPECT_EQ(root->Text(), "My Orvane");
