@@ -264,9 +264,9 @@ bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote,
                 PopulateRemoteFolder(node, bDontDispMsg, false);
             }))
             return result;
+    } else if (!step([&] { PopulateLocalFolder(RefreshNode, false, false, false); })) {
+        return result;
     }
-    // Local trees are not listed again here yet: their listing comes with the destination
-    // window's tree.
     // The folder keeps its expand button, also when it is empty now.
     if (!step([&] {
             if (!RefreshNode) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));

@@ -17,6 +17,17 @@ using forms::TreeNode;
 using scripted::entry;
 
 namespace {
+// A window with a tree of local folders, as the destination window has.
+class LocalTreeForm : public forms::Form {
+  public:
+    LocalTreeForm() : Form("LocalTreeForm") {}
+    forms::UniTreeViewMC* tree = nullptr;
+
+  protected:
+    void CreateControls() override { Make(tree, "LocalTreeView"); }
+};
+forms::FormRef<LocalTreeForm> LocalTree;
+
 class TreeEvents : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -325,4 +336,18 @@ TEST_F(TreeEvents, RefreshListsAFolderAgainBehindRefreshing) {
     bConnected = false;
     EXPECT_FALSE(TreeViewControl->RefreshTreeNodes(docs, true, false, true));
     EXPECT_EQ(script.listings.size(), 2);
+}
+
+TEST_F(TreeEvents, RefreshListsALocalFolderAgain) {
+    const QString dir = testing_support::NewTempFolder();
+    testing_support::WriteFile(dir + "/a.txt", "a");
+    const long img = TreeViewControl->iconIndex("folder");
+    TreeNode* folder = LocalTree->tree->AddNode("1>date>>" + dir + "/", "dir", img, img);
+    EXPECT_TRUE(TreeViewControl->RefreshTreeNodes(folder, false, false, true));
+    ASSERT_EQ(folder->ChildCount(), 1);
+    EXPECT_EQ(folder->Child()->Text(), "a.txt");
+    testing_support::WriteFile(dir + "/b.txt", "b");
+    EXPECT_TRUE(TreeViewControl->RefreshTreeNodes(folder, false, false, true));
+    EXPECT_EQ(folder->ChildCount(), 2);
+    EXPECT_TRUE(script.listings.isEmpty());  // nothing asked of the engine
 }
