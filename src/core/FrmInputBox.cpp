@@ -72,10 +72,7 @@ void FrmInputBoxForm::CreateControls() {
     lblMulMes->setWordWrap(true);
 
     Make(PicClose, QStringLiteral("PicClose"));
-    PicClose->Move(6255, 87, 375, 240);
-    PicClose->setBackStyle(0);
-    PicClose->setToolTipText(QStringLiteral("Close"));
-    PicClose->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(PicClose, 6255, 87, 375, 240, QStringLiteral("Close"));
     PicClose->setVisible(false);
     PicClose->onClick = [this] { Unload(); };
 

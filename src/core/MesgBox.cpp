@@ -174,10 +174,7 @@ void MesgBoxForm::CreateControls() {
     AppCaption->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(MsgClose, QStringLiteral("MsgClose"));
-    MsgClose->Move(6180, 120, 375, 240);
-    MsgClose->setBackStyle(0);
-    MsgClose->setToolTipText(QStringLiteral("Close"));
-    MsgClose->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(MsgClose, 6180, 120, 375, 240, QStringLiteral("Close"));
     MsgClose->onMouseUp = [this](int b, int s, float x, float y) { MsgClose_MouseUp(b, s, x, y); };
 
     Make(Picture2, QStringLiteral("Picture2"));

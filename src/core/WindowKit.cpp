@@ -209,3 +209,11 @@ bool IsAltLetter(int KeyCode, int Shift, char letter) {
 void SelectAllOnFocus(forms::TextBox* box) {
     if (box) forms::SendKeys(box->widget(), QStringLiteral("{home}+{end}"));
 }
+
+void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, int height,
+                      const QString& toolTip) {
+    button->Move(left, top, width, height);
+    button->setBackStyle(0);
+    button->setToolTipText(toolTip);
+    button->setMousePointer(forms::vbCustom);
+}

@@ -63,6 +63,11 @@ double ScreenDpi();
 
 // Caption drag: with exactly the left button down, the window follows the mouse.
 void CaptionDrag(forms::Form* frm, int Button);
+
+// Sets up one of a window's title-band buttons (close, minimize, help): placed, transparent,
+// with its hover note and the hand pointer.
+void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, int height,
+                      const QString& toolTip);
 // Alt-key commands: true when the shift state is exactly Alt and the key is the letter's own
 // key (its capital's character code).
 bool IsAltLetter(int KeyCode, int Shift, char letter);

@@ -99,18 +99,12 @@ void frmProgressDisplayForm::CreateControls() {
     lblTitle->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(PicMin, QStringLiteral("PicMin"));
-    PicMin->Move(6330, 90, 375, 240);
-    PicMin->setBackStyle(0);
-    PicMin->setToolTipText(QStringLiteral("Minimize"));
-    PicMin->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(PicMin, 6330, 90, 375, 240, QStringLiteral("Minimize"));
     PicMin->setVisible(false);
     PicMin->onClick = [this] { PicMin_Click(); };
 
     Make(PicClose, QStringLiteral("PicClose"));
-    PicClose->Move(6735, 90, 375, 240);
-    PicClose->setBackStyle(0);
-    PicClose->setToolTipText(QStringLiteral("Close"));
-    PicClose->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(PicClose, 6735, 90, 375, 240, QStringLiteral("Close"));
     PicClose->setVisible(false);
     PicClose->onClick = [this] { PicClose_Click(); };
 

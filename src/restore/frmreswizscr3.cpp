@@ -121,18 +121,12 @@ void frmreswizscr3Form::CreateControls() {
     lblTitle->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(PicHelp, QStringLiteral("PicHelp"));
-    PicHelp->Move(9300, 90, 375, 240);
-    PicHelp->setBackStyle(0);
-    PicHelp->setToolTipText(QStringLiteral("Help"));
-    PicHelp->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(PicHelp, 9300, 90, 375, 240, QStringLiteral("Help"));
     PicHelp->setVisible(false);
     PicHelp->onClick = [this] { PicHelp_Click(); };
 
     Make(PicClose, QStringLiteral("PicClose"));
-    PicClose->Move(9705, 90, 375, 240);
-    PicClose->setBackStyle(0);
-    PicClose->setToolTipText(QStringLiteral("Close"));
-    PicClose->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(PicClose, 9705, 90, 375, 240, QStringLiteral("Close"));
     PicClose->setVisible(false);
     PicClose->onClick = [this] { PicClose_Click(); };
 

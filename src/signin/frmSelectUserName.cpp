@@ -44,10 +44,7 @@ void frmSelectUserNameForm::CreateControls() {
     lblCapbar->setBackStyle(0);
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
     Make(PicClose, QStringLiteral("PicClose"));
-    PicClose->Move(5355, 120, 210, 210);
-    PicClose->setBackStyle(0);
-    PicClose->setToolTipText(QStringLiteral("Close"));
-    PicClose->setMousePointer(forms::vbCustom);
+    SetUpTitleButton(PicClose, 5355, 120, 210, 210, QStringLiteral("Close"));
     PicClose->onClick = [this] { PicClose_Click(); };
 
     Make(Picture2, QStringLiteral("Picture2"));
