@@ -1,5 +1,6 @@
 #include "browser/RuzudArtwork.h"
 
+#include "core/ArtworkPalette.h"
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,12 +11,7 @@
 namespace artwork {
 namespace {
 
-const QColor kBandTop(0x5B, 0x9B, 0xE6);
-const QColor kBandMid(0x2F, 0x6D, 0xBF);
-const QColor kBandBottom(0x1C, 0x4C, 0x8E);
-const QColor kBandHighlight(0x9C, 0xC8, 0xF5);
-const QColor kBandShadow(0x14, 0x38, 0x6B);
-const QColor kFrame(0x7F, 0x98, 0xB8);
+using namespace palette;
 const QColor kInk(0x2B, 0x4A, 0x70);
 const QColor kBody(0xF6, 0xF6, 0xF6);
 
@@ -24,12 +20,6 @@ const QColor kBody(0xF6, 0xF6, 0xF6);
 constexpr int kTitleEnd = 33;
 constexpr int kToolbarEnd = 114;
 constexpr int kStripEnd = 152;
-
-QPixmap blank(int w, int h) {
-    QPixmap p(w, h);
-    p.fill(Qt::transparent);
-    return p;
-}
 
 QFont uiFont(int pixelSize, bool bold = false) {
     QFont f(QStringLiteral("DejaVu Sans"));

@@ -1,5 +1,6 @@
 #include "core/Artwork.h"
 
+#include "core/ArtworkPalette.h"
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,29 +12,7 @@
 namespace artwork {
 namespace {
 
-// Band colours: a light upper edge into a deep blue.
-const QColor kBandTop(0x5B, 0x9B, 0xE6);
-const QColor kBandMid(0x2F, 0x6D, 0xBF);
-const QColor kBandBottom(0x1C, 0x4C, 0x8E);
-const QColor kBandHighlight(0x9C, 0xC8, 0xF5);
-const QColor kBandShadow(0x14, 0x38, 0x6B);
-const QColor kFrame(0x7F, 0x98, 0xB8);
-
-QPixmap blank(int w, int h) {
-    QPixmap p(w, h);
-    p.fill(Qt::transparent);
-    return p;
-}
-
-void fillBand(QPainter& p, const QRect& r) {
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0.0, kBandTop);
-    g.setColorAt(0.45, kBandMid);
-    g.setColorAt(1.0, kBandBottom);
-    p.fillRect(r, g);
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBandHighlight);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBandShadow);
-}
+using namespace palette;
 
 // part: 0 left end, 1 centre tile, 2 right end.
 QPixmap band(int height, int part) {
