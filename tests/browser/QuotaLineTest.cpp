@@ -1,6 +1,7 @@
 // The quota line: bar, texts and stored values from the engine's quota reply.
 #include <gtest/gtest.h>
 
+#include "../support/NullEngine.h"
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
@@ -13,33 +14,12 @@ namespace {
 QString* quotaReply = nullptr;
 int* quotaCalls = nullptr;
 
-class QuotaEngine : public IServiceEngine {
+class QuotaEngine : public NullEngine {
   public:
-    bool Login(const QString&, const QString&, bool) override { return true; }
-    void Disconnect() override {}
-    void Init(QString&, int&, QString&, QString&) override {}
-    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
-                  bool, bool, int, bool&) override {
-        return 1;
-    }
-    bool GetDirContents(QString&, StringCollection&, StringCollection&) override { return true; }
-    QString GetErrorText() override { return {}; }
-    bool CreateDir(QString&) override { return true; }
-    bool DeleteItem(QString&, long&) override { return true; }
-    bool SearchItem(QString&, QString&, QString&) override { return true; }
-    bool DeleteFolder(QString&, bool, bool) override { return true; }
-    bool RenameItem(QString&, QString&, bool) override { return true; }
-    bool CopyItem(QString&, QString&) override { return true; }
     QString GetQuotaInfo() override {
         ++*quotaCalls;
         return *quotaReply;
     }
-    short AccountAction(QString&) override { return 0; }
-    short EnableVersioning(bool&) override { return 1; }
-    short GetAppType() override { return 0; }
-    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
-    bool GetMessageLogin() override { return false; }
-    short GetAccountStatus(const QString&, const QString&) override { return 3; }
 };
 
 class QuotaLine : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/NullEngine.h"
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
@@ -17,13 +18,8 @@ namespace {
 QMap<QString, QStringList>* listings = nullptr;
 QStringList* listed = nullptr;
 
-class ListingEngine : public IServiceEngine {
+class ListingEngine : public NullEngine {
 public:
-    bool Login(const QString&, const QString&, bool) override { return true; }
-    void Disconnect() override {}
-    void Init(QString&, int&, QString&, QString&) override {}
-    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
-                  bool, bool, int, bool&) override { return 1; }
     bool GetDirContents(QString& path, StringCollection& e, StringCollection&) override {
         listed->append(path);
         if (!listings->contains(path)) return false;
@@ -31,19 +27,6 @@ public:
         return true;
     }
     QString GetErrorText() override { return "no such folder"; }
-    bool CreateDir(QString&) override { return true; }
-    bool DeleteItem(QString&, long&) override { return true; }
-    bool SearchItem(QString&, QString&, QString&) override { return true; }
-    bool DeleteFolder(QString&, bool, bool) override { return true; }
-    bool RenameItem(QString&, QString&, bool) override { return true; }
-    bool CopyItem(QString&, QString&) override { return true; }
-    QString GetQuotaInfo() override { return "0/0"; }
-    short AccountAction(QString&) override { return 0; }
-    short EnableVersioning(bool&) override { return 1; }
-    short GetAppType() override { return 0; }
-    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
-    bool GetMessageLogin() override { return false; }
-    short GetAccountStatus(const QString&, const QString&) override { return 3; }
 };
 
 QString entry(const QString& date, const QString& size, const QString& path) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "../support/NullEngine.h"
 #include "browser/PreStatus.h"
 #include "browser/Ruzud.h"
 #include "components/engine/ServiceEngine.h"
@@ -34,15 +35,8 @@ inline Script*& current() {
     return s;
 }
 
-class Engine : public IServiceEngine {
+class Engine : public NullEngine {
   public:
-    bool Login(const QString&, const QString&, bool) override { return true; }
-    void Disconnect() override {}
-    void Init(QString&, int&, QString&, QString&) override {}
-    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
-                  bool, bool, int, bool&) override {
-        return 1;
-    }
     bool GetDirContents(QString& path, StringCollection& e, StringCollection&) override {
         Listing l;
         l.path = path;
@@ -55,19 +49,6 @@ class Engine : public IServiceEngine {
         return true;
     }
     QString GetErrorText() override { return "no such folder"; }
-    bool CreateDir(QString&) override { return true; }
-    bool DeleteItem(QString&, long&) override { return true; }
-    bool SearchItem(QString&, QString&, QString&) override { return true; }
-    bool DeleteFolder(QString&, bool, bool) override { return true; }
-    bool RenameItem(QString&, QString&, bool) override { return true; }
-    bool CopyItem(QString&, QString&) override { return true; }
-    QString GetQuotaInfo() override { return "0/0"; }
-    short AccountAction(QString&) override { return 0; }
-    short EnableVersioning(bool&) override { return 1; }
-    short GetAppType() override { return 0; }
-    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
-    bool GetMessageLogin() override { return false; }
-    short GetAccountStatus(const QString&, const QString&) override { return 3; }
 };
 
 // A listing entry: six fields, the sixth the URL-encoded path.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "../support/NullEngine.h"
 #include "RestoreTestSupport.h"
 #include "core/MesgBox.h"
 #include "core/Options.h"
@@ -76,11 +77,8 @@ struct Script {
 };
 Script* script = nullptr;
 
-class ScriptedEngine : public IServiceEngine {
+class ScriptedEngine : public NullEngine {
   public:
-    bool Login(const QString&, const QString&, bool) override { return true; }
-    void Disconnect() override {}
-    void Init(QString&, int&, QString&, QString&) override {}
     short Restore(StringCollection& items, double&, const QString&, const QString&,
                   const QString& dest, bool uncompress, bool incremental, bool mirror, int reserved,
                   bool& original) override {
@@ -102,21 +100,7 @@ class ScriptedEngine : public IServiceEngine {
         if (script->throws) throw VbError(5, "engine failed");
         return script->status;
     }
-    bool GetDirContents(QString&, StringCollection&, StringCollection&) override { return true; }
     QString GetErrorText() override { return script->error; }
-    bool CreateDir(QString&) override { return true; }
-    bool DeleteItem(QString&, long&) override { return true; }
-    bool SearchItem(QString&, QString&, QString&) override { return true; }
-    bool DeleteFolder(QString&, bool, bool) override { return true; }
-    bool RenameItem(QString&, QString&, bool) override { return true; }
-    bool CopyItem(QString&, QString&) override { return true; }
-    QString GetQuotaInfo() override { return "0/0"; }
-    short AccountAction(QString&) override { return 0; }
-    short EnableVersioning(bool&) override { return 1; }
-    short GetAppType() override { return 0; }
-    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
-    bool GetMessageLogin() override { return false; }
-    short GetAccountStatus(const QString&, const QString&) override { return 3; }
 };
 
 class RestoreStart : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/NullEngine.h"
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
@@ -24,7 +25,7 @@ struct Script {
 };
 Script* script = nullptr;
 
-class ScriptedEngine : public IServiceEngine {
+class ScriptedEngine : public NullEngine {
 public:
     ScriptedEngine() : id_(script->created++) {}
     bool Login(const QString& u, const QString&, bool) override {
@@ -51,17 +52,10 @@ public:
         return script->errorText[id_ % 2];
     }
     bool CreateDir(QString& p) override { log("CreateDir " + p); return true; }
-    bool DeleteItem(QString&, long&) override { return true; }
-    bool SearchItem(QString&, QString&, QString&) override { return true; }
-    bool DeleteFolder(QString&, bool, bool) override { return true; }
     bool RenameItem(QString&, QString&, bool) override { log("RenameItem"); return true; }
-    bool CopyItem(QString&, QString&) override { return true; }
     QString GetQuotaInfo() override { return "10/100"; }
-    short AccountAction(QString&) override { return 0; }
-    short EnableVersioning(bool&) override { return 1; }
     short GetAppType() override { return 3; }
     QString GetRemoteSize(const QString&, const QString&, long&) override { return "1.00 MB"; }
-    bool GetMessageLogin() override { return false; }
     short GetAccountStatus(const QString&, const QString&) override { return 4; }
 
 private:

@@ -1,3 +1,4 @@
+#include "../support/NullEngine.h"
 #include "SignInScripts.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class ScriptedWeb : public IWebClient {
     }
 };
 
-class ScriptedEngine : public IServiceEngine {
+class ScriptedEngine : public NullEngine {
   public:
     bool Login(const QString& u, const QString& pw, bool nonSsl) override {
         engine->calls
@@ -36,14 +37,9 @@ class ScriptedEngine : public IServiceEngine {
         const int i = engine->logins++;
         return i < engine->loginOk.size() ? engine->loginOk.at(i) : true;
     }
-    void Disconnect() override {}
     void Init(QString& folder, int& mode, QString& user, QString& app) override {
         engine->calls << QStringLiteral("Init %1 %2 %3").arg(mode).arg(user, app);
         (void)folder;
-    }
-    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
-                  bool, bool, int, bool&) override {
-        return 1;
     }
     bool GetDirContents(QString& path, StringCollection& e, StringCollection&) override {
         engine->calls << QStringLiteral("List ") + path;
@@ -55,17 +51,8 @@ class ScriptedEngine : public IServiceEngine {
         return ok;
     }
     QString GetErrorText() override { return engine->errorText; }
-    bool CreateDir(QString&) override { return true; }
-    bool DeleteItem(QString&, long&) override { return true; }
-    bool SearchItem(QString&, QString&, QString&) override { return true; }
-    bool DeleteFolder(QString&, bool, bool) override { return true; }
-    bool RenameItem(QString&, QString&, bool) override { return true; }
-    bool CopyItem(QString&, QString&) override { return true; }
     QString GetQuotaInfo() override { return engine->quota; }
-    short AccountAction(QString&) override { return 0; }
-    short EnableVersioning(bool&) override { return 1; }
     short GetAppType() override { return 1; }
-    QString GetRemoteSize(const QString&, const QString&, long&) override { return {}; }
     bool GetMessageLogin() override { return engine->messageLogin; }
     short GetAccountStatus(const QString&, const QString&) override {
         engine->calls << QStringLiteral("Status");
