@@ -11,13 +11,7 @@
 #include "signin/clsController.h"
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 constexpr unsigned kWithinQuota = 0x0DDF27;  // red 39, green 223, blue 13
 constexpr unsigned kOverQuota = 0x4D4DFF;    // red 255, green 77, blue 77

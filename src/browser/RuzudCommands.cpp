@@ -19,13 +19,7 @@
 #include "restore/frmreswizscr3.h"
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 void addMissing(forms::ImageList* list, const artwork::KeyedImages& images) {
     for (const auto& [key, pixmap] : images)

@@ -30,14 +30,7 @@ QString where(const char* proc) {
     return QStringLiteral("in procedure ") + QLatin1String(proc) + kForm;
 }
 
-// Runs one step of a procedure that goes on past failing steps.
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 // The size the window has when it is created, and the least it can be made (twips).
 constexpr int kStartWidth = 11100;

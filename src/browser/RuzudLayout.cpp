@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "browser/Ruzud.h"
+#include "platform/VbError.h"
 #include "core/Globals.h"
 #include "core/WindowKit.h"
 #include "platform/forms/Screen.h"
@@ -12,21 +13,7 @@
 using forms::PictureBox;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-// Gives a picture box a list image unless it already shows it; true when it was assigned.
-bool assignPicture(PictureBox* box, forms::ImageList* list, const QString& key) {
-    const forms::StdPicture& pic = list->ListImages(key).Picture;
-    if (box->Picture().Handle() == pic.Handle()) return false;
-    box->setPicture(pic);
-    return true;
-}
+using vb::step;
 
 // Layout constants (twips).
 constexpr int kCaptionButtonMargin = 100;
@@ -124,9 +111,9 @@ void RuzudForm::PaintSkin(forms::Form* frm) {
     constexpr int kRightScaleWidth = 450;
     for (PictureBox* holder : {piccentre, picleft, picright, PicturePaintTmp, imgLogo})
         holder->setAutoSize(true);
-    assignPicture(piccentre, ImageList1QM, QStringLiteral("kx_cntr_bdr"));
-    assignPicture(picleft, ImageList1QM, QStringLiteral("kx_left_bdr"));
-    assignPicture(picright, ImageList1QM, QStringLiteral("kx_right_bdr"));
+    AssignListPicture(piccentre, ImageList1QM, QStringLiteral("kx_cntr_bdr"));
+    AssignListPicture(picleft, ImageList1QM, QStringLiteral("kx_left_bdr"));
+    AssignListPicture(picright, ImageList1QM, QStringLiteral("kx_right_bdr"));
 
     const long bound = std::lround(double(frm->ScaleWidth()));
     for (long x = -50; x <= bound; x += 325) frm->PaintPicture(piccentre->Picture(), x, -5);
@@ -149,7 +136,7 @@ void RuzudForm::ToggleMaximize() {
             lRestoreTop = Top();
             lRestoreLeft = Left();
         });
-        step([&] { assignPicture(PicMax, ImageList1QM, QStringLiteral("kx_max_max")); });
+        step([&] { AssignListPicture(PicMax, ImageList1QM, QStringLiteral("kx_max_max")); });
         step([&] { PicMax->setToolTipText(QStringLiteral("Restore down")); });
         // Flagged before the size changes, so that the resize handler they run already sets
         // the tray items of the maximized window.
@@ -161,7 +148,7 @@ void RuzudForm::ToggleMaximize() {
         step([&] { setLeft(L); });
         step([&] { setWidth(W); });
     } else if (state == forms::vbMaximized || vbBMaximized) {
-        step([&] { assignPicture(PicMax, ImageList1QM, QStringLiteral("kx_max")); });
+        step([&] { AssignListPicture(PicMax, ImageList1QM, QStringLiteral("kx_max")); });
         vbBMaximized = false;
         step([&] { setWindowState(forms::vbNormal); });
         step([&] { PicMax->setToolTipText(QStringLiteral("Maximize")); });

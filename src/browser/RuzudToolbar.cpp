@@ -2,7 +2,9 @@
 // switch of the Refresh and Snapshots buttons. The buttons' press, move and release handlers
 // bind to these.
 #include "browser/Ruzud.h"
+#include "platform/VbError.h"
 #include "core/Globals.h"
+#include "core/WindowKit.h"
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
 #include "platform/Runtime.h"
@@ -10,21 +12,8 @@
 using forms::PictureBox;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
-// Gives a picture box a list image unless it already shows it; true when it was assigned.
-bool assignPicture(PictureBox* box, forms::ImageList* list, const QString& key) {
-    const forms::StdPicture& pic = list->ListImages(key).Picture;
-    if (box->Picture().Handle() == pic.Handle()) return false;
-    box->setPicture(pic);
-    return true;
-}
 }  // namespace
 
 void RuzudForm::ResetToolbarImages(short skipCode) {
@@ -32,28 +21,28 @@ void RuzudForm::ResetToolbarImages(short skipCode) {
     if (!mnuDisconnect || !mnuDisconnect->Enabled()) return;
     step([] { platform::Sleep(2); });
     if (skipCode != 2)
-        step([&] { assignPicture(Pict_Refresh, ImageList1QM, QStringLiteral("refresh_reg")); });
+        step([&] { AssignListPicture(Pict_Refresh, ImageList1QM, QStringLiteral("refresh_reg")); });
     if (skipCode != 3)
-        step([&] { assignPicture(Pict_Sess_Log, ImageList1QM, QStringLiteral("sesslog_reg")); });
+        step([&] { AssignListPicture(Pict_Sess_Log, ImageList1QM, QStringLiteral("sesslog_reg")); });
     if (skipCode != 4)
-        step([&] { assignPicture(Pict_Delete, ImageList1QM, QStringLiteral("delete_reg")); });
+        step([&] { AssignListPicture(Pict_Delete, ImageList1QM, QStringLiteral("delete_reg")); });
     step([&] {
         const bool shown =
             Transfer->Trf_ReadUserProfile(QStringLiteral("FILEVER")) == QLatin1String("1");
-        if (assignPicture(Pic_Snap, ImageList1QM,
+        if (AssignListPicture(Pic_Snap, ImageList1QM,
                           shown ? QStringLiteral("snap_sunken") : QStringLiteral("snap_reg")))
             Pic_Snap->setToolTipText(shown ? QStringLiteral("Hide Snapshots")
                                            : QStringLiteral("Show Snapshots"));
     });
     if (skipCode != 14)
-        step([&] { assignPicture(Pic_Rem_search, ImageList4QM, QStringLiteral("Sea_Reg")); });
+        step([&] { AssignListPicture(Pic_Rem_search, ImageList4QM, QStringLiteral("Sea_Reg")); });
     if (skipCode != 15)
-        step([&] { assignPicture(Pic_Rem_Delete, ImageList4QM, QStringLiteral("Del_Reg")); });
+        step([&] { AssignListPicture(Pic_Rem_Delete, ImageList4QM, QStringLiteral("Del_Reg")); });
     if (skipCode != 17)
         step(
-            [&] { assignPicture(lblrecalculate, ImageList4QM, QStringLiteral("kx_recalculate")); });
+            [&] { AssignListPicture(lblrecalculate, ImageList4QM, QStringLiteral("kx_recalculate")); });
     if (skipCode != 20 && !JobProgressCheck())
-        step([&] { assignPicture(Trf_ImgRestore, ImageList4QM, QStringLiteral("kx_main_res")); });
+        step([&] { AssignListPicture(Trf_ImgRestore, ImageList4QM, QStringLiteral("kx_main_res")); });
     bToolbarNormal = true;
 }
 

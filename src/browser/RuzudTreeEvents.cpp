@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "browser/PreStatus.h"
+#include "platform/VbError.h"
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/Globals.h"
@@ -25,13 +26,7 @@ QString where(const char* proc) {
     return QStringLiteral("in procedure ") + QLatin1String(proc) + QStringLiteral(" of Form Ruzud");
 }
 
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 long icon(const char* key) {
     return TreeViewControl->iconIndex(QString::fromLatin1(key));

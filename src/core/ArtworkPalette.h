@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <functional>
 
 namespace artwork::palette {
 
@@ -31,6 +32,25 @@ inline void fillBand(QPainter& p, const QRect& r) {
     p.fillRect(r, g);
     p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBandHighlight);
     p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBandShadow);
+}
+
+// The small boxes of a title band (close, maximize, minimize, help), 25 x 16: a dark blue
+// rounded face; glyph draws the sign in white.
+inline QPixmap windowButton(const std::function<void(QPainter&, const QRectF&)>& glyph) {
+    QPixmap pm = blank(25, 16);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRectF r(0.5, 0.5, 24, 15);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0x2A, 0x5F, 0xA8));
+    g.setColorAt(1, QColor(0x12, 0x36, 0x6A));
+    p.setPen(QPen(kBandHighlight, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, 3.5, 3.5);
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    glyph(p, r);
+    return pm;
 }
 
 }  // namespace artwork::palette

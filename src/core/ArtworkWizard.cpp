@@ -20,20 +20,11 @@ QFont glyphFont(int pixelSize, bool bold = true) {
 
 // The small "?" box of a title band, 25 x 16, as the close and maximize boxes.
 QPixmap helpBox() {
-    QPixmap pm = blank(25, 16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF r(0.5, 0.5, 24, 15);
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0x2A, 0x5F, 0xA8));
-    g.setColorAt(1, QColor(0x12, 0x36, 0x6A));
-    p.setPen(QPen(kBandHighlight, 1));
-    p.setBrush(g);
-    p.drawRoundedRect(r, 3.5, 3.5);
-    p.setFont(glyphFont(12));
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
-    return pm;
+    return windowButton([](QPainter& p, const QRectF& r) {
+        p.setFont(glyphFont(12));
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
+    });
 }
 
 void drawFolder(QPainter& p, const QRectF& r, bool open) {

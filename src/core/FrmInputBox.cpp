@@ -1,4 +1,5 @@
 #include "core/FrmInputBox.h"
+#include "platform/VbError.h"
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
@@ -10,13 +11,7 @@
 forms::FormRef<FrmInputBoxForm> FrmInputBox;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 }  // namespace
 
 FrmInputBoxForm::FrmInputBoxForm() : Form(QStringLiteral("FrmInputBox")) {

@@ -15,14 +15,7 @@
 forms::FormRef<MesgBoxForm> MesgBox;
 
 namespace {
-// Runs one statement of a procedure that skips failing statements.
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 constexpr unsigned kBody = 0xF5F5F5;  // RGB 245, 245, 245
 

@@ -10,6 +10,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
@@ -216,4 +217,11 @@ void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, i
     button->setBackStyle(0);
     button->setToolTipText(toolTip);
     button->setMousePointer(forms::vbCustom);
+}
+
+bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key) {
+    const forms::StdPicture& pic = list->ListImages(key).Picture;
+    if (box->Picture().Handle() == pic.Handle()) return false;
+    box->setPicture(pic);
+    return true;
 }

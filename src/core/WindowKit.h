@@ -8,6 +8,7 @@
 namespace forms {
 class Form;
 class PictureBox;
+class ImageList;
 class Label;
 class TextBox;
 }  // namespace forms
@@ -68,6 +69,9 @@ void CaptionDrag(forms::Form* frm, int Button);
 // with its hover note and the hand pointer.
 void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, int height,
                       const QString& toolTip);
+// Gives a picture box a list image unless it already shows it (same picture handle); true when
+// it was assigned. Comparing first keeps a button from flickering on every mouse move.
+bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key);
 // Alt-key commands: true when the shift state is exactly Alt and the key is the letter's own
 // key (its capital's character code).
 bool IsAltLetter(int KeyCode, int Shift, char letter);

@@ -1,4 +1,5 @@
 #include "core/modGeneralTray.h"
+#include "platform/VbError.h"
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
@@ -7,13 +8,7 @@
 TrayStateRecord TrayState;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 }  // namespace
 
 void AddToTray(forms::Form* frm, forms::Menu* trayMenu) {

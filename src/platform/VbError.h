@@ -43,3 +43,15 @@ inline int ErrNumber(const std::exception& e) {
     if (auto* vb = dynamic_cast<const VbError*>(&e)) return vb->Number;
     return 51;  // "Internal error"
 }
+
+namespace vb {
+// One statement of a procedure that skips failing statements: an error is dropped and the
+// next statement runs.
+template <class F>
+void step(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+}  // namespace vb

@@ -16,13 +16,7 @@
 forms::FormRef<frmProgressDisplayForm> frmProgressDisplay;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 constexpr unsigned kValueBack = 0xF6F6F6;
 constexpr unsigned kPanelBack = 0xFCFBFA;

@@ -30,13 +30,7 @@
 forms::FormRef<frmreswizscr3Form> frmreswizscr3;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 const QString kOwner = QStringLiteral(" of Form frmreswizscr3");
 QString where(const char* proc) {

@@ -32,13 +32,7 @@
 forms::FormRef<LoginForm> Login;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 const QString kTitle = QStringLiteral("Orvane for Quillmere - Zazavez Azivizo");
 constexpr unsigned kFieldBack = 16185078;  // red, green and blue 246

@@ -1,6 +1,7 @@
 // The entry checks, the account and e-mail lookups on the account web server, and the
 // helpers the lookups share.
 #include "signin/SignIn.h"
+#include "platform/VbError.h"
 
 #include <QDir>
 
@@ -29,13 +30,7 @@ const QString kWindowsAccountText = QStringLiteral(
     "Sign up for a Zav specific account.");
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 
 const QString kAccountLookupPath = QStringLiteral("/cgi-bin/orvanee_get_kestrix_and_orvane?");
 const QString kEmailUserPath = QStringLiteral("/cgi-bin/get_email_user?");

@@ -1,4 +1,5 @@
 #include "signin/frmSelectUserName.h"
+#include "platform/VbError.h"
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
@@ -10,13 +11,7 @@
 forms::FormRef<frmSelectUserNameForm> frmSelectUserName;
 
 namespace {
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+using vb::step;
 constexpr unsigned kBody = 16119285;  // red, green and blue 245
 }  // namespace
 
