@@ -9,6 +9,9 @@ RuzudForm::RuzudForm() : Form(QStringLiteral("Ruzud")) {}
 
 void RuzudForm::CreateControls() {
     Make(mnuHelp, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    Make(mnuSendReport, QStringLiteral("mnuSendReport"), QStringLiteral("Send Error Report"),
+         mnuHelp);
+    mnuSendReport->onClick = [this] { mnuSendReport_Click(); };
     Make(mnuAboutKestrix, QStringLiteral("mnuAboutKestrix"), QStringLiteral("&About"), mnuHelp);
 
     Make(mnuFile, QStringLiteral("mnuFile"), QStringLiteral("&File"));

@@ -18,7 +18,10 @@ public:
     RuzudForm();
 
     forms::Menu* mnuHelp = nullptr;
+    forms::Menu* mnuSendReport = nullptr;
     forms::Menu* mnuAboutKestrix = nullptr;
+    // "Send Error Report": the feedback window, unless a job runs (RuzudReportMenu.cpp).
+    void mnuSendReport_Click();
 
     // Remote pane.
     forms::UniTreeViewMC* ColumnRemoteTreeView = nullptr;

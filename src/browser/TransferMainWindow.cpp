@@ -11,6 +11,7 @@ void setRemoteItemsEnabled(bool enabled) {
     Ruzud->popmnuViewremdirinfo->setEnabled(enabled);
     Ruzud->mnuDisconnect->setEnabled(enabled);
     Ruzud->mnuConnect->setEnabled(!enabled);
+    Ruzud->mnuSendReport->setEnabled(enabled);
 }
 }  // namespace
 
