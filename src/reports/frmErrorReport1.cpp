@@ -1,6 +1,7 @@
 #include "reports/frmErrorReport1.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 #include "browser/Ruzud.h"
 #include "components/webclient/WebClient.h"
@@ -385,6 +386,8 @@ void frmErrorReport1Form::cmdSend_Click() {
     if (sending_ || !ValidateLogMail()) return;
     sending_ = true;
     bool statusShown = false;
+    // Disabling the window takes the keyboard focus away; it goes back where it was.
+    QPointer<QWidget> hadFocus = window() ? window()->focusWidget() : nullptr;
     try {
         cmdSend->setEnabled(false);
         SetButtonState(cmdSend, ButtonDisabled, lbl_cmdSend);
@@ -436,5 +439,8 @@ void frmErrorReport1Form::cmdSend_Click() {
     step([&] { cmdSend->setEnabled(true); });
     step([&] { SetButtonState(cmdSend, ButtonNormal, lbl_cmdSend); });
     step([&] { setEnabled(true); });
+    step([&] {
+        if (hadFocus && hadFocus->isEnabled()) hadFocus->setFocus();
+    });
     sending_ = false;
 }

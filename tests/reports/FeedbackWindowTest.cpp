@@ -248,6 +248,7 @@ TEST_F(FeedbackWindow, SendShowsTheSendersEventsAndEndsUsable) {
         EXPECT_TRUE(w()->Enabled()) << c.what;
         EXPECT_TRUE(w()->cmdSend->Enabled()) << c.what;
         EXPECT_EQ(w()->MousePointer(), 0) << c.what;
+        EXPECT_EQ(w()->window()->focusWidget(), w()->txtTroubleTicket->widget()) << c.what;
         EXPECT_EQ(ScriptedMail::made, sends) << c.what;  // a new sender for every send
     }
     EXPECT_EQ(w()->bSendFailed, false);
