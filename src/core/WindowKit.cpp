@@ -199,6 +199,15 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
     return factor;
 }
 
+void SetUpButtonCaption(forms::Label* caption, const QString& text) {
+    caption->Move(60, 45, 990, 255);
+    caption->setFontName(QStringLiteral("Arial"));
+    caption->setFontSize(9);
+    caption->setFontBold(true);
+    caption->setAlignment(2);
+    caption->setCaption(text);
+}
+
 void CaptionDrag(forms::Form* frm, int Button) {
     if (Button == 1 && frm) frm->DragWindow();
 }

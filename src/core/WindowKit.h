@@ -69,6 +69,9 @@ void CaptionDrag(forms::Form* frm, int Button);
 // with its hover note and the hand pointer.
 void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, int height,
                       const QString& toolTip);
+// The caption label of a picture button (a face of 1095 x 345 twips): placed on the face, bold
+// Arial 9, centred, showing text.
+void SetUpButtonCaption(forms::Label* caption, const QString& text);
 // Gives a picture box a list image unless it already shows it (same picture handle); true when
 // it was assigned. Comparing first keeps a button from flickering on every mouse move.
 bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key);

@@ -12,16 +12,6 @@ namespace {
 
 const QByteArray kBom("\xFF\xFE", 2);
 
-QByteArray utf16le(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
 // Replaces the file's content through a temporary file in the same folder and a rename.
 bool replaceContent(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
@@ -58,7 +48,7 @@ void WriteCharAt(const QString& path, int index, const QString& flag) {
     const QString f = Trim(flag);
     try {
         if (!QFileInfo::exists(path)) {
-            if (index == 0) replaceContent(path, kBom + utf16le(f + QStringLiteral("\r\n")));
+            if (index == 0) replaceContent(path, kBom + ToUtf16LE(f + QStringLiteral("\r\n")));
             return;
         }
         QFile in(path);
@@ -72,9 +62,9 @@ void WriteCharAt(const QString& path, int index, const QString& flag) {
             if (old.size() < at + 2) {
                 // Only an empty file takes the flag as its whole content.
                 if (index != 0 || old.size() > 2) return;
-                out = kBom + utf16le(f);
+                out = kBom + ToUtf16LE(f);
             } else {
-                out = old.left(at) + utf16le(f) + old.mid(at + 2);
+                out = old.left(at) + ToUtf16LE(f) + old.mid(at + 2);
             }
         } else {
             // A file without the mark is 8-bit text: one byte per character.

@@ -153,13 +153,7 @@ void frmErrorReport1Form::CreateControls() {
         face->setMousePointer(forms::vbCustom);
         forms::Label* caption = Make(
             *b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
-        caption->Move(60, 45, 990, 255);
-        caption->setFontName(QStringLiteral("Arial"));
-        caption->setFontSize(9);
-        caption->setFontBold(true);
-        caption->setAlignment(2);
-        caption->setBackStyle(0);
-        caption->setCaption(QString::fromLatin1(b.text));
+        SetUpButtonCaption(caption, QString::fromLatin1(b.text));
         caption->setToolTipText(QString::fromLatin1(b.tip));
     }
     cmdSend->onMouseUp = [this](int b, int, float, float) { sendButtonUp(b); };

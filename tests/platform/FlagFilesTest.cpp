@@ -7,17 +7,14 @@
 #include "../support/TestSupport.h"
 #include "platform/FlagFiles.h"
 #include "platform/ServiceControl.h"
+#include "platform/TextFile.h"
 
 using namespace testing_support;
 
 namespace {
+// A UTF-16 text file's bytes: the byte-order mark and the text.
 QByteArray utf16(const QString& text) {
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
+    return QByteArray("\xFF\xFE", 2) + platform::ToUtf16LE(text);
 }
 
 ino_t inodeOf(const QString& path) {

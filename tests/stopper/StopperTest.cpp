@@ -23,13 +23,9 @@
 using namespace testing_support;
 
 namespace {
+// A UTF-16 text file's bytes: the byte-order mark and the text.
 QByteArray utf16(const QString& text) {
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
+    return QByteArray("\xFF\xFE", 2) + platform::ToUtf16LE(text);
 }
 
 // True while the process exists and has not ended (a zombie has ended).
