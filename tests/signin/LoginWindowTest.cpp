@@ -115,6 +115,20 @@ TEST_F(LoginWindow, FirstRunDefaults) {
     EXPECT_EQ(f->Setting->ToolTipText(), "Modify proxy settings and Dial-up settings");
 }
 
+TEST_F(LoginWindow, EveryTypedCharacterReachesTheBoxes) {
+    LoginForm* f = open();
+    for (const QString& sample : TypingSamples()) {
+        for (forms::TextBox* box : {f->txtUserName, f->txtPassword}) {
+            box->setText({});
+            TypeText(box->widget(), sample);
+            EXPECT_EQ(box->Text(), sample) << box->Name().toStdString();
+        }
+    }
+    // Typing started nothing: no sign-in, no message.
+    EXPECT_TRUE(Login.IsLoaded());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(LoginWindow, ReadIniRestoresTheRememberedSignIn) {
     struct Case {
         QString status, view, secret, ssl;
