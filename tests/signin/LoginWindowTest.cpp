@@ -316,7 +316,7 @@ TEST_F(LoginWindow, OneAccountForTheAddressSignsInWithIt) {
     enter();
     ASSERT_FALSE(Login.IsLoaded());
     EXPECT_EQ(w.calls[1].query, "user=ann&pass=pw");
-    EXPECT_EQ(strDisplayUserName, "ann\n");
+    EXPECT_EQ(strDisplayUserName, "ann");  // the reply without its line end
     EXPECT_EQ(strUserName, "ann");
     // The name the user typed is what the profile keeps.
     EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName_View"), "Ann@Example.com");
@@ -340,6 +340,33 @@ TEST_F(LoginWindow, SeveralAccountsOpenThePicker) {
     EXPECT_TRUE(wasUp);
     EXPECT_EQ(Login->txtUserName->Text(), "bob");
     EXPECT_EQ(w.calls.last().query, "user=bob&pass=pw");
+}
+
+// E-mail lookup replies end with CR LF or LF from a real server; the line end is no part of
+// the reply.
+TEST_F(LoginWindow, EmailLookupRepliesAreReadWithoutTheirLineEnd) {
+    QStringList pickerItems;
+    whenUp(pickerUp, [&] {
+        frmSelectUserNameForm* p = frmSelectUserName.instance();
+        for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
+        QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
+    });
+    w.Add(kEmailNamesPath, "Not found\r\n");
+    open("nobody@example.com", "pw");
+    enter();
+    EXPECT_EQ(shown(), QStringList{GetMessageText(227)});
+    EXPECT_TRUE(pickerItems.isEmpty());
+
+    whenUp(pickerUp, [&] {
+        frmSelectUserNameForm* p = frmSelectUserName.instance();
+        for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
+        QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
+    });
+    w.Add(kEmailNamesPath, "ann bob\r\n");
+    open("shared@example.com", "pw");
+    enter();
+    EXPECT_EQ(pickerItems, (QStringList{"ann", "bob"}));
+    expectReleased();
 }
 
 TEST_F(LoginWindow, ClosedPickerEndsTheSignIn) {
