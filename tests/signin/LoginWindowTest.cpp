@@ -345,23 +345,24 @@ TEST_F(LoginWindow, SeveralAccountsOpenThePicker) {
 // E-mail lookup replies end with CR LF or LF from a real server; the line end is no part of
 // the reply.
 TEST_F(LoginWindow, EmailLookupRepliesAreReadWithoutTheirLineEnd) {
+    // Notes the names of the picker when it comes up, and closes it.
     QStringList pickerItems;
-    whenUp(pickerUp, [&] {
-        frmSelectUserNameForm* p = frmSelectUserName.instance();
-        for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
-        QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
-    });
+    auto notePicker = [&] {
+        whenUp(pickerUp, [&] {
+            frmSelectUserNameForm* p = frmSelectUserName.instance();
+            for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
+            QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
+        });
+    };
+    notePicker();
     w.Add(kEmailNamesPath, "Not found\r\n");
     open("nobody@example.com", "pw");
     enter();
     EXPECT_EQ(shown(), QStringList{GetMessageText(227)});
     EXPECT_TRUE(pickerItems.isEmpty());
 
-    whenUp(pickerUp, [&] {
-        frmSelectUserNameForm* p = frmSelectUserName.instance();
-        for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
-        QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
-    });
+    if (!pickerItems.isEmpty()) notePicker();  // the first one has been used up
+    pickerItems.clear();
     w.Add(kEmailNamesPath, "ann bob\r\n");
     open("shared@example.com", "pw");
     enter();
