@@ -267,6 +267,29 @@ TEST(ControlKit, UnicodeLabelSizesItselfToItsText) {
     EXPECT_EQ(l->Height(), 2 * oneLine);
 }
 
+TEST(ControlKit, UnicodeLabelCanWrapAtBlanksOnly) {
+    KitForm f;
+    f.Load();
+    UniLabel* l = f.lblMeasure;
+    l->setWordWrap(true);
+    l->setWrapAtBlanks(true);
+    const QString text =
+        "See https://www.orvane-quillmere.example/help/restore-folders.html or "
+        "ask support-desk.orvane-quillmere.example today";
+    // Wide enough for the widest word: every break is at a blank.
+    const int wide = l->WidestWordPx(text) + 1;
+    QStringList lines = l->WrappedLines(text, wide);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(' '), text);
+    // Narrower than a word: that word alone is broken, nothing is lost or drawn outside.
+    const int narrow = wide / 2;
+    lines = l->WrappedLines(text, narrow);
+    EXPECT_EQ(lines.join("").remove(' '), QString(text).remove(' '));
+    for (const QString& line : lines) EXPECT_LE(l->TextSize(line, 0).width(), narrow);
+    EXPECT_EQ(l->TextSize(text, narrow).height(),
+              lines.size() * QFontMetrics(l->label()->font()).lineSpacing());
+}
+
 TEST(ControlKit, TextBoxSelectionAndKeys) {
     KitForm f;
     f.Load();

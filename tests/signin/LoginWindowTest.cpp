@@ -433,6 +433,24 @@ TEST_F(LoginWindow, FailedSignInGivesTheWindowBack) {
     EXPECT_FALSE(Ruzud.instance()->Visible());
 }
 
+// Whatever the width of the fonts at hand, a label's text ends before its field and the check
+// boxes' texts end within the fields' right edge.
+TEST_F(LoginWindow, CaptionsKeepClearOfTheFields) {
+    LoginForm* f = open();
+    for (auto [label, field] :
+         {std::pair<forms::Label*, forms::Control*>{f->lblUsername, f->txtUserName},
+          {f->lblPassword, f->txtPassword}}) {
+        const int textPx = QFontMetrics(label->label()->font()).horizontalAdvance(label->Caption());
+        EXPECT_LT(forms::TwipsToPxX(label->Left()) + textPx, forms::TwipsToPxX(field->Left()))
+            << label->Name().toStdString();
+        EXPECT_LE(label->Left() + label->Width(), field->Left());
+    }
+    const int fieldsRightPx = forms::TwipsToPxX(f->txtPassword->Left() + f->txtPassword->Width());
+    for (forms::CheckBox* c : {f->chk_ssllogin, f->ChkRemPasswd})
+        EXPECT_LE(forms::TwipsToPxX(c->Left()) + c->box()->sizeHint().width(), fieldsRightPx)
+            << c->Name().toStdString();
+}
+
 TEST_F(LoginWindow, LayoutAbove96DotsPerInch) {
     forms::Screen::SetTwipsPerPixel(12, 12);  // 120 dots per inch
     LoginForm* f = open();
