@@ -528,20 +528,23 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
     for (const Case& c : cases)
         EXPECT_EQ(IsSessionLogFile(c.path), c.opened) << c.path.toStdString();
 
-    // Through a restore: Yes opens the named log; a name outside opens nothing.
-    s.sessionPath = good;
-    fillSet();
-    tree->setSelectedItem(Child(desktop, "Work"));
-    MesgBoxForm::QueueAnswer(6);
-    w->wiz_res3_next_Click();
-    s.sessionPath = outside;
-    w = frmreswizscr3.instance();
-    tree = frmreswizscr3->LocalTreeView;
-    fillSet();
-    tree->setSelectedItem(Child(Child(tree->NodeItem(1), "Desktop"), "Work"));
-    MesgBoxForm::QueueAnswer(6);
-    MesgBoxForm::QueueAnswer(0);
-    w->wiz_res3_next_Click();
+    // Through a restore into Desktop/Work, answering Yes to the log (and OK to a message).
+    auto restoreWithLog = [&](const QString& sessionPath) {
+        s.sessionPath = sessionPath;
+        w = frmreswizscr3.instance();
+        tree = frmreswizscr3->LocalTreeView;
+        fillSet();
+        tree->setSelectedItem(Child(Child(tree->NodeItem(1), "Desktop"), "Work"));
+        MesgBoxForm::QueueAnswer(6);
+        MesgBoxForm::QueueAnswer(0);
+        MesgBoxForm::AnsweredTexts().clear();
+        w->wiz_res3_next_Click();
+        MesgBoxForm::QueuedAnswers().clear();
+    };
+    // Yes opens the named log; a name outside opens nothing.
+    restoreWithLog(good);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{k133});
+    restoreWithLog(outside);
     EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
     EXPECT_TRUE(TraceLines().contains("Session log not opened: " + outside));
     // The user asked for the log: each way it cannot be opened is told, naming the reason.
@@ -559,18 +562,11 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
     };
     for (const Told& t : told) {
         if (!t.opener.isEmpty()) platform::SetShellOpener({t.opener});
-        s.sessionPath = t.sessionPath;
-        w = frmreswizscr3.instance();
-        tree = frmreswizscr3->LocalTreeView;
-        fillSet();
-        tree->setSelectedItem(Child(Child(tree->NodeItem(1), "Desktop"), "Work"));
-        MesgBoxForm::QueueAnswer(6);
-        MesgBoxForm::QueueAnswer(0);
-        w->wiz_res3_next_Click();
+        restoreWithLog(t.sessionPath);
         const QString prefix =
             t.opener.isEmpty() ? "Unable to open the session log " : "Unable to open the file ";
-        EXPECT_EQ(MesgBoxForm::AnsweredTexts().last(),
-                  prefix + t.sessionPath + "\r\nReason: " + t.reason);
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+                  (QStringList{k133, prefix + t.sessionPath + "\r\nReason: " + t.reason}));
     }
     EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
 }
