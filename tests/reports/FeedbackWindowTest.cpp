@@ -73,20 +73,6 @@ std::unique_ptr<IWebClient> makeScripted() {
     return std::make_unique<ScriptedMail>();
 }
 
-// Types text as key presses and releases: ASCII through its own key, other characters as a
-// keyboard layout or an input method delivers them (the character's key where it has one).
-void typeKeys(QWidget* target, const QString& text) {
-    for (QChar ch : text) {
-        if (ch.unicode() < 0x80) {
-            QTest::keyClick(target, ch.toLatin1());
-        } else {
-            const int key =
-                ch.toUpper().unicode() <= 0xFF ? ch.toUpper().unicode() : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(ch), Qt::NoModifier);
-        }
-    }
-}
-
 class FeedbackWindow : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -113,13 +99,13 @@ class FeedbackWindow : public ::testing::Test {
     static frmErrorReport1Form* w() { return frmErrorReport1.instance(); }
     static void type(forms::TextBox* box, const QString& text) {
         box->SetFocus();
-        typeKeys(box->edit(), text);
+        TypeText(box->edit(), text);
     }
     static void typeMessage(const QStringList& lines) {
         w()->txtMsg->SetFocus();
         for (int i = 0; i < lines.size(); ++i) {
             if (i) QTest::keyClick(w()->txtMsg->edit(), Qt::Key_Return);
-            typeKeys(w()->txtMsg->edit(), lines[i]);
+            TypeText(w()->txtMsg->edit(), lines[i]);
         }
     }
     static void clickSend() { QTest::mouseClick(w()->lbl_cmdSend->widget(), Qt::LeftButton); }
@@ -127,20 +113,25 @@ class FeedbackWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(FeedbackWindow, TypedTextReachesEveryBox) {
-    const QString text = "Ana O'Neil_+#!? é € 中 @ %&*()[]{}<>|\"':^$~";
-    for (forms::TextBox* box : {static_cast<forms::TextBox*>(w()->txtFrom),
-                                static_cast<forms::TextBox*>(w()->txtContactNumber),
-                                static_cast<forms::TextBox*>(w()->txtTroubleTicket)}) {
-        type(box, text);
-        EXPECT_EQ(box->Text(), text) << box->Name().toStdString();
+    for (const QString& text : TypingSamples()) {
+        for (forms::TextBox* box : {static_cast<forms::TextBox*>(w()->txtFrom),
+                                    static_cast<forms::TextBox*>(w()->txtContactNumber),
+                                    static_cast<forms::TextBox*>(w()->txtTroubleTicket)}) {
+            box->setText("");
+            type(box, text);
+            EXPECT_EQ(box->Text(), text) << box->Name().toStdString();
+        }
+        w()->txtMsg->setText("");
+        typeMessage({text, "second line"});
+        EXPECT_EQ(w()->txtMsg->Text(), text + "\r\nsecond line");
+        EXPECT_EQ(w()->txtSubject->Text(), kBase + " Ticket : " + text.trimmed());
     }
-    typeMessage({text, "second line"});
-    EXPECT_EQ(w()->txtMsg->Text(), text + "\r\nsecond line");
     // The read-only boxes take no typing.
     type(w()->txtSubject, "x");
-    EXPECT_EQ(w()->txtSubject->Text(), kBase + " Ticket : " + text);
+    type(w()->txtFromName, "x");
     EXPECT_EQ(w()->txtFromName->Text(), "ana_o'neil");
     EXPECT_EQ(w()->txtTo->Text(), "Orvane support");
+    EXPECT_TRUE(w()->txtSubject->Text().startsWith(kBase + " Ticket : "));
 }
 
 TEST_F(FeedbackWindow, InputIsCheckedBeforeAnythingIsSent) {
@@ -312,7 +303,7 @@ TEST_F(FeedbackWindow, HiddenControlsAndReset) {
     EXPECT_EQ(w()->lblProgress->Caption(), "");
     EXPECT_EQ(w()->txtFromName->Text(), "ana_o'neil");
     // The count box takes digits and Backspace only.
-    typeKeys(w()->txtQty->edit(), "1a2-3");
+    TypeText(w()->txtQty->edit(), "1a2-3");
     QTest::keyClick(w()->txtQty->edit(), Qt::Key_Backspace);
     EXPECT_EQ(w()->txtQty->Text(), "12");
     for (forms::Control* c :
@@ -419,11 +410,11 @@ TEST(Screenshot, FeedbackWindow) {
     frmErrorReport1->Show();
     frmErrorReport1Form* f = frmErrorReport1.instance();
     f->txtFrom->SetFocus();
-    typeKeys(f->txtFrom->edit(), "ana+qm@example.org");
-    typeKeys(f->txtContactNumber->edit(), "+1 (555) 010-0199");
-    typeKeys(f->txtTroubleTicket->edit(), "TK-42 é");
+    TypeText(f->txtFrom->edit(), "ana+qm@example.org");
+    TypeText(f->txtContactNumber->edit(), "+1 (555) 010-0199");
+    TypeText(f->txtTroubleTicket->edit(), "TK-42 é");
     f->txtMsg->SetFocus();
-    typeKeys(f->txtMsg->edit(), "Ça coûte 5 € — 中 #1?!");
+    TypeText(f->txtMsg->edit(), "Ça coûte 5 € — 中 #1?!");
     f->lblProgress->setVisible(true);
     f->lblProgress->setCaption("Feedback report has been sent successfully.");
     QTest::qWait(50);
