@@ -27,6 +27,7 @@
 #include "signin/SignIn.h"
 #include "signin/WebRequest.h"
 #include "signin/clsController.h"
+#include "signin/Proxysetting.h"
 #include "signin/frmSelectUserName.h"
 
 forms::FormRef<LoginForm> Login;
@@ -81,6 +82,10 @@ LoginForm::~LoginForm() = default;
 
 void LoginForm::SetSettingsWindowOpener(std::function<void(forms::Form*)> opener) {
     settingsOpener() = std::move(opener);
+}
+
+void LoginForm::ResetWebClient() {
+    webRequest_.reset();
 }
 
 IWebClient* LoginForm::webRequest() {
@@ -442,7 +447,10 @@ void LoginForm::Form_Unload(int&) {
 
 void LoginForm::Setting_Click() {
     try {
-        if (settingsOpener()) settingsOpener()(this);
+        if (settingsOpener())
+            settingsOpener()(this);
+        else
+            Proxysetting->Show(forms::vbModal, this);
         if (IsLoaded()) txtUserName->SetFocus();
     } catch (const std::exception& e) {
         TraceError(e, QStringLiteral("in procedure Setting_Click of Form Login"));
