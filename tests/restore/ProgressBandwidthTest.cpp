@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
 #include "core/Transfer.h"
+#include "platform/AppPaths.h"
 #include "platform/IniFile.h"
 #include "restore/frmProgressDisplay.h"
 
@@ -48,9 +51,29 @@ QString installIdleProgram(bool executable) {
                                            : QFile::ReadOwner | QFile::WriteOwner);
     return mark;
 }
+
+// The height at which the slider's groove lies (the ticks take the rest).
+int grooveY(QSlider* s) {
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = opt.sliderValue = s->value();
+    opt.tickPosition = s->tickPosition();
+    opt.tickInterval = s->tickInterval();
+    opt.subControls = QStyle::SC_All;
+    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s).center().y();
+}
+
+// The data folder exists, as the client makes it at start-up.
+class ProgressBandwidth : public ::testing::Test {
+  protected:
+    void SetUp() override { platform::CreateOwnerOnlyFolder(DataFolder()); }
+};
 }  // namespace
 
-TEST(ProgressBandwidth, StoredValuesAreReadOnlyWhenTheyArePercentages) {
+TEST_F(ProgressBandwidth, StoredValuesAreReadOnlyWhenTheyArePercentages) {
     struct {
         QString value, read;
     } cases[] = {{"", ""},       {"40", "40"}, {" 40 ", "40"}, {"0", "0"},    {"100", "100"},
@@ -67,7 +90,7 @@ TEST(ProgressBandwidth, StoredValuesAreReadOnlyWhenTheyArePercentages) {
     EXPECT_EQ(TraceLines().filter("BANDWIDTHPAUSE is not a percentage").size(), 1);
 }
 
-TEST(ProgressBandwidth, CheckBoxWithNothingStored) {
+TEST_F(ProgressBandwidth, CheckBoxWithNothingStored) {
     frmProgressDisplayForm* w = backupWindow();
     EXPECT_EQ(w->chkbandwidth->Value(), 0);
     EXPECT_EQ(w->sliderBandwidth->Value(), 100);
@@ -93,7 +116,7 @@ TEST(ProgressBandwidth, CheckBoxWithNothingStored) {
     EXPECT_FALSE(w->LabelPauseMsg->Visible());
 }
 
-TEST(ProgressBandwidth, LoadReadsTheStoredThrottles) {
+TEST_F(ProgressBandwidth, LoadReadsTheStoredThrottles) {
     struct {
         QString bw, bwp, check;
         int box, slider;
@@ -120,12 +143,12 @@ TEST(ProgressBandwidth, LoadReadsTheStoredThrottles) {
     }
 }
 
-TEST(ProgressBandwidth, SliderWithMouseAndKeys) {
+TEST_F(ProgressBandwidth, SliderWithMouseAndKeys) {
     frmProgressDisplayForm* w = backupWindow();
     QSlider* s = w->sliderBandwidth->slider();
     // A click beside the thumb moves it a large step towards the click; the release stores the
     // share not used.
-    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(5, s->height() / 2));
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(5, grooveY(s)));
     EXPECT_EQ(w->sliderBandwidth->Value(), 90);
     EXPECT_EQ(w->lablBandWidth->Caption(), "90%");
     EXPECT_EQ(w->sliderBandwidth->ToolTipText(), "90%");
@@ -154,7 +177,7 @@ TEST(ProgressBandwidth, SliderWithMouseAndKeys) {
     EXPECT_THROW(w->sliderBandwidth->setValue(101), std::exception);
 }
 
-TEST(ProgressBandwidth, EachRefreshAppliesTheIdleState) {
+TEST_F(ProgressBandwidth, EachRefreshAppliesTheIdleState) {
     frmProgressDisplayForm* w = backupWindow();
     store("BANDWIDTH", "20");
     store("BANDWIDTHPAUSE", "70");
@@ -183,7 +206,7 @@ TEST(ProgressBandwidth, EachRefreshAppliesTheIdleState) {
     EXPECT_EQ(TraceLines().filter("Error in progress timer").size(), 0);
 }
 
-TEST(ProgressBandwidth, AltADuringARestoreStartsTheIdleProgramOnce) {
+TEST_F(ProgressBandwidth, AltADuringARestoreStartsTheIdleProgramOnce) {
     const QString mark = installIdleProgram(true);
     bRestoreRunning = true;
     frmProgressDisplayForm* w = frmProgressDisplay.operator->();
@@ -211,7 +234,7 @@ TEST(ProgressBandwidth, AltADuringARestoreStartsTheIdleProgramOnce) {
               "1");
 }
 
-TEST(ProgressBandwidth, OnlyAnExecutableFileOfTheProgramFolderIsStarted) {
+TEST_F(ProgressBandwidth, OnlyAnExecutableFileOfTheProgramFolderIsStarted) {
     EXPECT_FALSE(StartIdleStatusProgram());  // none there
     installIdleProgram(false);
     EXPECT_FALSE(StartIdleStatusProgram());

@@ -16,6 +16,7 @@
 #include "core/Options.h"
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
+#include "platform/AppPaths.h"
 #include "platform/DialUp.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"
@@ -42,17 +43,21 @@ bool settingsUp() {
 }
 
 // Clicks the sign-in window's Settings button and runs act while the settings window waits;
-// whatever act leaves open is closed afterwards.
+// whatever act leaves open is closed afterwards. A message box that act does not expect (and
+// answer itself) fails the test instead of waiting.
 void withSettings(const std::function<void(ProxysettingForm*)>& act) {
     if (!Login.instance()->Visible()) Login->Show();
     bool ran = false;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(settingsUp());
+        MesgBoxForm::AnsweredTexts().clear();
         if (settingsUp()) act(window());
         ran = true;
         if (settingsUp()) window()->cancel_Click();
     });
+    for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);
     QTest::mouseClick(Login->Setting->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    MesgBoxForm::QueuedAnswers().clear();
     EXPECT_TRUE(ran);
 }
 
@@ -65,15 +70,22 @@ void type(forms::TextBox* box, const QString& text) {
     box->SetFocus();
     box->setText(QString());
     for (QChar c : text) {
-        if (c.unicode() <= 0xFF)
+        if (c.unicode() < 0x80)
             QTest::keyClick(box->widget(), char(c.unicode()));
         else
-            QTest::sendKeyEvent(QTest::Click, box->widget(), Qt::Key_unknown, QString(c), {});
+            QTest::sendKeyEvent(QTest::Click, box->widget(), Qt::Key(c.toUpper().unicode()),
+                                QString(c), {});
     }
 }
+
+// The data folder exists, as the client makes it at start-up.
+class ProxySettings : public ::testing::Test {
+  protected:
+    void SetUp() override { platform::CreateOwnerOnlyFolder(DataFolder()); }
+};
 }  // namespace
 
-TEST(ProxySettings, ServerValuesOfTheInternetSettings) {
+TEST_F(ProxySettings, ServerValuesOfTheInternetSettings) {
     struct {
         QString value, server, port;
     } cases[] = {
@@ -95,7 +107,7 @@ TEST(ProxySettings, ServerValuesOfTheInternetSettings) {
     EXPECT_THROW(SplitProxyServerValue("http=proxy", s, p), VbError);
 }
 
-TEST(ProxySettings, TheSessionsProxyIsImported) {
+TEST_F(ProxySettings, TheSessionsProxyIsImported) {
     struct {
         const char *https, *http, *noProxy;
         bool ok;
@@ -123,7 +135,7 @@ TEST(ProxySettings, TheSessionsProxyIsImported) {
     for (const char* v : {"https_proxy", "http_proxy", "no_proxy"}) qunsetenv(v);
 }
 
-TEST(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
+TEST_F(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
     const QString user = "prøxy_user@corp #1";
     const QString password = "p@ss_w0rd!#+?é";
     withSettings([&](ProxysettingForm* w) {
@@ -155,6 +167,7 @@ TEST(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
         QTest::keyClick(w->window(), Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(w->Visible());
     });
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{});
     EXPECT_TRUE(window()->IsLoaded());  // Save only hides it
     EXPECT_EQ(proxyValue("ProxyName"), "proxy-é.corp.example");
     EXPECT_EQ(proxyValue("ProxyPort"), "3128");
@@ -204,7 +217,7 @@ TEST(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
     EXPECT_EQ(proxyValue("ProxyUser"), user);
 }
 
-TEST(ProxySettings, SaveRefusesWhatCannotBeUsed) {
+TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
     const QString notKept =
         "The proxy password can hold only letters and signs of Western European languages "
         "(characters up to U+00FF); it cannot be kept.";
@@ -239,7 +252,6 @@ TEST(ProxySettings, SaveRefusesWhatCannotBeUsed) {
                 type(w->sPassword, c.password);
             }
             MesgBoxForm::AnsweredTexts().clear();
-            MesgBoxForm::QueueAnswer(0);
             click(w->lbl_OK->widget());
             EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{c.message});
             EXPECT_TRUE(w->IsShownModal());  // the window stays open
@@ -249,7 +261,7 @@ TEST(ProxySettings, SaveRefusesWhatCannotBeUsed) {
     }
 }
 
-TEST(ProxySettings, SwitchingTheProxyOffStoresNothingAndEndsTheHelper) {
+TEST_F(ProxySettings, SwitchingTheProxyOffStoresNothingAndEndsTheHelper) {
     Transfer->Trf_WriteProxyProfile("ProxyName", "old.proxy");
     Transfer->Trf_WriteProxyProfile("ProxyPort", "8080");
     Transfer->Trf_WriteProxyProfile("ProxyUser", "old-user");
@@ -277,10 +289,12 @@ TEST(ProxySettings, SwitchingTheProxyOffStoresNothingAndEndsTheHelper) {
     // The sign-in switched off with it is not kept either.
     EXPECT_EQ(proxyValue("ProxyUser"), "");
     EXPECT_FALSE(QFile::exists(DataFolder() + "/KXProxyUser.txt"));
-    EXPECT_TRUE(p.waitForFinished(10000));
+    // Ended by a signal (the save waits until it has gone).
+    EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
 }
 
-TEST(ProxySettings, ImportFromTheSession) {
+TEST_F(ProxySettings, ImportFromTheSession) {
     qputenv("http_proxy", "http://cache.corp:3128");
     withSettings([](ProxysettingForm* w) {
         EXPECT_FALSE(w->cmdIEsetting->Enabled());
@@ -294,7 +308,6 @@ TEST(ProxySettings, ImportFromTheSession) {
         click(w->Proxyenabled->widget());
         type(w->IPText, "kept");
         MesgBoxForm::AnsweredTexts().clear();
-        MesgBoxForm::QueueAnswer(0);
         click(w->lbl_cmdIEsetting->widget());
         EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{GetMessageText(264)});
         EXPECT_EQ(w->Proxyenabled->Value(), 0);
@@ -307,7 +320,7 @@ TEST(ProxySettings, ImportFromTheSession) {
     EXPECT_EQ(proxyValue("ProxyName"), "");
 }
 
-TEST(ProxySettings, DialUpConnections) {
+TEST_F(ProxySettings, DialUpConnections) {
     const QString peers = NewTempFolder() + "/peers";
     for (const char* f : {"provider", "office", ".hidden", "office~"}) WriteFile(peers + "/" + f, "");
     QDir().mkpath(peers + "/a-folder");
