@@ -14,7 +14,7 @@ extern StringCollection colBacksetData;
 QString GetBackSetName(const QString& record);
 
 class clsProgressDisplayClass {
-public:
+  public:
     // Adds the size that a remote tree key carries between its first "~" and its first "#" to
     // the restore total, when it is not blank. A key without those marks, or a size that is not
     // a whole number, is traced (the error's number and description) and adds nothing.

@@ -7,7 +7,7 @@
 #include "platform/VbError.h"
 
 class StringCollection {
-public:
+  public:
     void Add(const QString& item) {
         syncKeys();
         items_.append(item);
@@ -18,9 +18,9 @@ public:
         syncKeys();
         for (const QString& k : keys_)
             if (!k.isEmpty() && k.compare(key, Qt::CaseInsensitive) == 0)
-                throw VbError(457, QStringLiteral(
-                                       "This key is already associated with an element of this "
-                                       "collection"));
+                throw VbError(
+                    457, QStringLiteral("This key is already associated with an element of this "
+                                        "collection"));
         items_.append(item);
         keys_.append(key);
     }
@@ -50,7 +50,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
-private:
+  private:
     // Items changed through items() have no keys.
     void syncKeys() {
         if (keys_.size() > items_.size()) keys_.clear();

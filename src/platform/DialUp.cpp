@@ -15,7 +15,9 @@ QString& peersOverride() {
 }
 }  // namespace
 
-void SetDialUpPeersFolder(const QString& folder) { peersOverride() = folder; }
+void SetDialUpPeersFolder(const QString& folder) {
+    peersOverride() = folder;
+}
 
 QString DialUpPeersFolder() {
     return peersOverride().isEmpty() ? QStringLiteral("/etc/ppp/peers") : peersOverride();

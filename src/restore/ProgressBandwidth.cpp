@@ -120,8 +120,8 @@ void frmProgressDisplayForm::chkbandwidth_Click() {
         if (!bwp.isEmpty()) {
             step([&] { ShowSliderValue(percentFor(bwp, 25)); });
             step([&] {
-                Transfer->Trf_WriteUserProfile(
-                    kBandwidthPause, QString::number(100 - sliderBandwidth->Value()));
+                Transfer->Trf_WriteUserProfile(kBandwidthPause,
+                                               QString::number(100 - sliderBandwidth->Value()));
             });
         } else {
             step([&] { ShowSliderValue(25); });
@@ -140,7 +140,8 @@ void frmProgressDisplayForm::chkbandwidth_Click() {
 }
 
 void frmProgressDisplayForm::IdleStatusAndPeriodicRefresh() {
-    if (!bIdleStatusStarted && Transfer->Trf_ReadUserProfile(kAutoPauseCheck) == QLatin1String("1")) {
+    if (!bIdleStatusStarted &&
+        Transfer->Trf_ReadUserProfile(kAutoPauseCheck) == QLatin1String("1")) {
         step([&] {
             if (!FindProcess(kIdleProgram, false, 0)) StartIdleStatusProgram();
         });

@@ -100,11 +100,10 @@ void TransferClass::CreateLocalDir(forms::Form* reffrm, forms::UniTreeViewMC* Tv
         path = parent + name;
         if (platform::FolderExists(path)) {
             say(GetMessageText(472) + path + GetMessageText(473), 3);
-            Options->Opt_WriteInto_TransferLog(QStringLiteral("Could not create directory ") +
-                                                   path +
-                                                   QStringLiteral(
-                                                       " Reason: The directory name already exists."),
-                                               2);
+            Options->Opt_WriteInto_TransferLog(
+                QStringLiteral("Could not create directory ") + path +
+                    QStringLiteral(" Reason: The directory name already exists."),
+                2);
             return;
         }
     } catch (const std::exception& e) {
@@ -113,8 +112,7 @@ void TransferClass::CreateLocalDir(forms::Form* reffrm, forms::UniTreeViewMC* Tv
     }
 
     // The folder gets the user's usual rights (the process's file-creation mask applies).
-    const int err =
-        ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? 0 : errno;
+    const int err = ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? 0 : errno;
     if (err != 0) {
         if (driveNotReady(err, parent)) {
             step([&] { say(QStringLiteral("'") + parent + GetMessageText(474), 3); });
@@ -128,13 +126,15 @@ void TransferClass::CreateLocalDir(forms::Form* reffrm, forms::UniTreeViewMC* Tv
         const QString reason = reasonFor(err);
         step([&] { say(kCreateError + reason, 3); });
         step([&] {
-            Options->Opt_WriteInto_TransferLog(QStringLiteral("Could not create directory ") + path +
-                                                   QStringLiteral(" Reason: ") + reason,
+            Options->Opt_WriteInto_TransferLog(QStringLiteral("Could not create directory ") +
+                                                   path + QStringLiteral(" Reason: ") + reason,
                                                2);
         });
         return;
     }
-    step([&] { Options->Opt_WriteInto_TransferLog(QStringLiteral("Created directory ") + path, 1); });
+    step([&] {
+        Options->Opt_WriteInto_TransferLog(QStringLiteral("Created directory ") + path, 1);
+    });
     step([&] { TvwControl->ClearNodes(); });
     bMarkExcluded = true;
     step([&] { TreeViewControl->PopulateLocalTreeView(TvwControl, reffrm, true, true, false); });

@@ -148,7 +148,8 @@ void TransferClass::Trf_CreateSession(const QString& LogEventType) {
         const QString folder = DataFolder() + QStringLiteral("/Session");
         const QString path = folder + QLatin1Char('/') + name;
         if (!QFile::exists(path)) {
-            if (!platform::FolderExists(DataFolder())) platform::CreateOwnerOnlyFolder(DataFolder());
+            if (!platform::FolderExists(DataFolder()))
+                platform::CreateOwnerOnlyFolder(DataFolder());
             if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
             // Created empty; the transfer log gives it its byte-order mark with the first line.
             const int fd = ::open(QFile::encodeName(path).constData(),

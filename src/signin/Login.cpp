@@ -24,10 +24,10 @@
 #include "platform/VbStrings.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
+#include "signin/Proxysetting.h"
 #include "signin/SignIn.h"
 #include "signin/WebRequest.h"
 #include "signin/clsController.h"
-#include "signin/Proxysetting.h"
 #include "signin/frmSelectUserName.h"
 
 forms::FormRef<LoginForm> Login;

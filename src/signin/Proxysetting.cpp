@@ -50,8 +50,12 @@ const QString kPasswordNotKept = QStringLiteral(
     "The proxy password can hold only letters and signs of Western European languages "
     "(characters up to U+00FF); it cannot be kept.");
 
-platform::RegKey hkcu() { return platform::HiveKey(platform::RegHive::CurrentUser); }
-platform::RegKey hklm() { return platform::HiveKey(platform::RegHive::LocalMachine); }
+platform::RegKey hkcu() {
+    return platform::HiveKey(platform::RegHive::CurrentUser);
+}
+platform::RegKey hklm() {
+    return platform::HiveKey(platform::RegHive::LocalMachine);
+}
 
 QString where(const char* procedure) {
     return QStringLiteral("in procedure ") + QString::fromLatin1(procedure) +
@@ -138,7 +142,8 @@ void GetRASEntries(const QString& phonebook) {
         Options->WriteTrace(QStringLiteral("Enter GetRASentries"));
         QStringList names;
         const long rc = platform::EnumDialUpEntries(phonebook, &names, &sysErr);
-        if (rc != 0) throw VbError(-2147220992, QStringLiteral("The dial-up entries cannot be read"));
+        if (rc != 0)
+            throw VbError(-2147220992, QStringLiteral("The dial-up entries cannot be read"));
         for (const QString& name : names) colRasEntries.Add(name);
         Options->WriteTrace(QStringLiteral("Exit GetRASEntries.retcode") + QString::number(rc));
     } catch (const std::exception& e) {
@@ -164,7 +169,8 @@ void ProxysettingForm::makeButton(forms::PictureBox*& face, forms::Label*& capti
     face->setBackColor(kBodyBack);
     face->setMousePointer(forms::vbCustom);
     face->setToolTipText(tip);
-    Make(caption, name == QLatin1String("Reset") ? QStringLiteral("Reset1") : QStringLiteral("lbl_") + name,
+    Make(caption,
+         name == QLatin1String("Reset") ? QStringLiteral("Reset1") : QStringLiteral("lbl_") + name,
          face->container());
     caption->Move(60, 45, width - 120, 255);
     caption->setFontName(QStringLiteral("Arial"));
@@ -259,8 +265,8 @@ void ProxysettingForm::CreateControls() {
               QStringLiteral("Proxy Address"),
               QStringLiteral("IP address or the machine name of the proxy server"), 1440, 3900);
     makeField(lblProxyport, ProxyPort, QStringLiteral("lblProxyport"), QStringLiteral("ProxyPort"),
-              QStringLiteral("Proxy Port "), QStringLiteral("Proxy server's port to be connected to"),
-              1845, 1200);
+              QStringLiteral("Proxy Port "),
+              QStringLiteral("Proxy server's port to be connected to"), 1845, 1200);
     makeBox(ProxyAuth, Label6, QStringLiteral("ProxyAuth"), QStringLiteral("Label6"),
             QStringLiteral("E&nable Proxy &authentication"),
             QStringLiteral("Authentication at the proxy"), 2295);
@@ -277,10 +283,9 @@ void ProxysettingForm::CreateControls() {
     // The fields' design looks: the proxy fields white, the authentication fields grey.
     fieldBack_[0] = fieldBack_[1] = kWhite;
     fieldBack_[2] = fieldBack_[3] = kGrayText;
-    for (forms::TextBox* f : {static_cast<forms::TextBox*>(IPText),
-                              static_cast<forms::TextBox*>(ProxyPort),
-                              static_cast<forms::TextBox*>(sUsername),
-                              static_cast<forms::TextBox*>(sPassword)})
+    for (forms::TextBox* f :
+         {static_cast<forms::TextBox*>(IPText), static_cast<forms::TextBox*>(ProxyPort),
+          static_cast<forms::TextBox*>(sUsername), static_cast<forms::TextBox*>(sPassword)})
         paintField(f);
 
     makeButton(cmdIEsetting, lbl_cmdIEsetting, QStringLiteral("cmdIEsetting"),
@@ -384,7 +389,7 @@ unsigned ProxysettingForm::FieldBackColor(const forms::TextBox* field) const {
 void ProxysettingForm::paintField(forms::TextBox* field) {
     QLineEdit* e = field->edit();
     const bool enabled = field->Enabled();
-    const unsigned back = !enabled ? FieldBackColor(field)
+    const unsigned back = !enabled          ? FieldBackColor(field)
                           : field->Locked() ? kButtonFace
                                             : FieldBackColor(field);
     const unsigned text = !enabled || field->Locked() ? kGrayText : 0;
@@ -434,17 +439,18 @@ void ProxysettingForm::buttonLooks(forms::PictureBox* hovered) {
             hovered == OK ? QStringLiteral("button_med_ovr") : QStringLiteral("button_med_enb");
         SetButtonState(OK, hovered == OK ? ButtonHover : ButtonNormal, lbl_OK, key);
     });
-    step([&] { SetButtonState(Cancel, hovered == Cancel ? ButtonHover : ButtonNormal, lbl_Cancel); });
+    step([&] {
+        SetButtonState(Cancel, hovered == Cancel ? ButtonHover : ButtonNormal, lbl_Cancel);
+    });
     step([&] { ieButtonLook(); });
 }
 
 void ProxysettingForm::Form_Load() {
     try {
         SetFormIconFromFile(this);
-        for (forms::TextBox* f : {static_cast<forms::TextBox*>(IPText),
-                                  static_cast<forms::TextBox*>(ProxyPort),
-                                  static_cast<forms::TextBox*>(sUsername),
-                                  static_cast<forms::TextBox*>(sPassword)})
+        for (forms::TextBox* f :
+             {static_cast<forms::TextBox*>(IPText), static_cast<forms::TextBox*>(ProxyPort),
+              static_cast<forms::TextBox*>(sUsername), static_cast<forms::TextBox*>(sPassword)})
             setField(f, FieldState::LoadLocked);
         AssignListPicture(PicHelp, Ruzud->ImageList1QM, QStringLiteral("kx_help"));
         AssignListPicture(PicClose, Ruzud->ImageList1QM, QStringLiteral("kx_close"));
@@ -499,23 +505,34 @@ void ProxysettingForm::Form_Load() {
 
 void ProxysettingForm::ResizecontrolDPI() {
     if (::ResizecontrolDPI(this) <= 1.0) return;
-    step([&] { Label1->Move(Label1->Left(), Label1->Top(), Label1->Width() + 300, Label1->Height() + 100); });
+    step([&] {
+        Label1->Move(Label1->Left(), Label1->Top(), Label1->Width() + 300, Label1->Height() + 100);
+    });
     step([&] {
         Label3->setHeight(Label3->Height() + 50);
         Label3->setWidth(Label3->Left() + Label3->Width() + 200);
     });
-    step([&] { lblProxyIP->Move(260, lblProxyIP->Top(), lblProxyIP->Width() + 300, lblProxyIP->Height() + 50); });
+    step([&] {
+        lblProxyIP->Move(260, lblProxyIP->Top(), lblProxyIP->Width() + 300,
+                         lblProxyIP->Height() + 50);
+    });
     step([&] { lblProxyport->Move(350, lblProxyport->Top(), lblProxyport->Width() + 300); });
     step([&] {
-        lblUsername->Move(325, lblUsername->Top(), lblUsername->Width() + 300, lblUsername->Height() + 50);
+        lblUsername->Move(325, lblUsername->Top(), lblUsername->Width() + 300,
+                          lblUsername->Height() + 50);
     });
     step([&] {
-        lblPassword->Move(280, lblPassword->Top(), lblPassword->Width() + 300, lblPassword->Height() + 50);
+        lblPassword->Move(280, lblPassword->Top(), lblPassword->Width() + 300,
+                          lblPassword->Height() + 50);
     });
     step([&] { Label2->Move(350, Label2->Top(), Label2->Width() + 200, Label2->Height() + 50); });
     step([&] { Label4->setWidth(Label4->Width() + 550); });
-    step([&] { Connectionlabel->Move(260, Connectionlabel->Top(), Connectionlabel->Width() + 450); });
-    step([&] { Label5->Move(Label4->Left(), Label5->Top(), Label5->Width() + 400, Label5->Height() + 50); });
+    step([&] {
+        Connectionlabel->Move(260, Connectionlabel->Top(), Connectionlabel->Width() + 450);
+    });
+    step([&] {
+        Label5->Move(Label4->Left(), Label5->Top(), Label5->Width() + 400, Label5->Height() + 50);
+    });
     step([&] { ISPComboList->setLeft(ISPComboList->Left() + 200); });
     step([&] { IPText->Move(IPText->Left() + 100, IPText->Top(), IPText->Width() - 100); });
     step([&] { ProxyPort->Move(IPText->Left(), ProxyPort->Top(), ProxyPort->Width() - 100); });
@@ -561,8 +578,8 @@ void ProxysettingForm::ProxyAuth_Click() {
 
 void ProxysettingForm::CheckProxyAuth() {
     try {
-        const FieldState s = ProxyAuth->Value() == forms::vbChecked ? FieldState::Open
-                                                                      : FieldState::AuthShut;
+        const FieldState s =
+            ProxyAuth->Value() == forms::vbChecked ? FieldState::Open : FieldState::AuthShut;
         setField(sUsername, s);
         setField(sPassword, s);
     } catch (const std::exception& e) {

@@ -70,7 +70,8 @@ TEST(LocalFolderCreation, CreatesTheFolderWithTheUsersRightsAndRebuildsTheTree) 
     ASSERT_TRUE(fi.isDir());
     EXPECT_EQ(fi.permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::WriteOther),
               QFile::ReadOther | QFile::ExeOther);  // 0755 under the mask, not owner-only
-    EXPECT_TRUE(Logged("Success     : ", "Created directory " + made)) << TransferLog().toStdString();
+    EXPECT_TRUE(Logged("Success     : ", "Created directory " + made))
+        << TransferLog().toStdString();
     // The rebuilt tree shows the new folder under its special folder at once, nothing selected.
     EXPECT_EQ(x.tree->SelectedItem(), nullptr);
     EXPECT_NE(Child(x.documents(), name), nullptr);
@@ -91,7 +92,8 @@ TEST(LocalFolderCreation, RefusalsAndFailuresTellWhyAndMakeNothing) {
         why = MakeReadOnly(home + "/Documents/ReadOnly");
     });
     const QString docs = x.home.root + "/Documents/";
-    if (!why.isEmpty()) GTEST_SKIP() << "cannot make a folder read-only here: " << why.toStdString();
+    if (!why.isEmpty())
+        GTEST_SKIP() << "cannot make a folder read-only here: " << why.toStdString();
 
     struct Case {
         const char* what;
@@ -101,18 +103,29 @@ TEST(LocalFolderCreation, RefusalsAndFailuresTellWhyAndMakeNothing) {
         QString level, logLine;  // "" when nothing is logged
         QString mustNotExist;
     } cases[] = {
-        {"a name with a separator", [&] { return x.documents(); }, "a/b",
-         {kInvalid}, "", "", docs + "a"},
+        {"a name with a separator",
+         [&] { return x.documents(); },
+         "a/b",
+         {kInvalid},
+         "",
+         "",
+         docs + "a"},
         {"a name of dots", [&] { return x.documents(); }, "..", {kInvalid}, "", "", ""},
-        {"an existing folder", [&] { return x.documents(); }, "Taken",
+        {"an existing folder",
+         [&] { return x.documents(); },
+         "Taken",
          {"Can not create the folder '" + docs +
           "Taken'. Reason: A folder with this name already exists."},
          "Error       : ",
          "Could not create directory " + docs + "Taken Reason: The directory name already exists.",
          ""},
-        {"a file of that name", [&] { return x.documents(); }, "AFile",
-         {kCreateError + "A file with this name already exists."}, "Error       : ",
-         "Could not create directory " + docs + "AFile Reason: A file with this name already exists.",
+        {"a file of that name",
+         [&] { return x.documents(); },
+         "AFile",
+         {kCreateError + "A file with this name already exists."},
+         "Error       : ",
+         "Could not create directory " + docs +
+             "AFile Reason: A file with this name already exists.",
          ""},
         {"a read-only mount",
          [&] {
@@ -125,9 +138,13 @@ TEST(LocalFolderCreation, RefusalsAndFailuresTellWhyAndMakeNothing) {
          "Could not create directory " + docs + "ReadOnly/New Reason: " +
              (::geteuid() == 0 ? "The drive is read-only." : "Permission denied."),
          docs + "ReadOnly/New"},
-        {"a drive that is not ready", [&] { return x.gone(); }, "New",
-         {"'" + kGone + "/' drive is not ready."}, "Error       : ",
-         "Drive '" + kGone + "/New' is not ready.", kGone + "/New"},
+        {"a drive that is not ready",
+         [&] { return x.gone(); },
+         "New",
+         {"'" + kGone + "/' drive is not ready."},
+         "Error       : ",
+         "Drive '" + kGone + "/New' is not ready.",
+         kGone + "/New"},
         {"blanks only", [&] { return x.documents(); }, "   ", {}, "", "", docs + "   "},
         {"a cancelled input box", [&] { return x.documents(); }, "", {}, "", "", ""},
     };
@@ -146,8 +163,10 @@ TEST(LocalFolderCreation, RefusalsAndFailuresTellWhyAndMakeNothing) {
         // A refusal leaves the tree as it was: the node is still there and selected.
         EXPECT_EQ(x.tree->SelectedItem(), node);
         if (c.name == "a/b") {
-            EXPECT_TRUE(TraceLines().mid(before.size()).contains(
-                "CreateLocalDir: the new folder's name is not valid; nothing made"));
+            EXPECT_TRUE(
+                TraceLines()
+                    .mid(before.size())
+                    .contains("CreateLocalDir: the new folder's name is not valid; nothing made"));
         }
     }
 }
@@ -165,8 +184,9 @@ TEST(LocalFolderCreation, NodesThatCannotHoldAFolderAndJobsRunning) {
     };
     for (TreeNode* n : {x.files(), Child(x.files(), "My Computer")}) {
         EXPECT_EQ(direct(n), QStringList{"It is not possible to create a folder in this path."});
-        EXPECT_TRUE(Logged("Error       : ", "Could not create directory  Reason: Can not create "
-                                             "directory in the selected path."));
+        EXPECT_TRUE(Logged("Error       : ",
+                           "Could not create directory  Reason: Can not create "
+                           "directory in the selected path."));
     }
     EXPECT_EQ(direct(nullptr), QStringList{"Select a valid folder/drive."});
     EXPECT_EQ(FrmInputBoxForm::AskedPrompts(), QStringList{});

@@ -63,7 +63,10 @@ int grooveY(QSlider* s) {
     opt.tickPosition = s->tickPosition();
     opt.tickInterval = s->tickInterval();
     opt.subControls = QStyle::SC_All;
-    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s).center().y();
+    return s->style()
+        ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s)
+        .center()
+        .y();
 }
 
 // The data folder exists, as the client makes it at start-up.
@@ -76,9 +79,9 @@ class ProgressBandwidth : public ::testing::Test {
 TEST_F(ProgressBandwidth, StoredValuesAreReadOnlyWhenTheyArePercentages) {
     struct {
         QString value, read;
-    } cases[] = {{"", ""},       {"40", "40"}, {" 40 ", "40"}, {"0", "0"},    {"100", "100"},
-                 {"007", "7"},   {"abc", ""},  {"150", ""},    {"-5", ""},    {"7.5", ""},
-                 {"1e2", ""},    {"4 0", ""}};
+    } cases[] = {{"", ""},       {"40", "40"}, {" 40 ", "40"}, {"0", "0"},
+                 {"100", "100"}, {"007", "7"}, {"abc", ""},    {"150", ""},
+                 {"-5", ""},     {"7.5", ""},  {"1e2", ""},    {"4 0", ""}};
     for (const auto& c : cases) {
         store("BANDWIDTH", c.value);
         EXPECT_EQ(BandwidthSetting("BANDWIDTH"), c.read) << c.value.toStdString();
@@ -220,18 +223,18 @@ TEST_F(ProgressBandwidth, AltADuringARestoreStartsTheIdleProgramOnce) {
 
     refresh();
     EXPECT_TRUE(w->bIdleStatusStarted);
-    EXPECT_EQ(Transfer->Trf_ReadProfile(DataFolder() + "/AutoPause.ini", "AutoPause",
-                                        "BackupIdleState"),
-              "0");
+    EXPECT_EQ(
+        Transfer->Trf_ReadProfile(DataFolder() + "/AutoPause.ini", "AutoPause", "BackupIdleState"),
+        "0");
     // Started with no arguments.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark) && FileBytes(mark) == "0\n", 20000);
 
     // Once per process: the idle state the program keeps is not reset by later refreshes.
     idleState("1");
     refresh();
-    EXPECT_EQ(Transfer->Trf_ReadProfile(DataFolder() + "/AutoPause.ini", "AutoPause",
-                                        "BackupIdleState"),
-              "1");
+    EXPECT_EQ(
+        Transfer->Trf_ReadProfile(DataFolder() + "/AutoPause.ini", "AutoPause", "BackupIdleState"),
+        "1");
 }
 
 TEST_F(ProgressBandwidth, OnlyAnExecutableFileOfTheProgramFolderIsStarted) {

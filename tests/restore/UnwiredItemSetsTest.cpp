@@ -41,13 +41,14 @@ QStringList traced(const std::function<void()>& f) {
 TEST(UnwiredItemSets, ClearingTheDirectoryContentSets) {
     colLocalDirContent.Add("a");
     colLocalDirContent.Add("b");
-    EXPECT_EQ(traced([] { Transfer->Trf_ClearEnumLocalDirContent(); }),
-              (QStringList{"Enter Trf_ClearEnumLocalDirContent", "Exit Trf_ClearEnumLocalDirContent"}));
+    EXPECT_EQ(
+        traced([] { Transfer->Trf_ClearEnumLocalDirContent(); }),
+        (QStringList{"Enter Trf_ClearEnumLocalDirContent", "Exit Trf_ClearEnumLocalDirContent"}));
     EXPECT_EQ(colLocalDirContent.Count(), 0);
     // Empty already: enter and exit, nothing else. (The trace keeps the lines trimmed.)
-    EXPECT_EQ(traced([] { Transfer->Trf_ClearEnumRemoteDirContent(); }),
-              (QStringList{"Enter Trf_ClearEnumRemoteDirContent",
-                           "Exit Trf_ClearEnumRemoteDirContent"}));
+    EXPECT_EQ(
+        traced([] { Transfer->Trf_ClearEnumRemoteDirContent(); }),
+        (QStringList{"Enter Trf_ClearEnumRemoteDirContent", "Exit Trf_ClearEnumRemoteDirContent"}));
 }
 
 TEST(UnwiredItemSets, BackupSetRecordsFillTheScheduledSet) {
@@ -67,7 +68,8 @@ TEST(UnwiredItemSets, BackupSetRecordsFillTheScheduledSet) {
     EXPECT_TRUE(TraceLines().contains("Exit Trf_PutTransferSetAsBackupSet"));
 
     // Names compare exactly; a name no record has empties both sets and adds nothing.
-    const QStringList lines = traced([] { EXPECT_FALSE(Transfer->Trf_FillBackupSetEnum("daily")); });
+    const QStringList lines =
+        traced([] { EXPECT_FALSE(Transfer->Trf_FillBackupSetEnum("daily")); });
     EXPECT_EQ(colSchBackupItemSet.Count(), 0);
     EXPECT_TRUE(lines.contains("Enter Trf_FillBackupSetEnum daily"));
     EXPECT_FALSE(lines.contains("Exit Trf_PutTransferSetAsBackupSet"));

@@ -26,8 +26,7 @@
 using namespace testing_support;
 
 namespace {
-const QString kInternetSettings =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+const QString kInternetSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 QString proxyValue(const char* key) {
     return Transfer->Trf_ReadProxyProfile(key);
@@ -39,7 +38,7 @@ ProxysettingForm* window() {
     return Proxysetting.instance();
 }
 bool settingsUp() {
-    return Proxysetting.exists() && window()->IsShownModal();
+    return Proxysetting.exists() && window()->IsShownModal() && window()->Visible();
 }
 
 // Clicks the sign-in window's Settings button and runs act while the settings window waits;
@@ -64,18 +63,11 @@ void withSettings(const std::function<void(ProxysettingForm*)>& act) {
 void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4));
 }
-// Types as a keyboard does, one key event per character (characters beyond Latin-1 come as
-// the text of a key the test keyboard has no code for).
+// Replaces the box's text by typing, with real key events.
 void type(forms::TextBox* box, const QString& text) {
     box->SetFocus();
     box->setText(QString());
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box->widget(), char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, box->widget(), Qt::Key(c.toUpper().unicode()),
-                                QString(c), {});
-    }
+    TypeText(box->widget(), text);
 }
 
 // The data folder exists, as the client makes it at start-up.
@@ -179,7 +171,7 @@ TEST_F(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(platform::ReadAllText(file).contains(password));
     EXPECT_EQ(ReadPathFile(QString(), 5), password);
-    EXPECT_FALSE(platform::ReadAllText(TraceFilePath()).contains(password));
+    EXPECT_FALSE(TraceLines().join("\n").contains(password));
     const QByteArray scrambled = FileBytes(file);
 
     // Opened again: the same window as left; saved again, the same file.
@@ -192,7 +184,8 @@ TEST_F(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
 
     // Closed, then loaded again from the stores: checked, filled and locked until the caption
     // labels are used.
-    withSettings([](ProxysettingForm* w) { QTest::keyClick(w->window(), Qt::Key_C, Qt::AltModifier); });
+    withSettings(
+        [](ProxysettingForm* w) { QTest::keyClick(w->window(), Qt::Key_C, Qt::AltModifier); });
     EXPECT_FALSE(window()->IsLoaded());
     withSettings([&](ProxysettingForm* w) {
         EXPECT_EQ(w->Proxyenabled->Value(), 1);
@@ -254,7 +247,7 @@ TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
             MesgBoxForm::AnsweredTexts().clear();
             click(w->lbl_OK->widget());
             EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{c.message});
-            EXPECT_TRUE(w->IsShownModal());  // the window stays open
+            EXPECT_TRUE(settingsUp());  // the window stays open
         });
         EXPECT_EQ(proxyValue("ProxyName"), "");
         EXPECT_FALSE(QFile::exists(DataFolder() + "/KXProxyUser.txt"));
@@ -322,7 +315,8 @@ TEST_F(ProxySettings, ImportFromTheSession) {
 
 TEST_F(ProxySettings, DialUpConnections) {
     const QString peers = NewTempFolder() + "/peers";
-    for (const char* f : {"provider", "office", ".hidden", "office~"}) WriteFile(peers + "/" + f, "");
+    for (const char* f : {"provider", "office", ".hidden", "office~"})
+        WriteFile(peers + "/" + f, "");
     QDir().mkpath(peers + "/a-folder");
     platform::SetDialUpPeersFolder(peers);
     withSettings([](ProxysettingForm*) {});  // the system's keys exist from the first load on

@@ -80,7 +80,8 @@ class LoopbackProxy {
             const QList<QByteArray> lines = in.split('\n');
             if (!lines.isEmpty()) s.requestLine = lines.first().trimmed();
             for (const QByteArray& l : lines)
-                if (l.toLower().startsWith("proxy-authorization:")) s.authorization = l.mid(20).trimmed();
+                if (l.toLower().startsWith("proxy-authorization:"))
+                    s.authorization = l.mid(20).trimmed();
             {
                 std::lock_guard<std::mutex> lock(m_);
                 seen_.append(s);
@@ -117,13 +118,7 @@ quint16 closedPort() {
 void typeInto(forms::TextBox* box, const QString& text) {
     box->SetFocus();
     box->setText(QString());
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box->widget(), char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, box->widget(), Qt::Key(c.toUpper().unicode()),
-                                QString(c), {});
-    }
+    TypeText(box->widget(), text);
 }
 
 class ProxySignIn : public ::testing::Test {
@@ -153,7 +148,7 @@ class ProxySignIn : public ::testing::Test {
                 typeInto(w->sPassword, password);
             }
             QTest::mouseClick(w->lbl_OK->widget(), Qt::LeftButton, {}, QPoint(4, 4));
-            if (w->IsShownModal()) w->cancel_Click();
+            if (w->IsShownModal() && w->Visible()) w->cancel_Click();
         });
         MesgBoxForm::AnsweredTexts().clear();
         for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);

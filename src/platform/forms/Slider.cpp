@@ -29,26 +29,40 @@ Slider::Slider(Form* owner, const QString& name, QWidget* container, int index)
     });
 }
 
-int Slider::Min() const { return slider()->minimum(); }
+int Slider::Min() const {
+    return slider()->minimum();
+}
 void Slider::setMin(int v) {
     userMove_ = false;
     slider()->setMinimum(v);
 }
-int Slider::Max() const { return slider()->maximum(); }
+int Slider::Max() const {
+    return slider()->maximum();
+}
 void Slider::setMax(int v) {
     userMove_ = false;
     slider()->setMaximum(v);
 }
-int Slider::Value() const { return slider()->value(); }
+int Slider::Value() const {
+    return slider()->value();
+}
 void Slider::setValue(int v) {
     if (v < Min() || v > Max()) throw VbError(380, QStringLiteral("Invalid property value"));
     userMove_ = false;
     slider()->setValue(v);
 }
-int Slider::SmallChange() const { return slider()->singleStep(); }
-void Slider::setSmallChange(int v) { slider()->setSingleStep(v); }
-int Slider::LargeChange() const { return slider()->pageStep(); }
-void Slider::setLargeChange(int v) { slider()->setPageStep(v); }
+int Slider::SmallChange() const {
+    return slider()->singleStep();
+}
+void Slider::setSmallChange(int v) {
+    slider()->setSingleStep(v);
+}
+int Slider::LargeChange() const {
+    return slider()->pageStep();
+}
+void Slider::setLargeChange(int v) {
+    slider()->setPageStep(v);
+}
 void Slider::setTickFrequency(int v) {
     slider()->setTickInterval(v);
     slider()->setTickPosition(v > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
