@@ -292,6 +292,9 @@ void ProxysettingForm::CreateControls() {
                QStringLiteral("Get &IE settings"),
                QStringLiteral("Get the proxy settings from Internet explorer"), 5100, 1500);
     cmdIEsetting->setTop(1800);
+    // The longest caption of the window's buttons: a size smaller keeps it inside the face.
+    lbl_cmdIEsetting->Move(30, 50, 1440, 255);
+    lbl_cmdIEsetting->setFontSize(8.25);
 
     Make(Label2, QStringLiteral("Label2"));
     Label2->Move(300, 3705, 3000, 255);

@@ -15,11 +15,13 @@
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/Transfer.h"
+#include "core/WindowKit.h"
 #include "core/modGeneral.h"
 #include "platform/AppPaths.h"
 #include "platform/DialUp.h"
 #include "platform/Registry.h"
 #include "platform/TextFile.h"
+#include "platform/forms/Screen.h"
 #include "signin/Login.h"
 #include "signin/Proxysetting.h"
 
@@ -386,4 +388,31 @@ TEST_F(ProxySettings, DialUpConnections) {
         ::chmod(QFile::encodeName(peers).constData(), 0700);
     }
     platform::SetDialUpPeersFolder(QString());
+}
+
+TEST_F(ProxySettings, LayoutAbove96Dpi) {
+    forms::Screen::SetTwipsPerPixel(12, 12);  // 120 dots per inch
+    ProxysettingForm* w = Proxysetting.operator->();
+    auto by = [](int v) { return int(VbRound(v / 1.25)); };
+    EXPECT_EQ(w->Width(), by(7200));
+    EXPECT_EQ(w->Label3->Width(), by(750) + by(3900) + 200);
+    EXPECT_EQ(w->Label3->Height(), by(255) + 50);
+    EXPECT_EQ(w->lblProxyIP->Left(), 260);
+    EXPECT_EQ(w->lblProxyIP->Width(), by(1900) + 300);
+    EXPECT_EQ(w->lblPassword->Left(), 280);
+    EXPECT_EQ(w->Label5->Left(), w->Label4->Left());
+    EXPECT_EQ(w->IPText->Left(), by(2700) + 100);
+    EXPECT_EQ(w->IPText->Width(), by(3900) - 100);
+    for (forms::TextBox* f : {static_cast<forms::TextBox*>(w->ProxyPort),
+                              static_cast<forms::TextBox*>(w->sUsername),
+                              static_cast<forms::TextBox*>(w->sPassword)})
+        EXPECT_EQ(f->Left(), w->IPText->Left()) << f->Name().toStdString();
+    EXPECT_EQ(w->sPassword->Width(), w->IPText->Width());
+    EXPECT_EQ(w->ProxyPort->Width(), by(1200) - 100);
+    EXPECT_EQ(w->ISPComboList->Left(), by(2700) + 200);
+    EXPECT_EQ(w->ISPComboList->Height(), 315 + 60);  // a list keeps its height, then grows
+    EXPECT_EQ(w->lbl_OK->Top(), by(45) - 10);
+    EXPECT_EQ(w->PicClose->Width(), 290);
+    EXPECT_EQ(w->PicHelp->Height(), 190);
+    forms::Screen::Reset();
 }
