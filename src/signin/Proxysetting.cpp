@@ -83,14 +83,6 @@ void setDword(const platform::RegKey& hive, const QString& key, const QString& n
 void message(int number, int icon) {
     MesgBox->MessageBox(GetMessageText(number), icon, 0, strProductTitle);
 }
-
-void useTahoma(QWidget* w) {
-    QFont f = w->font();
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
-    f.setPointSizeF(8.25);
-    w->setFont(f);
-}
 }  // namespace
 
 // ---- Module procedures ----
@@ -194,7 +186,7 @@ void ProxysettingForm::makeBox(forms::CheckBox*& box, forms::Label*& caption,
     caption->setBackStyle(0);
     caption->setCaption(text);
     caption->setToolTipText(tip);
-    useTahoma(caption->widget());
+    UseTahoma(caption->widget());
 }
 
 void ProxysettingForm::makeField(forms::Label*& caption, forms::UniTextBoxEx*& field,
@@ -204,11 +196,11 @@ void ProxysettingForm::makeField(forms::Label*& caption, forms::UniTextBoxEx*& f
     caption->Move(750, top + 30, 1900, 255);
     caption->setBackStyle(0);
     caption->setCaption(text);
-    useTahoma(caption->widget());
+    UseTahoma(caption->widget());
     Make(field, fieldName);
     field->Move(2700, top, width, 315);
     field->setToolTipText(tip);
-    useTahoma(field->widget());
+    UseTahoma(field->widget());
     forms::UniTextBoxEx* f = field;
     field->onGotFocus = [f, fieldName] {
         try {
@@ -254,7 +246,7 @@ void ProxysettingForm::CreateControls() {
     Label1->Move(300, 690, 3000, 255);
     Label1->setBackStyle(0);
     Label1->setCaption(QStringLiteral("Proxy Settings"));
-    useTahoma(Label1->widget());
+    UseTahoma(Label1->widget());
     Label1->setFontBold(true);
 
     makeBox(Proxyenabled, Label3, QStringLiteral("Proxyenabled"), QStringLiteral("Label3"),
@@ -301,7 +293,7 @@ void ProxysettingForm::CreateControls() {
     Label2->setBackStyle(0);
     Label2->setCaption(QStringLiteral("Dial up Settings"));
     Label2->setToolTipText(QStringLiteral("Dial up Settings"));
-    useTahoma(Label2->widget());
+    UseTahoma(Label2->widget());
     Label2->setFontBold(true);
 
     makeBox(DialupEnabled, Label4, QStringLiteral("DialupEnabled"), QStringLiteral("Label4"),
@@ -311,7 +303,7 @@ void ProxysettingForm::CreateControls() {
     Connectionlabel->Move(750, 4485, 1900, 255);
     Connectionlabel->setBackStyle(0);
     Connectionlabel->setCaption(QStringLiteral("Choose Connection"));
-    useTahoma(Connectionlabel->widget());
+    UseTahoma(Connectionlabel->widget());
     Make(ISPComboList, QStringLiteral("ISPComboList"));
     ISPComboList->Move(2700, 4455, 3900, 315);
     // The entry is chosen from the list only: the text cannot be typed.
@@ -324,7 +316,7 @@ void ProxysettingForm::CreateControls() {
             TraceError(e, where("ISPComboList_KeyPress"));
         }
     };
-    useTahoma(ISPComboList->widget());
+    UseTahoma(ISPComboList->widget());
     makeBox(AutoConnectEnabled, Label5, QStringLiteral("AutoConnectEnabled"),
             QStringLiteral("Label5"), QStringLiteral("Connect Au&tomatically"), QString(), 4905);
     AutoConnectEnabled->setCaption(QStringLiteral("Connect Automatically"));

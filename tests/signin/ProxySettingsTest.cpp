@@ -403,9 +403,9 @@ TEST_F(ProxySettings, LayoutAbove96Dpi) {
     EXPECT_EQ(w->Label5->Left(), w->Label4->Left());
     EXPECT_EQ(w->IPText->Left(), by(2700) + 100);
     EXPECT_EQ(w->IPText->Width(), by(3900) - 100);
-    for (forms::TextBox* f : {static_cast<forms::TextBox*>(w->ProxyPort),
-                              static_cast<forms::TextBox*>(w->sUsername),
-                              static_cast<forms::TextBox*>(w->sPassword)})
+    for (forms::TextBox* f :
+         {static_cast<forms::TextBox*>(w->ProxyPort), static_cast<forms::TextBox*>(w->sUsername),
+          static_cast<forms::TextBox*>(w->sPassword)})
         EXPECT_EQ(f->Left(), w->IPText->Left()) << f->Name().toStdString();
     EXPECT_EQ(w->sPassword->Width(), w->IPText->Width());
     EXPECT_EQ(w->ProxyPort->Width(), by(1200) - 100);
