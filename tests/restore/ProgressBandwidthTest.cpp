@@ -11,8 +11,10 @@
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
 #include "core/Transfer.h"
+#include "core/WindowKit.h"
 #include "platform/AppPaths.h"
 #include "platform/IniFile.h"
+#include "platform/forms/Screen.h"
 #include "restore/frmProgressDisplay.h"
 
 using namespace testing_support;
@@ -248,4 +250,12 @@ TEST_F(ProgressBandwidth, OnlyAnExecutableFileOfTheProgramFolderIsStarted) {
     QFile::remove(ProgramFolder() + "/RAVuraDozoro.exe");
     QFile::link("/bin/true", ProgramFolder() + "/RAVuraDozoro.exe");
     EXPECT_FALSE(StartIdleStatusProgram());
+}
+
+TEST_F(ProgressBandwidth, SliderLayoutAbove96Dpi) {
+    forms::Screen::SetTwipsPerPixel(12, 12);  // 120 dots per inch: controls divided by 1.18
+    frmProgressDisplayForm* w = frmProgressDisplay.operator->();
+    EXPECT_EQ(w->sliderBandwidth->Top(), int(VbRound(2640 / 1.18)) - 200);
+    EXPECT_EQ(w->sliderBandwidth->Width(), int(VbRound(3000 / 1.18)));
+    forms::Screen::Reset();
 }
