@@ -80,8 +80,7 @@ void frmErrorReport1Form::CreateControls() {
     picTitleinfo->Move(-465, 495, 480, 480);
     Make(typelbl, QStringLiteral("typelbl"));
     typelbl->Move(870, 630, 7400, 255);
-    typelbl->setFontName(QStringLiteral("Tahoma"));
-    typelbl->setFontSize(8.25);
+    UseTahoma(typelbl->widget());
     typelbl->setFontBold(true);
     typelbl->setBackStyle(0);
     typelbl->setCaption(QStringLiteral("Send your feedback to Orvane technical support team"));
@@ -90,16 +89,14 @@ void frmErrorReport1Form::CreateControls() {
                         int height = 255) {
         Make(slot, QString::fromLatin1(name));
         slot->Move(kLabelLeft, top, kLabelWidth, height);
-        slot->setFontName(QStringLiteral("Tahoma"));
-        slot->setFontSize(8.25);
+        UseTahoma(slot->widget());
         slot->setBackStyle(0);
         slot->setCaption(caption);
     };
     auto box = [this](forms::UniTextBoxEx*& slot, const char* name, int top, const char* tip) {
         Make(slot, QString::fromLatin1(name));
         slot->Move(kBoxLeft, top, kBoxWidth, kBoxHeight);
-        slot->setFontName(QStringLiteral("Tahoma"));
-        slot->setFontSize(8.25);
+        UseTahoma(slot->widget());
         if (tip) slot->setToolTipText(QString::fromLatin1(tip));
     };
     // In tab order, top to bottom.
@@ -124,15 +121,13 @@ void frmErrorReport1Form::CreateControls() {
     label(lblMsg, "lblMsg", QStringLiteral("Message"), 3810);
     Make(txtMsg, QStringLiteral("txtMsg"));
     txtMsg->Move(kBoxLeft, 3780, kBoxWidth, 1650);
-    txtMsg->setFontName(QStringLiteral("Tahoma"));
-    txtMsg->setFontSize(8.25);
+    UseTahoma(txtMsg->widget());
     // Tab moves on to the next control, as in the other boxes.
     txtMsg->edit()->setTabChangesFocus(true);
 
     Make(lblProgress, QStringLiteral("lblProgress"));
     lblProgress->Move(kLabelLeft, 5580, 5600, 255);
-    lblProgress->setFontName(QStringLiteral("Tahoma"));
-    lblProgress->setFontSize(8.25);
+    UseTahoma(lblProgress->widget());
     lblProgress->setFontBold(true);
     lblProgress->setBackStyle(0);
 
