@@ -32,6 +32,9 @@ PreStatusForm::PreStatusForm() : Form(QStringLiteral("PreStatus")) {
     BorderStyle = 0;
     ShowInTaskbar = false;
     KeyPreview = true;
+    // The keyboard stays with the window the user works in (the tree keeps its focus while a
+    // folder is listed).
+    ActivateOnShow = false;
     // Over the window that is active when it comes up (the main window), else the screen.
     StartUpPosition = forms::vbStartUpOwner;
 }

@@ -62,7 +62,7 @@ void ApplyFileversioning(bool bExit) {
     if (v == strFileVer) return;
 
     step([] { PreStatus->Show(forms::vbModeless); });
-    step([] { PreStatus->window()->repaint(); });
+    step([] { PreStatus->Refresh(); });
     step([] { PreStatus->Animation1->Play(); });
     short operation = 0;
     short answer = -1;
@@ -71,7 +71,7 @@ void ApplyFileversioning(bool bExit) {
         PreStatus->status->setCaption(showing ? QStringLiteral("Loading file-snapshots...")
                                               : QStringLiteral("Hiding file-snapshots..."));
     });
-    step([] { PreStatus->window()->repaint(); });
+    step([] { PreStatus->Refresh(); });
     operation = showing ? 1 : 2;
     step([&] {
         bool enable = showing;

@@ -73,7 +73,7 @@ void RuzudForm::ColumnRemoteTreeView_BeforeExpand(TreeNode* node) {
             step([] { PreStatus->Show(forms::vbModeless); });
             step([] { PreStatus->status->setCaption(QStringLiteral("Loading ...")); });
             step([this] {
-                PreStatus->window()->repaint();
+                PreStatus->Refresh();
                 if (window()) window()->repaint();
             });
         }
@@ -96,8 +96,12 @@ void RuzudForm::ColumnRemoteTreeView_BeforeExpand(TreeNode* node) {
     step([&] { node->setSelected(true); });
     step([] { Transfer->Trf_EnableComponent(); });
     step([&] {
-        if (focus && window() && focus->window() == window() && focus->isEnabled())
+        if (focus && window() && focus->window() == window() && focus->isEnabled()) {
+            // A window system that made the please-wait window the active one gives the
+            // activation back with the focus.
+            if (!window()->isActiveWindow()) window()->activateWindow();
             focus->setFocus(Qt::OtherFocusReason);
+        }
     });
 }
 

@@ -258,7 +258,7 @@ bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote,
         if (!step([] { PreStatus->Show(forms::vbModeless); })) return result;
         if (!step([] { PreStatus->status->setCaption(QStringLiteral("Refreshing ...")); }))
             return result;
-        if (!step([] { PreStatus->window()->repaint(); })) return result;
+        if (!step([] { PreStatus->Refresh(); })) return result;
     }
     if (!step([&] {
             if (RefreshNode) RefreshNode->ClearChildren();

@@ -155,14 +155,18 @@ TEST_F(Snapshots, EngineRefusalsFallBackToHidden) {
         s.asked.clear();
         // The box is read and answered with its OK button while it waits.
         QString text, title;
-        Soon([&] {
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
             if (!MesgBox.IsLoaded() || !MesgBox.instance()->IsShownModal()) return;
+            answerer.stop();
             text = (MesgBox->lblSmallText->Visible() ? MesgBox->lblSmallText->Caption()
                                                      : MesgBox->lblText->Caption())
                        .trimmed();
             title = MesgBox->AppCaption->Caption();
             QTest::mouseClick(MesgBox->cmdButton[0]->widget(), Qt::LeftButton);
         });
+        if (!c.text.isEmpty()) answerer.start();
         // A check mark that a rebuilt tree no longer has.
         TreeNode* one = Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "one.txt");
         if (one->CheckState() != forms::tvChecked)

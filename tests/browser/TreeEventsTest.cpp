@@ -96,7 +96,10 @@ TEST_F(TreeEvents, ExpandListsOnceBehindLoadingAndSwapsTheFolderImages) {
     EXPECT_EQ(docs->ChildCount(), 3);
     EXPECT_EQ(docs->Image(), icon("openfolder"));
     EXPECT_EQ(tv->SelectedItem(), docs);
-    EXPECT_TRUE(view->hasFocus());  // the tree keeps the keyboard after the busy bracket
+    // The tree keeps the keyboard after the busy bracket (once the window system has given the
+    // activation back to the main window, where it took it for the please-wait window).
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Ruzud->window()));
+    EXPECT_TRUE(view->hasFocus());
 
     keyOn(docs, Qt::Key_Left);
     EXPECT_FALSE(docs->Expanded());
