@@ -29,6 +29,12 @@ void RuzudForm::CreateSearchBox() {
     txtSearchText->setForeColor(kPlaceholderGrey);
     txtSearchText->onKeyDown = [this](int& k, int s) { txtSearchText_KeyDown(k, s); };
     txtSearchText->onKeyUp = [this](int& k, int s) { txtSearchText_KeyUp(k, s); };
+    // A key without a key code (a letter of another script) raises KeyPress only: it clears the
+    // placeholder as KeyDown does for the others, so that it starts a fresh key too.
+    txtSearchText->onKeyPress = [this](int&) {
+        int none = 0;
+        txtSearchText_KeyDown(none, 0);
+    };
     txtSearchText->onMouseDown = [this](int b, int s, float x, float y) {
         txtSearchText_MouseDown(b, s, x, y);
     };

@@ -7,15 +7,6 @@
 #include "browser/Ruzud.h"
 
 namespace {
-// Types text with key events as a keyboard sends them: a key code and the character.
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        const char16_t u = ch.toUpper().unicode();
-        const Qt::Key key = u < 0x100 ? Qt::Key(u) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, key, QString(ch), Qt::NoModifier);
-    }
-}
-
 const QString kPlaceholder = "Search for files/folders";
 
 class SearchBox : public ::testing::Test {
@@ -49,13 +40,16 @@ TEST_F(SearchBox, StartsWithTheGreyPlaceholderNotYetItalic) {
 }
 
 TEST_F(SearchBox, WhatPeopleTypeGoesInAsTyped) {
-    const QStringList keys = {"report", "r\u00E9sum\u00E9 2024", "a@b_c!#+?", "\u20AC \u4E2D",
-                              "  spaced  "};
+    // Everything people type (printable ASCII, accented letters, the euro sign, a CJK letter), a
+    // file name and a key with blanks around it.
+    QStringList keys = testing_support::TypingSamples();
+    keys << "r\u00E9sum\u00E9_2024.docx"
+         << "  spaced  ";
     for (const QString& k : keys) {
         SCOPED_TRACE(k.toStdString());
         box->setText(kPlaceholder);
         box->SetFocus();
-        typeText(box->widget(), k);
+        testing_support::TypeText(box->widget(), k);
         EXPECT_EQ(box->Text(), k);
         EXPECT_TRUE(typingLook());
         leave();
