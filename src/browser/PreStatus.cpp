@@ -22,10 +22,6 @@ const QString kForm = QStringLiteral(" of Form PreStatus");
 constexpr unsigned kStatusBack = 0xECF1F2;
 constexpr unsigned kButtonBack = 0xF4F4F4;
 
-// True when a mouse position (twips from the control's corner) lies on the control.
-bool onControl(const forms::Control* c, float X, float Y) {
-    return X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
-}
 }  // namespace
 
 PreStatusForm::PreStatusForm() : Form(QStringLiteral("PreStatus")) {
@@ -164,7 +160,7 @@ void PreStatusForm::KeepAnimating(bool force) {
 
 void PreStatusForm::comcancel_MouseUp(int, int, float X, float Y) {
     // Any mouse button, as long as it is released over the button.
-    if (onControl(comcancel, X, Y)) comcancel_Click();
+    if (MouseOverControl(comcancel, X, Y)) comcancel_Click();
 }
 
 void PreStatusForm::lbl_comcancel_MouseUp(int Button, int Shift, float X, float Y) {

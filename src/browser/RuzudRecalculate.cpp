@@ -77,7 +77,7 @@ void RuzudForm::lblrecalculate_MouseUp(int Button, int, float X, float Y) {
     if (JobProgressCheck() || Button == forms::vbRightButton || !bRecalcPressed || bRecalculating)
         return;
     // A release away from the button runs nothing.
-    if (X < 0 || Y < 0 || X >= lblrecalculate->Width() || Y >= lblrecalculate->Height()) return;
+    if (!MouseOverControl(lblrecalculate, X, Y)) return;
     bRecalculating = true;
     step([&] { setMousePointer(forms::vbHourglass); });
     const QString note = GetToolTipText(QStringLiteral("Ruzud.lblrecalculate"));

@@ -2,6 +2,8 @@
 // their normal ones), a move shows the hand pointer, a release over the button runs its
 // command. ResetToolbarImages puts the buttons back to their normal pictures; EnableRefreshSnap
 // switches Refresh and Snapshots together.
+#include <functional>
+
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/Transfer.h"
@@ -21,11 +23,6 @@ bool snapshotsShown() {
     return Transfer->Trf_ReadUserProfile(QStringLiteral("FILEVER")) == QLatin1String("1");
 }
 
-// True when a mouse position (twips from the control's corner) lies on the control: a release
-// elsewhere runs no command.
-bool onButton(const forms::Control* c, float X, float Y) {
-    return X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
-}
 }  // namespace
 
 void RuzudForm::CreateToolbarEvents() {
@@ -66,15 +63,35 @@ static void showHand(PictureBox* b, forms::ImageList* zav) {
     if (b->MouseIcon().Handle() != hand.Handle()) b->setMouseIcon(hand);
 }
 
+// The press of the pattern: unless the right button, the other buttons rest (all but the one
+// of the skip code), the button shows its pressed picture (when it has one) and its flag is set.
+static void pressButton(RuzudForm* f, int Button, short skipCode, PictureBox* box,
+                        const char* pressedKey, bool& pressedFlag) {
+    if (Button == forms::vbRightButton) return;
+    f->bTreeHover = false;
+    f->bToolbarNormal = false;
+    step([&] { f->ResetToolbarImages(skipCode); });
+    if (pressedKey)
+        step([&] { AssignListPicture(box, f->ImageList1QM, QString::fromLatin1(pressedKey)); });
+    pressedFlag = true;
+}
+
+// The release of the pattern: unless the right button, and only after a press, the command runs
+// when the mouse is still over the button; then the button shows its normal picture (when it
+// has one).
+static void releaseButton(RuzudForm* f, int Button, float X, float Y, PictureBox* box,
+                          bool pressedFlag, const std::function<void()>& command,
+                          const char* normalKey) {
+    if (Button == forms::vbRightButton || !pressedFlag) return;
+    if (MouseOverControl(box, X, Y)) step(command);
+    if (normalKey)
+        step([&] { AssignListPicture(box, f->ImageList1QM, QString::fromLatin1(normalKey)); });
+}
+
 // ---- Refresh ----
 
 void RuzudForm::Pict_Refresh_MouseDown(int Button, int, float, float) {
-    if (Button == forms::vbRightButton) return;
-    bTreeHover = false;
-    bToolbarNormal = false;
-    step([&] { ResetToolbarImages(2); });
-    step([&] { AssignListPicture(Pict_Refresh, ImageList1QM, QStringLiteral("refresh_ovr")); });
-    bRefreshPressed = true;
+    pressButton(this, Button, 2, Pict_Refresh, "refresh_ovr", bRefreshPressed);
 }
 
 void RuzudForm::Pict_Refresh_MouseMove(int, int, float, float) {
@@ -84,20 +101,15 @@ void RuzudForm::Pict_Refresh_MouseMove(int, int, float, float) {
 void RuzudForm::Pict_Refresh_MouseUp(int Button, int, float X, float Y) {
     // A right release refreshes nothing, even with a press of another button left over: a
     // refresh throws away every check mark.
-    if (Button == forms::vbRightButton || !bRefreshPressed) return;
-    if (onButton(Pict_Refresh, X, Y)) step([&] { RefreshRemoteTree(); });
-    step([&] { AssignListPicture(Pict_Refresh, ImageList1QM, QStringLiteral("refresh_reg")); });
+    releaseButton(
+        this, Button, X, Y, Pict_Refresh, bRefreshPressed, [&] { RefreshRemoteTree(); },
+        "refresh_reg");
 }
 
 // ---- Session log ----
 
 void RuzudForm::Pict_Sess_Log_MouseDown(int Button, int, float, float) {
-    if (Button == forms::vbRightButton) return;
-    bTreeHover = false;
-    bToolbarNormal = false;
-    step([&] { ResetToolbarImages(3); });
-    step([&] { AssignListPicture(Pict_Sess_Log, ImageList1QM, QStringLiteral("sesslog_ovr")); });
-    bSessLogPressed = true;
+    pressButton(this, Button, 3, Pict_Sess_Log, "sesslog_ovr", bSessLogPressed);
 }
 
 void RuzudForm::Pict_Sess_Log_MouseMove(int, int, float, float) {
@@ -105,20 +117,15 @@ void RuzudForm::Pict_Sess_Log_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Pict_Sess_Log_MouseUp(int Button, int, float X, float Y) {
-    if (Button == forms::vbRightButton || !bSessLogPressed) return;
-    if (onButton(Pict_Sess_Log, X, Y)) step([&] { mnuSession_Click(); });
-    step([&] { AssignListPicture(Pict_Sess_Log, ImageList1QM, QStringLiteral("sesslog_reg")); });
+    releaseButton(
+        this, Button, X, Y, Pict_Sess_Log, bSessLogPressed, [&] { mnuSession_Click(); },
+        "sesslog_reg");
 }
 
 // ---- Delete (hidden toolbar button) ----
 
 void RuzudForm::Pict_Delete_MouseDown(int Button, int, float, float) {
-    if (Button == forms::vbRightButton) return;
-    bTreeHover = false;
-    bToolbarNormal = false;
-    step([&] { ResetToolbarImages(4); });
-    step([&] { AssignListPicture(Pict_Delete, ImageList1QM, QStringLiteral("delete_ovr")); });
-    bDeletePressed = true;
+    pressButton(this, Button, 4, Pict_Delete, "delete_ovr", bDeletePressed);
 }
 
 void RuzudForm::Pict_Delete_MouseMove(int, int, float, float) {
@@ -126,20 +133,16 @@ void RuzudForm::Pict_Delete_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Pict_Delete_MouseUp(int Button, int, float X, float Y) {
-    if (Button == forms::vbRightButton || !bDeletePressed) return;
-    if (onButton(Pict_Delete, X, Y)) step([&] { DeleteButtonClick(); });
-    step([&] { AssignListPicture(Pict_Delete, ImageList1QM, QStringLiteral("delete_reg")); });
+    releaseButton(
+        this, Button, X, Y, Pict_Delete, bDeletePressed, [&] { DeleteButtonClick(); },
+        "delete_reg");
 }
 
 // ---- Snapshots ----
 
 void RuzudForm::Pic_Snap_MouseDown(int Button, int, float, float) {
-    if (Button == forms::vbRightButton) return;
-    bTreeHover = false;
-    bToolbarNormal = false;
-    step([&] { ResetToolbarImages(0); });
-    step([&] { AssignListPicture(Pic_Snap, ImageList1QM, QStringLiteral("snap_sunken")); });
-    bSnapPressed = true;
+    // Code 0: every button rests, this one too, before it shows sunken.
+    pressButton(this, Button, 0, Pic_Snap, "snap_sunken", bSnapPressed);
 }
 
 void RuzudForm::Pic_Snap_MouseMove(int, int, float, float) {
@@ -152,7 +155,7 @@ void RuzudForm::Pic_Snap_MouseMove(int, int, float, float) {
 
 void RuzudForm::Pic_Snap_MouseUp(int Button, int, float X, float Y) {
     if (Button == forms::vbRightButton || JobProgressCheck() || !bSnapPressed) return;
-    if (!onButton(Pic_Snap, X, Y)) {
+    if (!MouseOverControl(Pic_Snap, X, Y)) {
         // Released elsewhere: the button shows the state it has.
         step([&] {
             AssignListPicture(
@@ -168,13 +171,8 @@ void RuzudForm::Pic_Snap_MouseUp(int Button, int, float X, float Y) {
 // ---- Help ----
 
 void RuzudForm::Pict_Help_MouseDown(int Button, int, float, float) {
-    if (Button == forms::vbRightButton) return;
-    bTreeHover = false;
-    bToolbarNormal = false;
     // Code 2: the Refresh button keeps its picture.
-    step([&] { ResetToolbarImages(2); });
-    step([&] { AssignListPicture(Pict_Help, ImageList1QM, QStringLiteral("help_ovr")); });
-    bHelpPressed = true;
+    pressButton(this, Button, 2, Pict_Help, "help_ovr", bHelpPressed);
 }
 
 void RuzudForm::Pict_Help_MouseMove(int, int, float, float) {
@@ -182,16 +180,15 @@ void RuzudForm::Pict_Help_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Pict_Help_MouseUp(int Button, int, float X, float Y) {
-    if (Button == forms::vbRightButton || !bHelpPressed) return;
-    if (onButton(Pict_Help, X, Y)) {
-        // The menu's top-left corner at the button's bottom-left corner.
-        step([&] {
+    // The menu opens with its top-left corner at the button's bottom-left corner.
+    releaseButton(
+        this, Button, X, Y, Pict_Help, bHelpPressed,
+        [&] {
             const QPoint at(forms::TwipsToPxX(Pict_Help->Left()),
                             forms::TwipsToPxY(Pict_Help->Top() + Pict_Help->Height()));
             mnuHelp->Popup(window()->mapToGlobal(at));
-        });
-    }
-    step([&] { AssignListPicture(Pict_Help, ImageList1QM, QStringLiteral("help_reg")); });
+        },
+        "help_reg");
 }
 
 // ---- the remote pane's Search and Delete ----
@@ -207,18 +204,15 @@ void RuzudForm::Pic_Rem_search_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Pic_Rem_search_MouseUp(int Button, int, float X, float Y) {
-    if (Button == forms::vbRightButton || !bSearchPressed || !onButton(Pic_Rem_search, X, Y))
+    if (Button == forms::vbRightButton || !bSearchPressed ||
+        !MouseOverControl(Pic_Rem_search, X, Y))
         return;
     step([&] { LaunchSearch(); });
 }
 
 void RuzudForm::Pic_Rem_Delete_MouseDown(int Button, int, float, float) {
-    if (Button == forms::vbRightButton) return;
-    bTreeHover = false;
-    bToolbarNormal = false;
-    // Code 4: the toolbar's own Delete keeps its picture.
-    step([&] { ResetToolbarImages(4); });
-    bDeletePressed = true;
+    // Code 4: the toolbar's own Delete keeps its picture; this button has no pressed one.
+    pressButton(this, Button, 4, Pic_Rem_Delete, nullptr, bDeletePressed);
 }
 
 void RuzudForm::Pic_Rem_Delete_MouseMove(int, int, float, float) {
@@ -226,9 +220,8 @@ void RuzudForm::Pic_Rem_Delete_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Pic_Rem_Delete_MouseUp(int Button, int, float X, float Y) {
-    if (Button == forms::vbRightButton || !bDeletePressed || !onButton(Pic_Rem_Delete, X, Y))
-        return;
-    step([&] { DeleteButtonClick(); });
+    releaseButton(
+        this, Button, X, Y, Pic_Rem_Delete, bDeletePressed, [&] { DeleteButtonClick(); }, nullptr);
 }
 
 // ---- Restore ----
@@ -242,7 +235,7 @@ void RuzudForm::Trf_ImgRestore_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Trf_ImgRestore_MouseUp(int Button, int, float X, float Y) {
-    if (Button == forms::vbRightButton || !onButton(Trf_ImgRestore, X, Y)) return;
+    if (Button == forms::vbRightButton || !MouseOverControl(Trf_ImgRestore, X, Y)) return;
     step([&] { Trf_ImgRestoreClick(); });
     bToolbarNormal = false;
     step([&] { ResetToolbarImages(0); });

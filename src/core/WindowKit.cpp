@@ -199,6 +199,10 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
     return factor;
 }
 
+bool MouseOverControl(const forms::Control* c, float X, float Y) {
+    return c && X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
+}
+
 void CaptionDrag(forms::Form* frm, int Button) {
     if (Button == 1 && frm) frm->DragWindow();
 }

@@ -109,19 +109,6 @@ const Row kTree[] = {
 };
 #undef M
 
-// An opener that records the documents it is asked to open.
-QString recordingOpener(QString* argsFile) {
-    const QString dir = NewTempFolder();
-    *argsFile = dir + "/args";
-    const QString script = dir + "/opener.sh";
-    WriteFile(script,
-              QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
-                  .arg(*argsFile)
-                  .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
-
 class Menus : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -275,7 +262,7 @@ TEST_F(Menus, DisconnectAsksFirst) {
 
 TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
     QString opened;
-    platform::SetShellOpener({recordingOpener(&opened)});
+    platform::SetShellOpener({RecordingOpener(&opened)});
     r->mnuLocal1->Click();
     const QString log = DataFolder() + "/OrvaneLogFile.txt";
     QFile::remove(log);
