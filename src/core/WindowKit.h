@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace forms {
 class Control;
 class Form;
@@ -82,6 +84,10 @@ bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QSt
 bool IsAltLetter(int KeyCode, int Shift, char letter);
 // Select-all on focus: the keys Home, then Shift+End.
 void SelectAllOnFocus(forms::TextBox* box);
+
+// The skinned windows' text font: Tahoma 8.25, or the narrow face that takes its place where
+// Tahoma is not installed (the wider default face would not fit the windows' labels).
+void UseTahoma(QWidget* w);
 
 // Rounds to the nearest whole number, halves to even.
 long VbRound(double v);

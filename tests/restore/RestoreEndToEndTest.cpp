@@ -18,11 +18,6 @@ using namespace testing_support;
 
 namespace {
 
-QString transferLog() {
-    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
-                                                   : QString();
-}
-
 // What the test saw while the windows were up.
 struct Seen {
     QString instruction;
@@ -113,7 +108,7 @@ TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
                                                     {"top.txt", top}};
     EXPECT_TRUE(Tree(target) == expected);
 
-    EXPECT_TRUE(transferLog().contains("Completed the Restore."));
+    EXPECT_TRUE(TransferLog().contains("Completed the Restore."));
     const QString session = Transfer->Trf_ReadProfile(DataFolder() + "/OrvaneDetails.ini", "Orvane",
                                                       "SessionFileRestore");
     EXPECT_TRUE(session.startsWith(DataFolder() + "/Session/Restore ")) << session.toStdString();
@@ -186,7 +181,7 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
               QStringList(
                   {"The restore was not completed.\r\nReason: The restore was stopped by the user.",
                    "Do you want to view the logs for the restore operation now?\r\n\r\n"}));
-    const QString log = transferLog();
+    const QString log = TransferLog();
     EXPECT_FALSE(log.contains("Completed the Restore."));
     EXPECT_TRUE(log.contains(
         "The restore was not completed. Reason: The restore was stopped by the user."));
