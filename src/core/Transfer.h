@@ -19,7 +19,7 @@ struct LegacyTreeNode {
 struct LegacyTreeView;
 
 class TransferClass {
-public:
+  public:
     // Item sets; the first two do nothing while a job runs.
     void Trf_ClearEnumRestoreItemSet();
     void Trf_ClearEnumBackupItemSet();
@@ -45,7 +45,8 @@ public:
     void Trf_WriteProxyProfile(const QString& param, const QString& paramval);
     QString Trf_ReadProxyProfile(const QString& param);
     // One key of any INI file (at most 255 characters).
-    QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection, const QString& param);
+    QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection,
+                            const QString& param);
     // The value scrambler; its seven-letter key is the service setting "ScramblerKey".
     QString DecryptPwd(const QString& strText);
     QString EncryptPwd(const QString& strText);
@@ -63,6 +64,9 @@ public:
     void Trf_DisableRemoteComponent(bool bDoNotRemtree = false);
     void Trf_EnableComponent();
     void Trf_DisableComponent();
+    // The directory-info mode of the remote pane (nothing turns it on in this client).
+    void Trf_ShowRemoteDirInfo();
+    void Trf_HideRemoteDirInfo();
     // Refreshes the quota bar and line from the engine's quota reply.
     void Trf_UpdateKestrixDiskInfo();
 
@@ -95,4 +99,3 @@ public:
 };
 
 extern Global<TransferClass> Transfer;
-

@@ -217,6 +217,10 @@ void SetUpButtonCaption(forms::Label* caption, const QString& text) {
     caption->setCaption(text);
 }
 
+bool MouseOverControl(const forms::Control* c, float X, float Y) {
+    return c && X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
+}
+
 void CaptionDrag(forms::Form* frm, int Button) {
     if (Button == 1 && frm) frm->DragWindow();
 }

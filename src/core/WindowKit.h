@@ -8,6 +8,7 @@
 class QWidget;
 
 namespace forms {
+class Control;
 class Form;
 class PictureBox;
 class ImageList;
@@ -63,6 +64,10 @@ struct DpiRules {
 double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules = {});
 // Dots per inch of the screen as the layout sees it (1440 / twips per pixel).
 double ScreenDpi();
+
+// True when a mouse position from a control's mouse event (twips from the control's top-left
+// corner) lies on the control: a button released away from itself runs nothing.
+bool MouseOverControl(const forms::Control* c, float X, float Y);
 
 // Caption drag: with exactly the left button down, the window follows the mouse.
 void CaptionDrag(forms::Form* frm, int Button);

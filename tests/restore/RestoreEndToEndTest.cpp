@@ -17,18 +17,6 @@ using namespace restoretest;
 using namespace testing_support;
 
 namespace {
-// An opener that records the documents it is asked to open.
-QString recordingOpener(QString* argsFile) {
-    const QString dir = NewTempFolder();
-    *argsFile = dir + "/args";
-    const QString script = dir + "/opener.sh";
-    WriteFile(script,
-              QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
-                  .arg(*argsFile)
-                  .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
 
 // What the test saw while the windows were up.
 struct Seen {
@@ -49,7 +37,7 @@ TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
     const QString target = home.desktop() + "/Restore here";
     QDir().mkpath(target);
     QString opened;
-    platform::SetShellOpener({recordingOpener(&opened)});
+    platform::SetShellOpener({RecordingOpener(&opened)});
 
     SignIn();
     Ruzud->Show();
