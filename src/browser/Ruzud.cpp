@@ -40,4 +40,5 @@ void RuzudForm::CreateControls() {
     CreateCommandControls();
     CreateFrameControls();
     CreateTreeEvents();
+    CreateSearchLaunch();
 }

@@ -161,6 +161,18 @@ public:
     void ColumnRemoteTreeView_OLEDragOver(float x, float y);
     // ---- end of remote tree events ----
 
+    // ---- Search launch (RuzudSearchLaunch.cpp) ----
+    // Opens the search window: with a key typed in the search box it searches the whole
+    // backup at once; otherwise it opens on the selected folder. Nothing while a job runs or
+    // no session is connected.
+    void LaunchSearch();
+    // The tree's pop-up Search: the search window on the selected item, without a key.
+    void popmnufindremote_Click();
+    void Pic_Rem_search_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_Rem_search_MouseUp(int Button, int Shift, float X, float Y);
+    void txtSearchText_KeyUp(int& KeyCode, int Shift);
+    // ---- end of search launch ----
+
 protected:
     void CreateControls() override;
     void CreateSkinSources();
@@ -170,6 +182,7 @@ protected:
     void CreateFrameImages();
     void CreateFrameControls();
     void CreateTreeEvents();
+    void CreateSearchLaunch();
     void Form_Activate() override;
     void Form_Resize() override;
     void Form_Unload(int& Cancel) override;

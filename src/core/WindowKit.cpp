@@ -121,6 +121,15 @@ void ShowHelpFile(forms::Form* frm, const QString& topic) {
 }
 
 bool FitsWidth(const QString& text, int width) {
+    // The progress window's measuring label when that window is up; otherwise a label of the
+    // same font, so that measuring never loads a window (a window loaded behind the user's back
+    // would show up, and the delete window's load would be a second one).
+    if (!frmProgressDisplay.IsLoaded()) {
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPointSizeF(8.25);
+        return double(QFontMetrics(f).horizontalAdvance(text) * forms::Screen::TwipsPerPixelX()) <=
+               double(width);
+    }
     forms::UniLabel* measure = frmProgressDisplay->lblTempDummy;
     measure->setCaption(text);
     const bool fits = double(measure->Width()) <= double(width);
@@ -130,13 +139,15 @@ bool FitsWidth(const QString& text, int width) {
 
 QString WrapPathToWidth(const QString& path, int width) {
     try {
-        frmProgressDisplay->lblTempDummy->setFontSize(
-            frmProgressDisplay->txtRsyncFileName1->FontSize());
+        if (frmProgressDisplay.IsLoaded())
+            frmProgressDisplay->lblTempDummy->setFontSize(
+                frmProgressDisplay->txtRsyncFileName1->FontSize());
     } catch (...) {
     }
     try {
-        Deleteremotefrm->Delfilepathtxt->setFontSize(
-            frmProgressDisplay->txtRsyncFileName1->FontSize());
+        if (Deleteremotefrm.IsLoaded() && frmProgressDisplay.IsLoaded())
+            Deleteremotefrm->Delfilepathtxt->setFontSize(
+                frmProgressDisplay->txtRsyncFileName1->FontSize());
     } catch (...) {
     }
     // Positions are 1-based, as the text functions count them.

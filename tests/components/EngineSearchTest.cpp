@@ -58,8 +58,7 @@ TEST(EngineSearch, ResultFileFollowsTheFixedColumnsRecursively) {
     const ResultRow& report = byName["report one.txt"];
     EXPECT_EQ(report.type, '-');
     EXPECT_EQ(report.size, "1234");
-    EXPECT_EQ(QDateTime::fromString(report.date, "yyyy-MM-dd HH:mm:ss"),
-              QDateTime::fromSecsSinceEpoch(1709634030));
+    EXPECT_EQ(report.date, "2024-03-05 10:20:30");  // UTC, as the listing
     EXPECT_EQ(byName["Sub/deep.pdf"].size, "3");
     EXPECT_EQ(byName["Sub/Deeper/x.doc"].size, "0");
     EXPECT_EQ(byName["Sub"].type, 'd');

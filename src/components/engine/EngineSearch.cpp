@@ -5,7 +5,7 @@
 //   column 1      "d" folder, "-" file
 //   columns 2-11  permission letters and a blank (not read by the client)
 //   columns 12-22 size in bytes, right-aligned (blank for folders)
-//   columns 23-42 modified date and time, local, "yyyy-MM-dd HH:mm:ss" and a blank
+//   columns 23-42 modified date and time in UTC, "yyyy-MM-dd HH:mm:ss" and a blank
 //   column 43     blank
 //   column 44-    the name below the searched folder ("sub/file.txt")
 //
@@ -39,7 +39,8 @@ QString resultLine(EngineState& s, bool folder, qint64 size, qint64 mtime, const
                 .arg(name));
         size11.clear();
     }
-    const QString date = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(mtime),
+    // UTC, as the listing's dates: every row of the client's result list is in one zone.
+    const QString date = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(mtime, Qt::UTC),
                                                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return (folder ? QStringLiteral("drwxr-xr-x ") : QStringLiteral("-rw-r--r-- ")) +
            size11.rightJustified(11, QLatin1Char(' ')) + date.leftJustified(20, QLatin1Char(' ')) +
