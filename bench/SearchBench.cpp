@@ -66,6 +66,12 @@ struct Fixture {
                 if (QByteArray::number(n).rightJustified(7, '0').contains("7777")) ++expected;
             }
         }
+        // The sign-in reads the store folder from the service settings.
+        QDir().mkpath(program + "/OrvaneQM");
+        QFile settings(program + "/OrvaneQM/service.ini");
+        if (!settings.open(QIODevice::WriteOnly)) return;
+        settings.write(("[Service]\nStoreFolder=" + store + "\n").toUtf8());
+        settings.close();
         SetEngineStoreFolder(store);
         ok = true;
     }

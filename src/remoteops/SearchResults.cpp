@@ -169,9 +169,7 @@ QString DecodeSearchResultFile(const QByteArray& bytes) {
     qsizetype off = bytes.startsWith("\xFF\xFE") ? 2 : 0;
     const qsizetype units = (bytes.size() - off) / 2;
     QString out(units, Qt::Uninitialized);
-    const uchar* src = reinterpret_cast<const uchar*>(bytes.constData()) + off;
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < units; ++i) dst[i] = qFromLittleEndian<quint16>(src + 2 * i);
+    qFromLittleEndian<quint16>(bytes.constData() + off, units, out.data());
     return out;
 }
 

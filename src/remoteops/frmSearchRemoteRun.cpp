@@ -3,6 +3,7 @@
 // window's idle state afterwards.
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
@@ -215,14 +216,24 @@ void frmSearchRemoteForm::ParseSearchResultFile(const QString& folder) {
     step([&] {
         QFile file(resultFilePath());
         if (!file.open(QIODevice::ReadOnly)) return;
-        const QString text = DecodeSearchResultFile(file.readAll());
-        file.close();
         const QString below = folder.mid(1);
-        ForEachSearchResultFile(text, [&](const SearchResultLine& line) {
+        auto onFile = [&](const SearchResultLine& line) {
             if (!matches(line.name)) return;
             addRow(below + line.name.toString(), SearchSizeText(line.size),
                    SearchDateText(line.date));
-        });
+        };
+        // Read in place where the text's bytes can be taken as they are (a large search
+        // writes a large file); otherwise decoded into a copy.
+        const qint64 size = file.size();
+        const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+        if (mapped && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            const qint64 skip = size >= 2 && mapped[0] == 0xFF && mapped[1] == 0xFE ? 2 : 0;
+            ForEachSearchResultFile(
+                QStringView(reinterpret_cast<const char16_t*>(mapped + skip), (size - skip) / 2),
+                onFile);
+        } else {
+            ForEachSearchResultFile(DecodeSearchResultFile(file.readAll()), onFile);
+        }
     });
     step([&] { chkSelectAll->setEnabled(lvw_SearchResult->Count() > 0); });
 }
