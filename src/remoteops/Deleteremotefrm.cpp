@@ -77,16 +77,17 @@ void DeleteremotefrmForm::CreateControls() {
     // The progress frame first: the message and the list lie over it until the run starts.
     Make(Frame2, QStringLiteral("Frame2"));
     Frame2->Move(172, 600, W - 345, H - 1000);
+    // Its contents lie under the list, which covers them until the run starts.
     Make(Label1, QStringLiteral("Label1"), Frame2->container());
-    Label1->Move(120, 60, 3000, 255);
+    Label1->Move(120, 500, 3000, 255);
     Label1->setFontName(QStringLiteral("Tahoma"));
     Label1->setFontSize(8.25);
     Label1->setFontBold(true);
     Label1->setCaption(QStringLiteral("Deleting..."));
     Make(Animation1, QStringLiteral("Animation1"), Frame2->container());
-    Animation1->Move(120, 360, 2400, 720);
+    Animation1->Move(120, 780, 2400, 600);
     Make(Delfilepathtxt, QStringLiteral("Delfilepathtxt"), Frame2->container());
-    Delfilepathtxt->Move(75, 1200, Frame2->Width() - 150, Frame2->Height() - 2445);
+    Delfilepathtxt->Move(75, 1450, Frame2->Width() - 150, Frame2->Height() - 2445);
     Delfilepathtxt->setFontName(QStringLiteral("Tahoma"));
     Delfilepathtxt->setFontSize(8.25);
     Delfilepathtxt->setWordWrap(true);

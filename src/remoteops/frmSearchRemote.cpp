@@ -218,7 +218,8 @@ void frmSearchRemoteForm::Form_Load() {
     step([&] {
         lvw_SearchResult->AddColumn(QString(), QStringLiteral("File/Folder Path"), 4545);
         lvw_SearchResult->AddColumn(QString(), QStringLiteral("Size"), 1000, forms::lvwColumnRight);
-        lvw_SearchResult->AddColumn(QString(), QStringLiteral("Modified Date"), 1925);
+        // Wide enough for a date and time with its AM/PM in the list's font.
+        lvw_SearchResult->AddColumn(QString(), QStringLiteral("Modified Date"), 2400);
         lvw_SearchResult->AddColumn(QString(), QString(), 0);
         lvw_SearchResult->AddColumn(QString(), QString(), 0);
     });
