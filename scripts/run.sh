@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, seeds the demo store next to the client (when the store
-# tool is built) and starts the client on it.
+# Installs what is missing, builds the client and the store tool (not the tests), seeds the
+# demo store next to the client and starts the client on it. The client opens windows: run it
+# in a graphical session, or under a virtual display (xvfb-run -a bash scripts/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/build.sh OrvaneQMRestore_100 orvane-store
 BUILD_DIR="${ORVANE_BUILD_DIR:-build}"
-if [ -x "$BUILD_DIR/orvane-store" ] && [ -f scripts/seed-demo-store.sh ]; then
-  bash scripts/seed-demo-store.sh "$BUILD_DIR"
-fi
+bash scripts/seed-demo-store.sh "$BUILD_DIR"
 exec "$BUILD_DIR/OrvaneQMRestore_100" "$@"

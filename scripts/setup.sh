@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl ca-certificates
   xvfb xauth imagemagick
+  xdg-utils  # xdg-open: the client opens help pages, session logs and web addresses with it
 )
 
 missing=()

@@ -185,6 +185,8 @@ void MesgBoxForm::CreateControls() {
         (*slot)->setFontName(QStringLiteral("Tahoma"));
         (*slot)->setFontSize(8.25);
         (*slot)->setWordWrap(true);
+        // Lines break at blanks only: a host name, an address or a path stays whole.
+        (*slot)->setWrapAtBlanks(true);
     }
 
     for (int i = 0; i < 4; ++i) {
@@ -375,6 +377,7 @@ void MesgBoxForm::ResizeMsgbox() {
     step([&] {
         if (L->Width() < cmdButton[0]->Width()) L->setWidth(cmdButton[0]->Width());
     });
+    step([&] { fitLabelToText(L); });
     MesgBoxLayoutInput in;
     in.labelLeft = L->Left();
     in.labelTop = L->Top();
@@ -403,6 +406,21 @@ void MesgBoxForm::ResizeMsgbox() {
         step([&] { cmdButton[i]->setLeft(int(VbRound(out.buttonLeft[i]))); });
     // The header picture covers the header, whose width follows the window.
     step([&] { Picture1->setStretch(true); });
+}
+
+void MesgBoxForm::fitLabelToText(forms::UniLabel* L) {
+    const QString text = L->Caption();
+    // The widest word decides the width, up to what the screen holds: the box is the label,
+    // its left offset and 800 twips on the right.
+    const int screenPx = forms::Screen::WorkAreaPixels().width();
+    const int roomPx = screenPx - forms::TwipsToPxX(L->Left() + 800) - 20;
+    const int needPx = std::min(L->WidestWordPx(text) + 2, roomPx);
+    if (needPx > forms::TwipsToPxX(L->Width())) L->setWidth(forms::PxToTwipsX(needPx));
+    // Every line shows: the label grows when the text needs more lines than it holds.
+    if (!L->AutoSize()) {
+        const int needH = L->TextSize(text, forms::TwipsToPxX(L->Width())).height();
+        if (forms::PxToTwipsY(needH) > L->Height()) L->setHeight(forms::PxToTwipsY(needH));
+    }
 }
 
 void MesgBoxForm::SetButton(short ButtonIndex, const QString& bCaption, bool cVisible, bool) {

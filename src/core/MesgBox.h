@@ -132,6 +132,9 @@ class MesgBoxForm : public forms::Form {
     void ResizecontrolDPI();
     void allButtonsNormal();
     void takeLayout(const QString& text, int icon);
+    // Widens the text label (within the screen) to its widest word and lets it grow to show
+    // every line.
+    void fitLabelToText(forms::UniLabel* L);
 };
 
 extern forms::FormRef<MesgBoxForm> MesgBox;

@@ -17,19 +17,8 @@ void TransferClass::Trf_ViewFile(forms::Form* caller, const QString& document) {
         bSkipActivateRefresh = true;
         DoEvents();
         DoEvents();
-        switch (r) {
-            case platform::OpenResult::Started:
-                break;
-            case platform::OpenResult::NotFound:
-                throw VbError::FileNotFound();
-            case platform::OpenResult::NoAssociation:
-                // There is no system-wide "Open With" chooser to fall back on here; say so.
-                throw VbError(
-                    5, QStringLiteral("No program is set up to open this kind of document."));
-            case platform::OpenResult::Failed:
-                throw VbError(5, QStringLiteral(
-                                     "Only existing files and web pages (http, https) can be opened."));
-        }
+        if (r == platform::OpenResult::NotFound) throw VbError::FileNotFound();
+        if (r != platform::OpenResult::Started) throw VbError(5, platform::OpenFailureReason(r));
         DoEvents();
         DoEvents();
         Options->WriteTrace(QStringLiteral("Exit Trf_ViewFile "));

@@ -34,9 +34,9 @@ OpenResult ShellOpen(const QString& target) {
         arg = QUrl(target, QUrl::StrictMode).toString(QUrl::FullyEncoded);
     } else {
         QFileInfo fi(target);
-        if (!fi.isAbsolute()) return OpenResult::Failed;
+        if (!fi.isAbsolute()) return OpenResult::Refused;
         if (!fi.exists()) return OpenResult::NotFound;
-        if (!fi.isFile()) return OpenResult::Failed;
+        if (!fi.isFile()) return OpenResult::Refused;
         // An absolute path starts with "/", so the opener never reads it as an option.
         arg = fi.absoluteFilePath();
     }
@@ -50,7 +50,7 @@ OpenResult ShellOpen(const QString& target) {
     proc->start();
     if (!proc->waitForStarted(5000)) {
         delete proc;
-        return OpenResult::Failed;
+        return OpenResult::NoOpener;
     }
     // The opener usually hands over and ends at once; when it keeps running (it may wait for
     // the program it started), the window stays alive and it is left to finish on its own.
@@ -74,6 +74,32 @@ OpenResult ShellOpen(const QString& target) {
             return OpenResult::NoAssociation;
         default: return OpenResult::Failed;
     }
+}
+
+QString OpenFailureReason(OpenResult result) {
+    const QString program = opener().first();
+    switch (result) {
+        case OpenResult::Started:
+            return {};
+        case OpenResult::NotFound:
+            return QStringLiteral("File not found");
+        case OpenResult::NoAssociation:
+            return QStringLiteral("No program is set up to open this kind of document.");
+        case OpenResult::Failed:
+            return QStringLiteral(
+                       "The program that opens files and web pages (%1) reported an "
+                       "error.")
+                .arg(program);
+        case OpenResult::Refused:
+            return QStringLiteral("Only existing files and web pages (http, https) can be opened.");
+        case OpenResult::NoOpener:
+            return QStringLiteral(
+                       "The program that opens files and web pages (%1) is not "
+                       "installed or could not be started. On Debian it comes with "
+                       "the package xdg-utils.")
+                .arg(program);
+    }
+    return {};
 }
 
 }  // namespace platform

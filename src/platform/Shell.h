@@ -7,15 +7,20 @@
 namespace platform {
 
 enum class OpenResult {
-    Started,         // the opener ran (or is still running) without reporting a failure
-    NotFound,        // the document does not exist
-    NoAssociation,   // no program is set up for this kind of document
-    Failed           // the opener could not be started or failed otherwise
+    Started,        // the opener ran (or is still running) without reporting a failure
+    NotFound,       // the document does not exist
+    NoAssociation,  // no program is set up for this kind of document
+    Failed,         // the opener ran and reported a failure
+    Refused,        // not an existing regular file or web address: nothing was run
+    NoOpener        // the opener program is missing or could not be started
 };
 
 // Opens the target: an absolute path of an existing regular file, or an http/https address.
-// Anything else is refused with Failed before any program runs.
+// Anything else is refused before any program runs.
 OpenResult ShellOpen(const QString& target);
+
+// Why target was not opened, in a sentence for the user ("" for Started).
+QString OpenFailureReason(OpenResult result);
 
 // The opener program and its leading arguments (default: "xdg-open"); tests put a recorder in.
 void SetShellOpener(const QStringList& programAndArgs);

@@ -166,19 +166,20 @@ void TreeViewControlClass::setLocalColTreeRoot(UniTreeViewMC* tree, forms::Form*
             }
         });
     };
+    // A special folder that has no location here, or whose folder does not exist, is left
+    // out: nothing could be restored into it.
     auto add = [&](const FixedFolder& f) {
+        if (!f.exists) return;
         step([&] {
             if (bMarkExcluded) {
                 QString p = f.path;
                 suffix =
                     IsExcluded(p, QStringLiteral("Folder")) ? QStringLiteral("gray") : QString();
             }
-            // A folder without a location keeps an empty path: it must never read as "/".
-            const QString pathField = f.path.isEmpty() ? QString() : f.path + QStringLiteral("//");
-            const QString key =
-                counterText() + QLatin1Char('>') + f.date + QStringLiteral(">0>") + pathField;
+            const QString key = counterText() + QLatin1Char('>') + f.date + QStringLiteral(">0>") +
+                                f.path + QStringLiteral("//");
             TreeNode* node = addParentNode(root, f.text, key, QStringLiteral("folder") + suffix);
-            if (node && f.exists) {
+            if (node) {
                 StringCollection listing =
                     GetLocalFolderContents(platform::Trim(objStrUtil->GetKeyField(3, node->Key())),
                                            QStringLiteral("*.*"), false, false);

@@ -60,6 +60,27 @@ bool IsSessionLogFile(const QString& path) {
     return !session.isEmpty() && !real.isEmpty() && real.startsWith(session + QLatin1Char('/'));
 }
 
+// Opens the session log that the engine named, or tells the user why it cannot be opened: the
+// user asked for it.
+void frmreswizscr3Form::openSessionLog(const QString& log) {
+    if (IsSessionLogFile(log)) {
+        Transfer->Trf_ViewFile(this, log);
+        return;
+    }
+    QString reason;
+    if (log.trimmed().isEmpty()) {
+        reason = QStringLiteral("The restore did not name a session log.");
+    } else {
+        Options->WriteTrace(QStringLiteral("Session log not opened: ") + log);
+        reason = platform::EntryTypeNoFollow(log) == platform::EntryType::Missing
+                     ? QStringLiteral("File not found")
+                     : QStringLiteral("It is not a session log in the Session folder.");
+    }
+    MesgBox->MessageBox(QStringLiteral("Unable to open the session log ") + log +
+                            QStringLiteral("\r\nReason: ") + reason,
+                        3, 0, strProductTitle);
+}
+
 frmreswizscr3Form::frmreswizscr3Form() : Form(QStringLiteral("frmreswizscr3")) {
     BorderStyle = 0;
     ShowInTaskbar = false;
@@ -572,6 +593,12 @@ void frmreswizscr3Form::wiz_res3_next_Click() {
                 return;
             }
             const QString folder = DestinationFromKey(node->Key());
+            // A folder removed since the tree was built is not available: saying that the disk
+            // may be full would mislead.
+            if (!platform::FolderExists(folder)) {
+                MesgBox->MessageBox(folder + GetMessageText(423), 3, 0, strProductTitle);
+                return;
+            }
             if (!objStrUtil->IsFolderWritable(folder)) {
                 MesgBox->MessageBox(GetMessageText(131), 3, 0, strProductTitle);
                 // A drive's root (a mount point) gets the line about the disk.
@@ -698,10 +725,7 @@ void frmreswizscr3Form::ConfiremRestore() {
             const QString log = Transfer->Trf_ReadProfile(
                 DataFolder() + QStringLiteral("/OrvaneDetails.ini"), QStringLiteral("Orvane"),
                 QStringLiteral("SessionFileRestore"));
-            if (IsSessionLogFile(log))
-                platform::ShellOpen(log);
-            else if (!log.trimmed().isEmpty())
-                Options->WriteTrace(QStringLiteral("Session log not opened: ") + log);
+            openSessionLog(log);
         }
 
         bool flag = true;

@@ -80,6 +80,7 @@ class frmreswizscr3Form : public forms::Form {
                     const QString& text, int left, int index);
     // Recovers the window and the flags after a failure inside the restore start.
     void recoverAfterFailure();
+    void openSessionLog(const QString& log);
 };
 
 extern forms::FormRef<frmreswizscr3Form> frmreswizscr3;

@@ -258,6 +258,7 @@ void LoginForm::Form_Load() {
             Transfer->Trf_WriteUserProfile(QStringLiteral("desktopnotify"), QStringLiteral("0"));
     });
     step([&] { ResizecontrolDPI(); });
+    step([&] { keepCaptionsBesideFields(); });
     step([&] { clsRounder().RoundedBorder(this); });
     bSkipActivateRefresh = true;
     // The window has no title bar of its own; its caption names it to the desktop.
@@ -300,6 +301,34 @@ void LoginForm::ReadIni() {
     }
     step([&] { Animation1->Open(AppPath() + QStringLiteral("/images/ConnectionQM.avi")); });
     step([&] { Animation1->setVisible(false); });
+}
+
+void LoginForm::keepCaptionsBesideFields() {
+    // The fonts here may be wider than the ones the layout was drawn for. A label's text ends a
+    // little before its field (the label moves left when it would not) ...
+    constexpr int kGap = 90;
+    const std::pair<forms::Label*, forms::Control*> rows[] = {{lblUsername, txtUserName},
+                                                              {lblPassword, txtPassword}};
+    for (const auto& [label, field] : rows) {
+        const QFontMetrics fm(label->label()->font());
+        const int textWidth = forms::PxToTwipsX(fm.horizontalAdvance(label->Caption()) + 1);
+        const int right = field->Left() - kGap;
+        if (label->Left() + textWidth > right) {
+            label->setLeft(right - textWidth);
+            label->setWidth(textWidth);
+        }
+    }
+    // ... and the check boxes' texts end at the fields' right edge (in a smaller font when they
+    // would not).
+    const int fieldsRight = txtPassword->Left() + txtPassword->Width();
+    for (forms::CheckBox* c : {chk_ssllogin, ChkRemPasswd}) {
+        const int room = forms::TwipsToPxX(fieldsRight - c->Left());
+        QFont f = c->box()->font();
+        while (c->box()->sizeHint().width() > room && f.pointSizeF() > 6.5) {
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+            c->box()->setFont(f);
+        }
+    }
 }
 
 void LoginForm::ResizecontrolDPI() {

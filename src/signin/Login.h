@@ -74,6 +74,9 @@ class LoginForm : public forms::Form {
     void DoLogin();
     void runDoLogin();
     void ResizecontrolDPI();
+    // Keeps the labels clear of their fields and the check boxes' texts within the fields'
+    // right edge, whatever the width of the fonts at hand.
+    void keepCaptionsBesideFields();
     void busy();
     void release(bool focus);
     void allButtonsNormal();

@@ -57,8 +57,6 @@ void serverLookup(const QString& accountName) {
     QString err;
     QString reply = LookupRequest(web, host, kLocationPath, query, err);
     reply = ApplyCacheRule(web, host, kLocationPath, query, reply, err);
-    // One line: a line break at its end is not part of the last field.
-    while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r'))) reply.chop(1);
     const QStringList fields = reply.split(QLatin1Char(' '));
     if (fields.size() < 5) return;
     WriteUserServerProfile(QStringLiteral("SERVERNAME"), fields.at(0), account);
@@ -119,33 +117,38 @@ void successSteps(const QString& accountName, const QString& password, short ssl
     if (iLoginCount == 0) AddToTray(Ruzud.instance(), Ruzud->mnuTray);
 }
 
+// The message of a canceled (status 1) or expired (status 2) account; False, with nothing
+// shown, for any other status.
+bool closedAccountMessage(short code) {
+    if (code == 1)
+        showMessage(GetMessageText(513) + typedName() + GetMessageText(514));
+    else if (code == 2)
+        showMessage(GetMessageText(515) + typedName() + GetMessageText(516));
+    return code == 1 || code == 2;
+}
+
 void failureSteps(const QString& accountName, const QString& password) {
     const short code = EngineAccountStatus(accountName, password);
-    const QString loginText = typedName();
-    switch (code) {
-        case 1:
-            showMessage(GetMessageText(513) + loginText + GetMessageText(514));
-            break;
-        case 2:
-            showMessage(GetMessageText(515) + loginText + GetMessageText(516));
-            break;
-        case 3:
-            if (clsController->Cont_GetMessageLogin()) {
-                showMessage(GetMessageText(512));
-            } else {
-                const QString e = dav_geterrorstring();
-                showMessage(GetMessageText(e.isEmpty() ? 510 : 511) + e +
-                            QStringLiteral("\r\n\r\n") + kFirewallHint);
-            }
-            break;
-        case 4:
-            showMessage(GetMessageText(568));
-            break;
-        case 5:
-            showMessage(GetMessageText(569));
-            break;
-        default:
-            break;
+    if (!closedAccountMessage(code)) {
+        switch (code) {
+            case 3:
+                if (clsController->Cont_GetMessageLogin()) {
+                    showMessage(GetMessageText(512));
+                } else {
+                    const QString e = dav_geterrorstring();
+                    showMessage(GetMessageText(e.isEmpty() ? 510 : 511) + e +
+                                QStringLiteral("\r\n\r\n") + kFirewallHint);
+                }
+                break;
+            case 4:
+                showMessage(GetMessageText(568));
+                break;
+            case 5:
+                showMessage(GetMessageText(569));
+                break;
+            default:
+                break;
+        }
     }
     Ruzud->ColumnRemoteTreeView->ClearNodes();
 }
@@ -174,7 +177,9 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
 
         if (!clsController->Cont_login(accountName, password, false)) {
             const QString e = dav_geterrorstring();
-            showMessage(e.isEmpty() ? GetMessageText(507) : GetMessageText(506) + e);
+            // A canceled or expired account is told so, not that its password is wrong.
+            if (!closedAccountMessage(EngineAccountStatus(accountName, password)))
+                showMessage(e.isEmpty() ? GetMessageText(507) : GetMessageText(506) + e);
             return false;
         }
         bConnected = true;

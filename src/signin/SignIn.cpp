@@ -105,7 +105,12 @@ QString LookupRequest(IWebClient* client, const QString& host, const QString& pa
                       const QString& query, QString& errorText) {
     if (!client) return {};
     try {
-        return client->Request(host, path, query, 3, errorText, 0);
+        QString reply = client->Request(host, path, query, 3, errorText, 0);
+        // A reply is one line: the line end that servers put after it (CR LF or LF) is no part
+        // of it.
+        while (reply.endsWith(QLatin1Char('\n')) || reply.endsWith(QLatin1Char('\r')))
+            reply.chop(1);
+        return reply;
     } catch (...) {
         return {};
     }

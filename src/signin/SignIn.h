@@ -41,7 +41,7 @@ QString URLEncode(const QString& text);
 bool IsSafeNameComponent(const QString& name);
 
 // One lookup request (mode 3, last argument 0) with the caller's error text; a call that
-// fails leaves the reply empty.
+// fails leaves the reply empty. The reply comes without the line end after it (CR LF or LF).
 QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
                       const QString& query, QString& errorText);
 // The "Cache Access Denied." rule after a request: when the error text says so (in any case),

@@ -39,7 +39,8 @@ void frmSelectUserNameForm::CreateControls() {
     lblCapbar->setBackStyle(0);
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
     Make(PicClose, QStringLiteral("PicClose"));
-    SetUpTitleButton(PicClose, 5355, 120, 210, 210, QStringLiteral("Close"));
+    // As wide and high as the skin's close picture (25 x 16 pixels), so that it shows whole.
+    SetUpTitleButton(PicClose, 5355, 120, 375, 240, QStringLiteral("Close"));
     PicClose->onClick = [this] { PicClose_Click(); };
 
     Make(Picture2, QStringLiteral("Picture2"));

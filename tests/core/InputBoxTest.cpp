@@ -114,6 +114,17 @@ TEST(InputBox, AnswersByKeysAndButtons) {
     }
 }
 
+TEST(InputBox, EveryTypedCharacterIsAnswered) {
+    for (const QString& sample : testing_support::TypingSamples()) {
+        Outcome o = askAndDo("New folder", [&](FrmInputBoxForm* b) {
+            testing_support::TypeText(b->txtbksetname->widget(), sample);
+            key(b, Qt::Key_Return);
+        });
+        EXPECT_FALSE(o.stayedOpen);
+        EXPECT_EQ(o.result, sample);
+    }
+}
+
 TEST(InputBox, OpensWithItsLayoutAndTheDefaultSelected) {
     askAndDo("Report 2024", [](FrmInputBoxForm* b) {
         EXPECT_EQ(b->lblMulMes->Caption(), "Enter the name of the folder");

@@ -16,7 +16,13 @@
 #include "platform/forms/Screen.h"
 
 namespace {
-const QString k100 = QString(100, 'x');  // a text of 100 characters goes into the large label
+// A text of n characters in words, as messages are.
+QString wordsOf(int n) {
+    return QStringLiteral("The quick brown fox jumps over the lazy dog. ")
+        .repeated(n / 45 + 1)
+        .left(n);
+}
+const QString k100 = wordsOf(100);  // a text of 100 characters goes into the large label
 
 // Shows a box and, once it is up and waiting, runs act on it. Reports the answer and whether
 // the box was still up after act (it is then closed with the form's own Unload).
@@ -255,7 +261,7 @@ TEST(MesgBox, EachBoxStartsFromItsDesignAndShowsItsSetAndIcon) {
                       Ruzud->ImageList4QM->ListImages("quillmere_ico").Picture.Handle());
             key(b, Qt::Key_Return);
         },
-        QString(200, 'w'), 3);
+        wordsOf(200), 3);
     showAndDo(0, [](MesgBoxForm* b) {
         EXPECT_TRUE(b->cmdButton[0]->Visible());
         EXPECT_FALSE(b->cmdButton[1]->Visible());
@@ -351,6 +357,50 @@ TEST(MesgBox, HighDpiKeepsTheCloseBoxSmallAndMovesTheCaptions) {
         EXPECT_EQ(b->MsgClose->Width(), 375);
         EXPECT_EQ(b->lbl_cmdButton[0]->Left(), 60);
     });
+}
+
+// Lines break at blanks only: a web address or host name stays whole, the box widens for it
+// within the screen, and every line shows. A screen too narrow for the address breaks it
+// rather than cutting it off.
+TEST(MesgBox, AddressesStayWholeAndTheBoxWidensForThem) {
+    const QString link =
+        "https://www.orvane-quillmere.example/orvanee/jsp/ove_freesignup.jsp?type=M&from=client";
+    const QString text = "Unable to open the file " + link +
+                         "\r\nReason: The program that opens files and web pages (xdg-open) is "
+                         "not installed or could not be started. Host: backup-01.orvane-"
+                         "quillmere.example";
+    struct Case {
+        int screenWidthPx;  // 0: the screen as it is
+        bool whole;         // the address fits on one line
+    } cases[] = {{0, true}, {300, false}};
+    for (const Case& c : cases) {
+        if (c.screenWidthPx) forms::Screen::SetWorkAreaPixels(QRect(0, 0, c.screenWidthPx, 600));
+        showAndDo(
+            0,
+            [&](MesgBoxForm* b) {
+                forms::UniLabel* L = b->lblText;
+                const int widthPx = forms::TwipsToPxX(L->Width());
+                const QStringList lines = L->WrappedLines(L->Caption(), widthPx);
+                // Nothing is lost and nothing is drawn outside the label.
+                EXPECT_EQ(lines.join("").remove(' '), QString(text).remove(' ').remove("\r\n"));
+                EXPECT_LE(L->TextSize(L->Caption(), widthPx).height(),
+                          forms::TwipsToPxY(L->Height()));
+                for (const QString& line : lines)
+                    EXPECT_LE(L->TextSize(line, 0).width(), widthPx) << line.toStdString();
+                if (c.whole) {
+                    // Every break is at a blank, so the address and the host name are whole.
+                    EXPECT_EQ(lines.join(' '), QString(text).replace("\r\n", " "));
+                    EXPECT_TRUE(lines.contains(link));
+                    EXPECT_GT(b->Width(), 7100);
+                    EXPECT_LE(forms::TwipsToPxX(b->Width()),
+                              forms::Screen::WorkAreaPixels().width());
+                } else {
+                    EXPECT_FALSE(lines.contains(link));
+                }
+            },
+            text, 3);
+    }
+    forms::Screen::Reset();
 }
 
 TEST(MesgBox, CatalogueMessagesAppearInTheRealBox) {

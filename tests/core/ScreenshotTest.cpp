@@ -60,6 +60,12 @@ TEST(Screenshot, MessageBoxAndInputBox) {
          "Unable to connect to server. Ensure that you have an Orvane account associated with "
          "this email address.",
          2, 1},
+        {"mesgbox_link.png",
+         "Unable to open the file https://www.orvane-quillmere.example/orvanee/jsp/"
+         "ove_freesignup.jsp?type=M\r\nReason: The program that opens files and web pages "
+         "(xdg-open) is not installed or could not be started. On Debian it comes with the "
+         "package xdg-utils.",
+         3, 0},
     };
     for (const Box& b : boxes) {
         saveWhenShown(MesgBox.instance(), b.file, [] { MesgBox.instance()->Unload(); });

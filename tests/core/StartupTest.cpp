@@ -1,14 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fcntl.h>
+#include <functional>
 
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
@@ -40,6 +43,35 @@ TEST(Startup, SecondInstanceInSameProcessIsRefused) {
     EXPECT_TRUE(TraceLines().isEmpty());
 }
 
+namespace {
+// Polls until cond holds or the time is up (a loaded machine may take long to start a program).
+bool waitFor(const std::function<bool()>& cond, int timeoutMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Every entry below the folder with its size and modification time.
+QStringList treeState(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(fi.filePath())
+                   .arg(fi.size())
+                   .arg(fi.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+}  // namespace
+
 // The real client started twice over one program folder: the second ends at once, shows and
 // writes nothing, and the first goes on.
 TEST(Startup, SecondClientProcessEndsSilently) {
@@ -57,22 +89,50 @@ TEST(Startup, SecondClientProcessEndsSilently) {
     first.setProcessEnvironment(env);
     first.start(exe, {});
     ASSERT_TRUE(first.waitForStarted());
-    QString lock = runtime + "/Global_OrvaneforQuillmere.lock";
-    for (int i = 0; i < 100 && !QFileInfo::exists(lock); ++i) QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(lock));
-    QThread::msleep(200);
-    QStringList before = QDir(prog).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // The first client has settled once its sign-in window has loaded: the last profile default
+    // that the window writes at load is there. It writes nothing more while it waits.
+    const QString profile = prog + "/OrvaneQM/orvane.ini";
+    ASSERT_TRUE(waitFor([&] { return FileBytes(profile).contains("desktopnotify=0"); }))
+        << "the first client did not load its sign-in window";
+    ASSERT_TRUE(QFileInfo::exists(runtime + "/Global_OrvaneforQuillmere.lock"));
+    const QStringList before = treeState(prog);
 
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(exe, {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAll().isEmpty());
-    EXPECT_EQ(QDir(prog).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(treeState(prog), before);
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+// Started without a display (none named, or one that does not answer), the client says so
+// in one line and ends with status 1 instead of aborting.
+TEST(Startup, WithoutADisplayTheClientSaysSoAndEnds) {
+    QString prog = NewTempFolder();
+    QString exe = prog + "/OrvaneQMRestore_100";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_BIN_DIR "/OrvaneQMRestore_100"), exe));
+    for (const QString& display : {QString(), QStringLiteral(":4711")}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        if (!display.isEmpty()) env.insert("DISPLAY", display);
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(exe, {});
+        ASSERT_TRUE(client.waitForFinished(60000));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << display.toStdString();
+        EXPECT_EQ(client.exitCode(), 1);
+        const QString err = QString::fromUtf8(client.readAllStandardError());
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("no graphical display is available")) << err.toStdString();
+        EXPECT_TRUE(client.readAllStandardOutput().isEmpty());
+    }
+    // Nothing was written beside the program.
+    EXPECT_EQ(QDir(prog).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"OrvaneQMRestore_100"});
 }
 
 // Another user's client holds its own lock; ours is unaffected.

@@ -71,3 +71,29 @@ TEST(ViewFile, NoAssociatedProgramGivesAClearMessage) {
               "Unable to open the file " + doc +
                   "\r\nReason: No program is set up to open this kind of document.");
 }
+
+// A help page that exists, with the opener missing or failing: the message names that reason.
+TEST(ViewFile, MissingOrFailingOpenerIsNamed) {
+    QString doc = NewTempFolder() + "/help.html";
+    WriteFile(doc, "<p>help</p>");
+    QString args;
+    const QString failing = makeOpener(1, &args);
+    const QString missing = NewTempFolder() + "/no-such-opener";
+    struct Case {
+        QString opener, reason;
+    } cases[] = {
+        {missing, "The program that opens files and web pages (" + missing +
+                      ") is not installed or could not be started. On Debian it comes with the "
+                      "package xdg-utils."},
+        {failing,
+         "The program that opens files and web pages (" + failing + ") reported an error."},
+    };
+    for (const Case& c : cases) {
+        platform::SetShellOpener({c.opener});
+        MesgBoxForm::QueueAnswer(0);
+        Transfer->Trf_ViewFile(nullptr, doc);
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts().last(),
+                  "Unable to open the file " + doc + "\r\nReason: " + c.reason);
+    }
+    EXPECT_EQ(QString::fromUtf8(FileBytes(args)), doc + "\n");
+}

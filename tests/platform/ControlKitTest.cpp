@@ -22,6 +22,7 @@ class KitForm : public Form {
     PictureBox* picA = nullptr;
     Label* lblOnPic = nullptr;
     TextBox* txtA = nullptr;
+    ComboBox* cboA = nullptr;
     UniLabel* lblMeasure = nullptr;
     ImageList* images = nullptr;
     QStringList log;
@@ -36,6 +37,8 @@ class KitForm : public Form {
         lblOnPic->Move(0, 0, 600, 300);
         Make(txtA, "txtA");
         txtA->Move(150, 1200, 3000, 300);
+        Make(cboA, "cboA");
+        cboA->Move(150, 1650, 3000, 300);
         Make(lblMeasure, "lblMeasure");
         Make(images, "images");
     }
@@ -126,6 +129,43 @@ TEST(ControlKit, KeysReachThePreviewingFormFirst) {
     QTest::keyClick(f.window(), Qt::Key_Return);
     EXPECT_EQ(f.log,
               (QStringList{"text down 67 0", "text up 67 0", "form down 13 0", "form up 13 0"}));
+}
+
+TEST(ControlKit, KeysWithoutACodeAreTypedAndStillReachKeyPress) {
+    KitForm f;
+    f.KeyPreview = true;
+    f.swallowKeys = true;  // the form keeps every key that has a code
+    f.Load();
+    const QString typed = QStringLiteral("@é€用");
+    for (Control* box : std::initializer_list<Control*>{f.txtA, f.cboA}) {
+        QStringList pressed;
+        box->onKeyDown = [&](int& k, int) { k = 0; };
+        box->onKeyPress = [&](int& a) { pressed << QString(QChar(a)); };
+        f.log.clear();
+        testing_support::TypeText(box->widget(), typed);
+        EXPECT_EQ(pressed, (QStringList{"@", "é", "€", "用"})) << box->Name().toStdString();
+        // Only Shift (for the at sign) has a code among them.
+        EXPECT_EQ(f.log, (QStringList{"form down 16 1", "form up 16 0"}));
+        // KeyPress may still keep such a key from the control.
+        box->onKeyPress = [](int& a) { a = 0; };
+        testing_support::TypeText(box->widget(), QStringLiteral("#"));
+    }
+    EXPECT_EQ(f.txtA->Text(), typed);
+    EXPECT_EQ(f.cboA->Text(), typed);
+    // Every typing sample reaches both boxes whole.
+    f.swallowKeys = false;
+    for (Control* box : std::initializer_list<Control*>{f.txtA, f.cboA}) {
+        box->onKeyDown = nullptr;
+        box->onKeyPress = nullptr;
+    }
+    for (const QString& sample : testing_support::TypingSamples()) {
+        f.txtA->setText({});
+        f.cboA->setText({});
+        testing_support::TypeText(f.txtA->widget(), sample);
+        testing_support::TypeText(f.cboA->widget(), sample);
+        EXPECT_EQ(f.txtA->Text(), sample);
+        EXPECT_EQ(f.cboA->Text(), sample);
+    }
 }
 
 TEST(ControlKit, KeyCodesOfTheRuntime) {
@@ -225,6 +265,29 @@ TEST(ControlKit, UnicodeLabelSizesItselfToItsText) {
     EXPECT_EQ(l->Height(), oneLine);
     l->setCaption("one\r\ntwo");
     EXPECT_EQ(l->Height(), 2 * oneLine);
+}
+
+TEST(ControlKit, UnicodeLabelCanWrapAtBlanksOnly) {
+    KitForm f;
+    f.Load();
+    UniLabel* l = f.lblMeasure;
+    l->setWordWrap(true);
+    l->setWrapAtBlanks(true);
+    const QString text =
+        "See https://www.orvane-quillmere.example/help/restore-folders.html or "
+        "ask support-desk.orvane-quillmere.example today";
+    // Wide enough for the widest word: every break is at a blank.
+    const int wide = l->WidestWordPx(text) + 1;
+    QStringList lines = l->WrappedLines(text, wide);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(' '), text);
+    // Narrower than a word: that word alone is broken, nothing is lost or drawn outside.
+    const int narrow = wide / 2;
+    lines = l->WrappedLines(text, narrow);
+    EXPECT_EQ(lines.join("").remove(' '), QString(text).remove(' '));
+    for (const QString& line : lines) EXPECT_LE(l->TextSize(line, 0).width(), narrow);
+    EXPECT_EQ(l->TextSize(text, narrow).height(),
+              lines.size() * QFontMetrics(l->label()->font()).lineSpacing());
 }
 
 TEST(ControlKit, TextBoxSelectionAndKeys) {

@@ -49,8 +49,9 @@ TEST(LocalTree, SpecialFoldersThenMyComputerWithItsDrives) {
     EXPECT_EQ(files->Text(), "My Files");
     EXPECT_EQ(files->Key(), "My Files");
     EXPECT_EQ(files->Image(), img("mydesktop"));
-    EXPECT_EQ(texts(files), QStringList({"Desktop", "Music", "Pictures", "Videos", "Documents",
-                                         "Favorites", "My Computer"}));
+    // Music's folder is gone and Favorites has no location here: neither is offered.
+    EXPECT_EQ(texts(files),
+              QStringList({"Desktop", "Pictures", "Videos", "Documents", "My Computer"}));
     TreeNode* computer = Child(files, "My Computer");
     EXPECT_TRUE(files->Expanded());
     EXPECT_TRUE(computer->Expanded());
@@ -63,16 +64,10 @@ TEST(LocalTree, SpecialFoldersThenMyComputerWithItsDrives) {
     TreeNode* desktop = Child(files, "Desktop");
     EXPECT_EQ(desktop->Key(), "2>" + dateOf(home.desktop()) + ">0>" + home.desktop() + "//");
     EXPECT_EQ(desktop->Image(), img("folder"));
-    EXPECT_EQ(Child(files, "Music")->Key(), "7> >0>" + home.root + "/Music//");
-    EXPECT_EQ(Child(files, "Music")->ChildCount(), 0);
     EXPECT_EQ(Child(files, "Pictures")->Key(),
               "8>" + dateOf(home.root + "/Pictures") + ">0>" + home.root + "/Pictures//");
     EXPECT_EQ(Child(files, "Documents")->Key(),
               "13>" + dateOf(home.root + "/Documents") + ">0>" + home.root + "/Documents//");
-    // Favorites has no location: no path at all, never a path that reads as "/".
-    TreeNode* favorites = Child(files, "Favorites");
-    EXPECT_EQ(favorites->Key(), "16> >0>");
-    EXPECT_EQ(DestinationFromKey(favorites->Key()), "");
 
     // The special folders are listed at once, folders only.
     EXPECT_EQ(texts(desktop), QStringList({"Work"}));
@@ -114,8 +109,7 @@ TEST(LocalTree, OlderSystemsShowMyDesktopAndMyDocuments) {
     Home home;
     platform::SetOsVersion({2, 5, 1});
     TreeNode* files = frmreswizscr3->LocalTreeView->NodeItem(1);
-    EXPECT_EQ(texts(files),
-              QStringList({"My Desktop", "My Documents", "Favorites", "My Computer"}));
+    EXPECT_EQ(texts(files), QStringList({"My Desktop", "My Documents", "My Computer"}));
     EXPECT_EQ(objStrUtil->GetKeyField(3, Child(files, "My Documents")->Key()),
               home.root + "/Documents//");
 }

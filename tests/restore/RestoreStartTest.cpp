@@ -212,13 +212,12 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
          {k131},
          "Unable to continue the restore operation. Make sure that the disk is not full or write "
          "protected."},
+        // Not the disk's fault: the folder is said to be unavailable.
         {"a folder removed after the tree was built",
          missing,
          false,
-         {k131},
-         "Unable to continue the restore operation. Check the permissions of the destination "
-         "folder : " +
-             home.desktop() + "/Work/"},
+         {home.desktop() + "/Work/ folder is not available "},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -529,19 +528,45 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
     for (const Case& c : cases)
         EXPECT_EQ(IsSessionLogFile(c.path), c.opened) << c.path.toStdString();
 
-    // Through a restore: Yes opens the named log; a name outside opens nothing.
-    s.sessionPath = good;
-    fillSet();
-    tree->setSelectedItem(Child(desktop, "Work"));
-    MesgBoxForm::QueueAnswer(6);
-    w->wiz_res3_next_Click();
-    s.sessionPath = outside;
-    w = frmreswizscr3.instance();
-    tree = frmreswizscr3->LocalTreeView;
-    fillSet();
-    tree->setSelectedItem(Child(Child(tree->NodeItem(1), "Desktop"), "Work"));
-    MesgBoxForm::QueueAnswer(6);
-    w->wiz_res3_next_Click();
+    // Through a restore into Desktop/Work, answering Yes to the log (and OK to a message).
+    auto restoreWithLog = [&](const QString& sessionPath) {
+        s.sessionPath = sessionPath;
+        w = frmreswizscr3.instance();
+        tree = frmreswizscr3->LocalTreeView;
+        fillSet();
+        tree->setSelectedItem(Child(Child(tree->NodeItem(1), "Desktop"), "Work"));
+        MesgBoxForm::QueueAnswer(6);
+        MesgBoxForm::QueueAnswer(0);
+        MesgBoxForm::AnsweredTexts().clear();
+        w->wiz_res3_next_Click();
+        MesgBoxForm::QueuedAnswers().clear();
+    };
+    // Yes opens the named log; a name outside opens nothing.
+    restoreWithLog(good);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{k133});
+    restoreWithLog(outside);
     EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
     EXPECT_TRUE(TraceLines().contains("Session log not opened: " + outside));
+    // The user asked for the log: each way it cannot be opened is told, naming the reason.
+    const QString gone = NewTempFolder() + "/missing opener";
+    struct Told {
+        QString sessionPath, opener, reason;
+    } told[] = {
+        {outside, "", "It is not a session log in the Session folder."},
+        {session + "/missing.txt", "", "File not found"},
+        {"", "", "The restore did not name a session log."},
+        {good, gone,
+         "The program that opens files and web pages (" + gone +
+             ") is not installed or could not be started. On Debian it comes with the package "
+             "xdg-utils."},
+    };
+    for (const Told& t : told) {
+        if (!t.opener.isEmpty()) platform::SetShellOpener({t.opener});
+        restoreWithLog(t.sessionPath);
+        const QString prefix =
+            t.opener.isEmpty() ? "Unable to open the session log " : "Unable to open the file ";
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+                  (QStringList{k133, prefix + t.sessionPath + "\r\nReason: " + t.reason}));
+    }
+    EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
 }

@@ -51,6 +51,10 @@ TEST_F(AccountLookup, ReplyFormsDecideNameAndPassword) {
         {"kestrix:acct", false, "", "Login acct typed standard", "777"},
         {"kestrix:acct:pw:lots", false, "", "Login acct pw standard", "lots"},
         {"ok", false, "", "Login ann typed standard", "777"},
+        // A reply's line end, as real servers send it, is no part of it.
+        {"windows_user\r\n", true, kWindowsAccountText, "", "777"},
+        {"kestrix:acct:pw:1073741824\r\n", false, "", "Login acct pw standard", "1024"},
+        {"kestrix:acct:pw:1073741824\n", false, "", "Login acct pw standard", "1024"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());

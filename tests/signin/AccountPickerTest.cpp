@@ -9,6 +9,7 @@
 #include "core/MesgBox.h"
 #include "core/Messages.h"
 #include "core/modGeneral.h"
+#include "platform/forms/Screen.h"
 #include "signin/frmSelectUserName.h"
 
 namespace {
@@ -46,6 +47,14 @@ TEST_F(AccountPicker, EnterHandsBackTheSelectedName) {
     p->Combo1->setListIndex(1);
     QTest::keyClick(p->Picture2->widget(), Qt::Key_Return);
     EXPECT_EQ(p->strUserNames, "bob");
+}
+
+TEST_F(AccountPicker, CloseBoxShowsItsWholePicture) {
+    frmSelectUserNameForm* p = open("ann bob");
+    const QPixmap& pic = p->PicClose->Picture().pixmap();
+    EXPECT_GE(forms::TwipsToPxX(p->PicClose->Width()), pic.width());
+    EXPECT_GE(forms::TwipsToPxY(p->PicClose->Height()), pic.height());
+    EXPECT_LE(p->PicClose->Left() + p->PicClose->Width(), p->Picture1->Width());
 }
 
 TEST_F(AccountPicker, EmptyChoiceIsAskedForAndTheWindowStays) {

@@ -115,6 +115,20 @@ TEST_F(LoginWindow, FirstRunDefaults) {
     EXPECT_EQ(f->Setting->ToolTipText(), "Modify proxy settings and Dial-up settings");
 }
 
+TEST_F(LoginWindow, EveryTypedCharacterReachesTheBoxes) {
+    LoginForm* f = open();
+    for (const QString& sample : TypingSamples()) {
+        for (forms::TextBox* box : {f->txtUserName, f->txtPassword}) {
+            box->setText({});
+            TypeText(box->widget(), sample);
+            EXPECT_EQ(box->Text(), sample) << box->Name().toStdString();
+        }
+    }
+    // Typing started nothing: no sign-in, no message.
+    EXPECT_TRUE(Login.IsLoaded());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(LoginWindow, ReadIniRestoresTheRememberedSignIn) {
     struct Case {
         QString status, view, secret, ssl;
@@ -302,7 +316,7 @@ TEST_F(LoginWindow, OneAccountForTheAddressSignsInWithIt) {
     enter();
     ASSERT_FALSE(Login.IsLoaded());
     EXPECT_EQ(w.calls[1].query, "user=ann&pass=pw");
-    EXPECT_EQ(strDisplayUserName, "ann\n");
+    EXPECT_EQ(strDisplayUserName, "ann");  // the reply without its line end
     EXPECT_EQ(strUserName, "ann");
     // The name the user typed is what the profile keeps.
     EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName_View"), "Ann@Example.com");
@@ -326,6 +340,34 @@ TEST_F(LoginWindow, SeveralAccountsOpenThePicker) {
     EXPECT_TRUE(wasUp);
     EXPECT_EQ(Login->txtUserName->Text(), "bob");
     EXPECT_EQ(w.calls.last().query, "user=bob&pass=pw");
+}
+
+// E-mail lookup replies end with CR LF or LF from a real server; the line end is no part of
+// the reply.
+TEST_F(LoginWindow, EmailLookupRepliesAreReadWithoutTheirLineEnd) {
+    // Notes the names of the picker when it comes up, and closes it.
+    QStringList pickerItems;
+    auto notePicker = [&] {
+        whenUp(pickerUp, [&] {
+            frmSelectUserNameForm* p = frmSelectUserName.instance();
+            for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
+            QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
+        });
+    };
+    notePicker();
+    w.Add(kEmailNamesPath, "Not found\r\n");
+    open("nobody@example.com", "pw");
+    enter();
+    EXPECT_EQ(shown(), QStringList{GetMessageText(227)});
+    EXPECT_TRUE(pickerItems.isEmpty());
+
+    if (!pickerItems.isEmpty()) notePicker();  // the first one has been used up
+    pickerItems.clear();
+    w.Add(kEmailNamesPath, "ann bob\r\n");
+    open("shared@example.com", "pw");
+    enter();
+    EXPECT_EQ(pickerItems, (QStringList{"ann", "bob"}));
+    expectReleased();
 }
 
 TEST_F(LoginWindow, ClosedPickerEndsTheSignIn) {
@@ -389,6 +431,24 @@ TEST_F(LoginWindow, FailedSignInGivesTheWindowBack) {
     EXPECT_EQ(Login->txtUserName->Text(), "ann");
     EXPECT_EQ(Login->txtPassword->Text(), "wrong");
     EXPECT_FALSE(Ruzud.instance()->Visible());
+}
+
+// Whatever the width of the fonts at hand, a label's text ends before its field and the check
+// boxes' texts end within the fields' right edge.
+TEST_F(LoginWindow, CaptionsKeepClearOfTheFields) {
+    LoginForm* f = open();
+    for (auto [label, field] :
+         {std::pair<forms::Label*, forms::Control*>{f->lblUsername, f->txtUserName},
+          {f->lblPassword, f->txtPassword}}) {
+        const int textPx = QFontMetrics(label->label()->font()).horizontalAdvance(label->Caption());
+        EXPECT_LT(forms::TwipsToPxX(label->Left()) + textPx, forms::TwipsToPxX(field->Left()))
+            << label->Name().toStdString();
+        EXPECT_LE(label->Left() + label->Width(), field->Left());
+    }
+    const int fieldsRightPx = forms::TwipsToPxX(f->txtPassword->Left() + f->txtPassword->Width());
+    for (forms::CheckBox* c : {f->chk_ssllogin, f->ChkRemPasswd})
+        EXPECT_LE(forms::TwipsToPxX(c->Left()) + c->box()->sizeHint().width(), fieldsRightPx)
+            << c->Name().toStdString();
 }
 
 TEST_F(LoginWindow, LayoutAbove96DotsPerInch) {

@@ -66,20 +66,36 @@ TEST_F(ServerSignIn, BlankAccountNameReturnsAtOnce) {
     EXPECT_TRUE(Transfer->Trf_ReadUserProfile("SSLKey").isEmpty());
 }
 
+// A refused engine sign-in shows one message: the account's closing when the engine gives
+// that as the reason, else the engine's error text.
 TEST_F(ServerSignIn, EngineRefusalShowsItsReason) {
-    e.loginOk = {false};
-    e.errorText = "Your account has been canceled.";
-    EXPECT_FALSE(LoginToServer("ann", "pw", 1, 0));
-    EXPECT_EQ(shown(), QStringList{GetMessageText(506) + "Your account has been canceled."});
-    EXPECT_EQ(e.listings, 0);
-    EXPECT_EQ(Transfer->Trf_ReadUserProfile("SSLKey"), "1");
-
-    MesgBoxForm::AnsweredTexts().clear();
-    e.logins = 0;
-    e.errorText.clear();
-    strEngineError.clear();
-    EXPECT_FALSE(LoginToServer("ann", "pw", 0, 0));
-    EXPECT_EQ(shown(), QStringList{GetMessageText(507)});
+    struct Case {
+        QString error;
+        short status;
+        QString message;
+    } cases[] = {
+        {"Your account has been canceled.", 1, GetMessageText(513) + "ann" + GetMessageText(514)},
+        {"Your account has expired.", 2, GetMessageText(515) + "ann" + GetMessageText(516)},
+        {"Your username or password is incorrect.", 5,
+         GetMessageText(506) + "Your username or password is incorrect."},
+        {"The account store cannot be read.", 3,
+         GetMessageText(506) + "The account store cannot be read."},
+        {"", 3, GetMessageText(507)},
+    };
+    Login->txtUserName->setText(" ann ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        e = EngineScript();
+        e.loginOk = {false};
+        e.errorText = c.error;
+        e.accountStatus = c.status;
+        strEngineError.clear();
+        MesgBoxForm::AnsweredTexts().clear();
+        EXPECT_FALSE(LoginToServer("ann", "pw", 1, 0));
+        EXPECT_EQ(shown(), QStringList{c.message});
+        EXPECT_EQ(e.listings, 0);
+        EXPECT_EQ(Transfer->Trf_ReadUserProfile("SSLKey"), "1");
+    }
 }
 
 TEST_F(ServerSignIn, RetryMatrix) {

@@ -102,6 +102,31 @@ TEST_F(SignInLocalStore, WrongPasswordAndWindowsAccountsAreRefused) {
     EXPECT_EQ(iLoginCount, 0);
 }
 
+// A canceled or expired account with its right password is told so, in one message.
+TEST_F(SignInLocalStore, ClosedAccountsGetOneMessageThatSaysWhy) {
+    LocalStore store(StoreFolderSetting());
+    QString err;
+    ASSERT_TRUE(store.Load(&err)) << err.toStdString();
+    add(store, "cal", "cal-pw-1", "cal@example.com", "Standard");
+    add(store, "eve", "eve-pw-1", "eve@example.com", "Standard");
+    StoreAccount cal = *store.Find("cal");
+    cal.status = AccountStatus::Canceled;
+    StoreAccount eve = *store.Find("eve");
+    eve.status = AccountStatus::Expired;
+    ASSERT_TRUE(store.UpdateAccount(cal, &err)) << err.toStdString();
+    ASSERT_TRUE(store.UpdateAccount(eve, &err)) << err.toStdString();
+    signIn("cal", "cal-pw-1");
+    EXPECT_EQ(
+        MesgBoxForm::AnsweredTexts(),
+        QStringList{"Unable to connect to the server. Reason: account 'cal' has been canceled."});
+    MesgBoxForm::AnsweredTexts().clear();
+    signIn("eve", "eve-pw-1");
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList{"Unable to connect to the server. Reason: account 'eve' has expired."});
+    EXPECT_TRUE(Login->Enabled());
+    EXPECT_EQ(iLoginCount, 0);
+}
+
 TEST_F(SignInLocalStore, SharedAddressLetsTheUserPick) {
     QTimer* t = new QTimer;
     t->setInterval(5);

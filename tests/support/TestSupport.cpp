@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -47,5 +48,31 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 int EndRequests() { return endCounter(); }
+
+void TypeText(QWidget* target, const QString& text) {
+    static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+    for (const QChar c : text) {
+        int key;
+        if (c.unicode() < 0x80 && c.isLetter())
+            key = Qt::Key_A + (c.toUpper().unicode() - 'A');
+        else
+            key = c.toUpper().unicode();  // Qt's key for a character is its (capital) code
+        const bool shift = c.isUpper() || shifted.contains(c);
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(c),
+                            shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
+QStringList TypingSamples() {
+    QString ascii;
+    for (char16_t c = 0x20; c <= 0x7E; ++c) ascii += QChar(c);
+    return {
+        ascii,
+        QStringLiteral("anna.müller+backup@exämple.com"),
+        QStringLiteral("Pässwört€_!#~%&*()[]{}<>|\"':^$?"),
+        QStringLiteral("ÉLÈVE çà ñ ß Øre"),
+        QStringLiteral("用户 名"),
+    };
+}
 
 }  // namespace testing_support

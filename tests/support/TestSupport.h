@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <ostream>
 
+class QWidget;
+
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
@@ -27,5 +29,15 @@ QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Counts EndProgram requests caught by the test handler.
 int EndRequests();
+
+// Types text into target with the key events a keyboard gives for it: per character a press
+// and a release of its key (Qt's key for the character, capital letters and the shifted symbols
+// of a US layout with Shift held, so Shift's own press and release come too), carrying the
+// character as the event's text. Unlike QTest::keyClicks it types any character, not only
+// Latin-1 ones.
+void TypeText(QWidget* target, const QString& text);
+// Printable ASCII (blank to tilde), accented letters, the euro sign and a CJK letter: what people
+// type into name, address and password boxes.
+QStringList TypingSamples();
 
 }  // namespace testing_support

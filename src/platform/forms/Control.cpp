@@ -78,8 +78,10 @@ public:
                 return false;
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(event);
+                // As on the form: a key without a key code raises no KeyDown or KeyUp and is
+                // typed all the same.
                 int code = VbKeyCode(ke);
-                if (c_->onKeyDown) {
+                if (c_->onKeyDown && code != 0) {
                     fire(c_->onKeyDown, code, VbShift(ke->modifiers()));
                     if (!alive) return true;
                     if (code == 0) return true;
@@ -96,7 +98,7 @@ public:
             case QEvent::KeyRelease: {
                 auto* ke = static_cast<QKeyEvent*>(event);
                 int code = VbKeyCode(ke);
-                if (c_->onKeyUp) {
+                if (c_->onKeyUp && code != 0) {
                     fire(c_->onKeyUp, code, VbShift(ke->modifiers()));
                     if (!alive) return true;
                     if (code == 0) return true;

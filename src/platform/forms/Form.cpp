@@ -128,17 +128,23 @@ bool Form::dispatchKey(QObject* receiver, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     QWidget* win = window_;
     auto gone = [&] { return !loaded_ || window_ != win; };
+    // A key that has no key code (the at sign, accented letters, the euro sign, a letter of
+    // another script) raises no KeyDown or KeyUp, but still reaches KeyPress and the control:
+    // only a handler that sets a code to 0 keeps the key from the control.
     int code = VbKeyCode(ke);
+    const bool hasCode = code != 0;
     const int shift = VbShift(ke->modifiers());
     if (event->type() == QEvent::KeyPress) {
-        Form_KeyDown(code, shift);
-        if (gone() || code == 0) return true;
+        if (hasCode) {
+            Form_KeyDown(code, shift);
+            if (gone() || code == 0) return true;
+        }
         if (ke->text().size() == 1) {
             int ascii = ke->text().at(0).unicode();
             Form_KeyPress(ascii);
             if (gone() || ascii == 0) return true;
         }
-    } else {
+    } else if (hasCode) {
         Form_KeyUp(code, shift);
         if (gone() || code == 0) return true;
     }

@@ -1,6 +1,7 @@
 #include "platform/forms/UniControls.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
 
@@ -9,16 +10,52 @@
 namespace forms {
 namespace {
 
-// Lays text out in lines: paragraphs at "\n", each wrapped at widthPx (0: not wrapped).
-// Calls draw(line, y) for every line when given; returns the size in pixels.
+// Splits a paragraph into lines no wider than widthPx, breaking at blanks only; a word wider
+// than a whole line is broken where it must, so that nothing is cut off.
+QStringList linesAtBlanks(const QFont& font, const QString& para, int widthPx) {
+    QFontMetricsF fm(font);
+    QStringList lines;
+    QString line;
+    bool started = false;
+    for (const QString& word : para.split(QLatin1Char(' '))) {
+        const QString candidate = started ? line + QLatin1Char(' ') + word : word;
+        if (!started || fm.horizontalAdvance(candidate) <= widthPx) {
+            line = candidate;
+            started = true;
+        } else {
+            lines << line;
+            line = word;
+        }
+        // Only a word that fills more than a line on its own is broken.
+        while (fm.horizontalAdvance(line) > widthPx && line.size() > 1) {
+            int fit = 1;
+            while (fit < line.size() && fm.horizontalAdvance(line.left(fit + 1)) <= widthPx) ++fit;
+            lines << line.left(fit);
+            line = line.mid(fit);
+        }
+    }
+    lines << line;
+    return lines;
+}
+
+// Lays text out in lines: paragraphs at "\n", each wrapped at widthPx (0: not wrapped), at
+// blanks only when blanksOnly is set, else at word boundaries or anywhere.
+// Calls draw(layout) for every laid-out paragraph or line when given; returns the size in pixels.
 template <class Draw>
 QSize layoutText(const QFont& font, const QString& text, int widthPx, Qt::Alignment align,
-                 Draw draw) {
+                 bool blanksOnly, Draw draw) {
     QFontMetricsF fm(font);
     const qreal lineH = fm.lineSpacing();
     qreal y = 0;
     qreal widest = 0;
-    const QStringList paragraphs = text.split('\n');
+    QStringList paragraphs = text.split('\n');
+    if (blanksOnly && widthPx > 0) {
+        QStringList lines;
+        for (const QString& para : paragraphs) lines << linesAtBlanks(font, para, widthPx);
+        paragraphs = lines;
+        widthPx = 0;  // the lines are made: each is laid out as it stands, aligned by the caller
+        align = Qt::AlignLeft;
+    }
     for (const QString& para : paragraphs) {
         if (para.isEmpty()) {
             y += lineH;
@@ -50,6 +87,7 @@ QSize layoutText(const QFont& font, const QString& text, int widthPx, Qt::Alignm
 class UniLabelWidget : public QLabel {
   public:
     using QLabel::QLabel;
+    bool wrapAtBlanks = false;
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -59,11 +97,12 @@ class UniLabelWidget : public QLabel {
         p.setFont(font());
         const int w = wordWrap() ? width() : 0;
         Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
-        layoutText(font(), text(), w, h, [&](QTextLayout& layout) {
+        const bool laidOutByLine = w == 0 || wrapAtBlanks;
+        layoutText(font(), text(), w, h, wrapAtBlanks, [&](QTextLayout& layout) {
             for (int i = 0; i < layout.lineCount(); ++i) {
                 QTextLine line = layout.lineAt(i);
                 qreal x = 0;
-                if (w == 0 && (h & (Qt::AlignHCenter | Qt::AlignRight))) {
+                if (laidOutByLine && (h & (Qt::AlignHCenter | Qt::AlignRight))) {
                     qreal free = width() - line.naturalTextWidth();
                     x = (h & Qt::AlignHCenter) ? free / 2 : free;
                 }
@@ -83,12 +122,47 @@ UniLabel::UniLabel(Form* owner, const QString& name, QWidget* container, int ind
 QSize UniLabel::TextSize(const QString& text, int widthPx) const {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return layoutText(label()->font(), t, widthPx, Qt::AlignLeft, [](QTextLayout&) {});
+    return layoutText(label()->font(), t, widthPx, Qt::AlignLeft, WrapAtBlanks(),
+                      [](QTextLayout&) {});
+}
+
+bool UniLabel::WrapAtBlanks() const {
+    return static_cast<UniLabelWidget*>(label())->wrapAtBlanks;
+}
+
+void UniLabel::setWrapAtBlanks(bool b) {
+    static_cast<UniLabelWidget*>(label())->wrapAtBlanks = b;
+    if (autoSize_) fit();
+    label()->update();
+}
+
+int UniLabel::WidestWordPx(const QString& text) const {
+    QFontMetricsF fm(label()->font());
+    qreal widest = 0;
+    for (const QString& word : QString(text)
+                                   .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                   .split(QRegularExpression("\\s+")))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return int(std::ceil(widest));
+}
+
+QStringList UniLabel::WrappedLines(const QString& text, int widthPx) const {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines;
+    layoutText(label()->font(), t, widthPx, Qt::AlignLeft, WrapAtBlanks(),
+               [&](QTextLayout& layout) {
+                   for (int i = 0; i < layout.lineCount(); ++i) {
+                       const QTextLine line = layout.lineAt(i);
+                       lines << layout.text().mid(line.textStart(), line.textLength());
+                   }
+               });
+    return lines;
 }
 
 void UniLabel::fit() {
     const QString t = shownText();
-    QSize natural = layoutText(label()->font(), t, 0, Qt::AlignLeft, [](QTextLayout&) {});
+    QSize natural = layoutText(label()->font(), t, 0, Qt::AlignLeft, false, [](QTextLayout&) {});
     QSize s = natural;
     if (wrapWidth_ < 0 || width_ != fittedWidth_) wrapWidth_ = width_;
     if (label()->wordWrap()) {

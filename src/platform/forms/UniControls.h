@@ -18,6 +18,14 @@ class UniLabel : public Label {
 
     // The size in pixels that text needs in this label's font, wrapped at widthPx (0: no wrap).
     QSize TextSize(const QString& text, int widthPx) const;
+    // With WrapAtBlanks, WordWrap breaks lines at blanks only, never inside a word such as a
+    // host name, an address or a path; only a word wider than the whole label is broken.
+    bool WrapAtBlanks() const;
+    void setWrapAtBlanks(bool b);
+    // The width in pixels of the widest blank-separated word of text in this label's font.
+    int WidestWordPx(const QString& text) const;
+    // The lines that text shows as when wrapped at widthPx the way this label wraps.
+    QStringList WrappedLines(const QString& text, int widthPx) const;
 
   protected:
     void fit() override;
