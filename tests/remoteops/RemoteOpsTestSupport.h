@@ -68,17 +68,7 @@ class When {
     bool busy_ = false;
 };
 
-// Types text as a person does, one key at a time; characters that have no key of their own on
-// the test keyboard (accented letters, €, CJK) arrive as the text of a key event, as an input
-// method sends them.
-inline void TypeText(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
+using testing_support::TypeText;
 
 // Alt with a letter, pressed and released as a person does. The command may close the window:
 // nothing is sent to the widget after the release (QTest would send the Alt key's own release

@@ -137,7 +137,7 @@ TEST_F(Search, FolderFromThePopupWaitsForAKeyAndMatchesWildcards) {
             rowsAtOpen = frmSearchRemote->lvw_SearchResult->Count();
             statusAtOpen = statusText();
             for (const char* key :
-                 {"*.pdf", "q?_r", "[nr]*t", "REPORT#", "zzz", "report[", "é€中@_!#+?"}) {
+                 {"*.pdf", "q?_r", "[nr]ote", "[_ ]REP", "zzz", "report[", "é€中@_!#+?"}) {
                 searchFor(QString::fromUtf8(key));
                 seen.push_back({frmSearchRemote->txt_Searchkey->Text(), Rows(), statusText()});
             }
@@ -152,8 +152,8 @@ TEST_F(Search, FolderFromThePopupWaitsForAKeyAndMatchesWildcards) {
     ASSERT_EQ(seen.size(), 7u);
     EXPECT_EQ(seen[0].rows, QStringList({"Docs/sub/deep report.pdf", "Docs/Q1_Report.pdf"}));
     EXPECT_EQ(seen[1].rows, QStringList({"Docs/Q1_Report.pdf"}));
-    EXPECT_EQ(seen[2].rows, QStringList({"Docs/notes.md", "Docs/report one.txt"}));
-    EXPECT_EQ(seen[3].rows, QStringList());
+    EXPECT_EQ(seen[2].rows, QStringList({"Docs/notes.md"}));
+    EXPECT_EQ(seen[3].rows, QStringList({"Docs/sub/deep report.pdf", "Docs/Q1_Report.pdf"}));
     EXPECT_EQ(seen[4].rows, QStringList());
     EXPECT_EQ(seen[4].status, "Search is complete. There are no results to display.");
     // A key that is no pattern is refused before anything changes.
