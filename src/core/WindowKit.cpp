@@ -214,6 +214,29 @@ void CaptionDrag(forms::Form* frm, int Button) {
     if (Button == 1 && frm) frm->DragWindow();
 }
 
+void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,
+                        int width, unsigned backColor) {
+    face->Move(face->Left(), face->Top(), width, 345);
+    face->setBackColor(backColor);
+    face->setMousePointer(forms::vbCustom);
+    caption->Move(60, 45, width - 105, 255);
+    caption->setFontName(QStringLiteral("Arial"));
+    caption->setFontSize(9);
+    caption->setFontBold(true);
+    caption->setAlignment(2);
+    caption->setCaption(text);
+}
+
+bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight) {
+    if (frm->Width() >= minWidth && frm->Height() >= minHeight) return false;
+    try {
+        if (frm->Width() < minWidth) frm->setWidth(minWidth);
+        if (frm->Height() < minHeight) frm->setHeight(minHeight);
+    } catch (...) {
+    }
+    return true;
+}
+
 bool IsAltLetter(int KeyCode, int Shift, char letter) {
     return Shift == 4 && KeyCode == QChar::fromLatin1(letter).toUpper().unicode();
 }

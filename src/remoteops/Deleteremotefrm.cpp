@@ -37,16 +37,8 @@ DeleteremotefrmForm::DeleteremotefrmForm() : Form(QStringLiteral("Deleteremotefr
 void DeleteremotefrmForm::makeButton(forms::PictureBox*& face, forms::Label*& caption,
                                      const QString& name, const QString& text, int index) {
     Make(face, name);
-    face->Move(0, 0, 1095, 345);
-    face->setBackColor(kWindowBack);
-    face->setMousePointer(forms::vbCustom);
     Make(caption, QStringLiteral("lbl_") + name, face->container());
-    caption->Move(60, 45, 990, 255);
-    caption->setFontName(QStringLiteral("Arial"));
-    caption->setFontSize(9);
-    caption->setFontBold(true);
-    caption->setAlignment(2);
-    caption->setCaption(text);
+    SetUpPictureButton(face, caption, text, 1095, kWindowBack);
     caption->onMouseMove = [this, index](int, int, float, float) { paintButtons(index); };
     if (index == kSync) return;  // no command
     auto release = [this, index](int Button, int, float, float) {
@@ -212,13 +204,7 @@ void DeleteremotefrmForm::Form_Resize() {
     PaintSkin();
     const bool high = ScreenDpi() > 96;
     const int minW = high ? 5405 : 6870, minH = high ? 3370 : 4335;
-    if (Width() < minW || Height() < minH) {
-        step([&] {
-            if (Width() < minW) setWidth(minW);
-            if (Height() < minH) setHeight(minH);
-        });
-        return;  // the size change lays the window out again
-    }
+    if (EnforceMinimumSize(this, minW, minH)) return;
     const int W = Width(), H = Height();
     step([&] { lblCapbar->setWidth(W); });
     step([&] {

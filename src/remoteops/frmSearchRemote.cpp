@@ -44,16 +44,8 @@ void frmSearchRemoteForm::makeButton(forms::PictureBox*& face, forms::Label*& ca
                                      const QString& name, const QString& text, int width,
                                      int index) {
     Make(face, name);
-    face->Move(0, 0, width, 345);
-    face->setBackColor(kButtonBack);
-    face->setMousePointer(forms::vbCustom);
     Make(caption, QStringLiteral("lbl_") + name, face->container());
-    caption->Move(60, 45, width - 105, 255);
-    caption->setFontName(QStringLiteral("Arial"));
-    caption->setFontSize(9);
-    caption->setFontBold(true);
-    caption->setAlignment(2);
-    caption->setCaption(text);
+    SetUpPictureButton(face, caption, text, width, kButtonBack);
     caption->onMouseMove = [this, index](int, int, float, float) { paintButtons(index); };
     // The caption passes its release on to its button. Stop Search acts on any button; the
     // others not on the right one.
@@ -400,6 +392,29 @@ void frmSearchRemoteForm::ApplySelectAll() {
 
 // ---- Restore and delete of the checked results ----
 
+QString frmSearchRemoteForm::filesRoot() {
+    return QStringLiteral("/users/") + strUserName + QStringLiteral("/Files/");
+}
+
+void frmSearchRemoteForm::refuseEmptyList(int message) {
+    step([&] { MesgBox->MsgClose->setVisible(false); });
+    MesgBox->MessageBox(GetMessageText(message), 2, 0, strProductTitle);
+    step([&] { MesgBox->MsgClose->setVisible(true); });
+    if (IsLoaded()) step([&] { cmdOK->SetFocus(); });
+}
+
+void frmSearchRemoteForm::collectCheckedRows(double* total) {
+    Transfer->Trf_ClearEnumRestoreItemSet();
+    for (int i = 1; i <= lvw_SearchResult->Count(); ++i) {
+        forms::ListItem* row = lvw_SearchResult->Item(i);
+        if (row->Tag != QLatin1String("1") || platform::Trim(row->Text()).isEmpty()) continue;
+        // Every result is a file, whether or not its name has a dot; its path stands as it is
+        // (a name may begin with blanks).
+        colRestoreItemSet.Add(QStringLiteral("F_") + filesRoot() + row->Text());
+        if (total) *total += GetSizeinBytes(row->SubItems(1));
+    }
+}
+
 void frmSearchRemoteForm::RestoreCheckedResults() {
     if (JobProgressCheck()) return;
     setMousePointer(forms::vbHourglass);
@@ -407,25 +422,11 @@ void frmSearchRemoteForm::RestoreCheckedResults() {
     DoEvents();
     if (!IsLoaded()) return;
     if (lvw_SearchResult->Count() == 0) {
-        step([&] { MesgBox->MsgClose->setVisible(false); });
-        MesgBox->MessageBox(GetMessageText(169), 2, 0, strProductTitle);
-        step([&] { MesgBox->MsgClose->setVisible(true); });
-        if (IsLoaded()) {
-            step([&] { cmdOK->SetFocus(); });
-            setMousePointer(forms::vbDefault);
-        }
+        refuseEmptyList(169);
     } else {
         bRestoreFromSearch = true;
-        Transfer->Trf_ClearEnumRestoreItemSet();
         dRestoreSetSize = 0;
-        const QString root = QStringLiteral("/users/") + strUserName + QStringLiteral("/Files/");
-        for (int i = 1; i <= lvw_SearchResult->Count(); ++i) {
-            forms::ListItem* row = lvw_SearchResult->Item(i);
-            if (row->Tag != QLatin1String("1") || platform::Trim(row->Text()).isEmpty()) continue;
-            // The row's path as it stands: a name may begin with blanks.
-            colRestoreItemSet.Add(QStringLiteral("F_") + root + row->Text());
-            dRestoreSetSize += GetSizeinBytes(row->SubItems(1));
-        }
+        collectCheckedRows(&dRestoreSetSize);
         if (colRestoreItemSet.Count() == 0) {
             MesgBox->MessageBox(GetMessageText(170), 0, 0, strProductTitle);
         } else {
@@ -451,27 +452,17 @@ void frmSearchRemoteForm::DeleteCheckedResults() {
     DoEvents();
     if (!IsLoaded()) return;
     if (lvw_SearchResult->Count() == 0) {
-        step([&] { MesgBox->MsgClose->setVisible(false); });
-        MesgBox->MessageBox(GetMessageText(166), 2, 0, strProductTitle);
-        step([&] { MesgBox->MsgClose->setVisible(true); });
-        if (IsLoaded()) step([&] { cmdOK->SetFocus(); });
+        refuseEmptyList(166);
     } else {
         bDeleteFromSearch = true;
-        Transfer->Trf_ClearEnumRestoreItemSet();
-        const QString root = QStringLiteral("/users/") + strUserName + QStringLiteral("/Files/");
-        for (int i = 1; i <= lvw_SearchResult->Count(); ++i) {
-            forms::ListItem* row = lvw_SearchResult->Item(i);
-            if (row->Tag != QLatin1String("1") || platform::Trim(row->Text()).isEmpty()) continue;
-            // Every result is a file, whether or not its name has a dot.
-            colRestoreItemSet.Add(QStringLiteral("F_") + root + row->Text());
-        }
+        collectCheckedRows(nullptr);
         if (colRestoreItemSet.Count() == 0) {
             MesgBox->MessageBox(GetMessageText(167), 0, 0, strProductTitle);
         } else {
             Ruzud->DeleteRemotecontents();
             // Only what the engine deleted leaves the list.
             if (IsLoaded()) {
-                const QStringList deleted = DeletedPathsBelow(root);
+                const QStringList deleted = DeletedPathsBelow(filesRoot());
                 for (int i = lvw_SearchResult->Count(); i >= 1 && !deleted.isEmpty(); --i) {
                     if (IsDeletedPath(deleted, lvw_SearchResult->Item(i)->Text()))
                         lvw_SearchResult->Remove(i);
@@ -508,16 +499,7 @@ void frmSearchRemoteForm::CloseSearchWindow() {
     DoEvents();
     DoEvents();
     if (!IsLoaded()) return;
-    lbl_Searching->setCaption(QString());
-    Animation1->setVisible(false);
-    step([&] { Animation1->Stop(); });
-    cmdOK->setVisible(true);
-    cmdOK->setEnabled(true);
-    cmd_Refresh->setVisible(false);
-    cmd_Refresh->setEnabled(false);
-    CmdDeleteFullpath->setEnabled(true);
-    wiz_res3_next->setEnabled(true);
-    txt_Searchkey->setLocked(false);
+    showIdle();
     ResetMainSearchBox();
     Unload();
 }

@@ -119,6 +119,16 @@ class frmSearchRemoteForm : public forms::Form {
     bool searchFolder(const QString& folder);
     // The idle state after a run (also after a stopped or failed one).
     void finishRun();
+    // The buttons, key box, status and animation of the idle window.
+    void showIdle();
+    // The files root of the signed-in account ("/users/<account>/Files/").
+    static QString filesRoot();
+    // Tells that the list holds no rows (the message box without its close box) and puts the
+    // focus on Search.
+    void refuseEmptyList(int message);
+    // The checked rows' entries into the restore set (which is emptied first), every one a
+    // file; their sizes are added to total when one is given.
+    void collectCheckedRows(double* total);
 
     bool bSelectAllActive = true;
     QString patternKey_;

@@ -41,14 +41,8 @@ void frmSearchRemoteForm::Form_Resize() {
     });
     const bool high = ScreenDpi() > 96;
     const int minW = high ? 8400 : 10245, minH = high ? 6468 : 7920;
-    if (Width() < minW || Height() < minH) {
-        // Only the direction that is too small grows; the size change lays the window out.
-        step([&] {
-            if (Width() < minW) setWidth(minW);
-            if (Height() < minH) setHeight(minH);
-        });
-        return;
-    }
+    // Only the direction that is too small grows; the size change lays the window out.
+    if (EnforceMinimumSize(this, minW, minH)) return;
     const int W = Width(), H = Height();
     step([&] { lblCapbar->setWidth(W - 400); });
     step([&] {

@@ -250,8 +250,7 @@ bool frmSearchRemoteForm::UpdateProgress(const QString& sItem) {
     return false;
 }
 
-void frmSearchRemoteForm::finishRun() {
-    bSearchRunning = false;
+void frmSearchRemoteForm::showIdle() {
     cmdOK->setVisible(true);
     cmdOK->setEnabled(true);
     cmd_Refresh->setVisible(false);
@@ -262,6 +261,11 @@ void frmSearchRemoteForm::finishRun() {
     lbl_Searching->setCaption(QString());
     Animation1->setVisible(false);
     step([&] { Animation1->Stop(); });
+}
+
+void frmSearchRemoteForm::finishRun() {
+    bSearchRunning = false;
+    showIdle();
     if (!runErrors_.isEmpty()) {
         // A failed search is told as such, never as an empty result.
         lbl_Searching->setCaption(QStringLiteral("The search did not complete: ") +

@@ -15,12 +15,7 @@ QString shotsDir() {
 }
 
 void save(QWidget* w, const QString& file) {
-    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRegion mask = w->mask();
-    if (!mask.isEmpty())
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, 0);
+    const QImage img = testing_support::GrabShaped(w);
     EXPECT_TRUE(img.save(QDir(shotsDir()).filePath(file))) << file.toStdString();
     const QColor band = img.pixelColor(img.width() / 2, 12);
     EXPECT_GT(band.blue(), band.red() + 60) << file.toStdString();  // the title band is blue
