@@ -1,8 +1,7 @@
 // The main window's commands on the remote tree as a whole: Restore (the checked items into the
 // restore item set, then the destination window), Delete (the checked items listed in the
 // delete window) and Refresh (the tree listed again from the account's root). Their toolbar
-// buttons are plain picture buttons here; a release with any button but the right one runs the
-// command.
+// buttons' handlers are in RuzudToolbar.cpp.
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/ArtworkRemoteOps.h"
@@ -47,16 +46,6 @@ void RuzudForm::CreateCommandControls() {
     button(Pict_Delete, "Pict_Delete", ImageList1QM, "delete_reg", "Delete", 2295, 360);
     Pict_Delete->setVisible(false);
     button(Pic_Rem_Delete, "Pic_Rem_Delete", ImageList4QM, "Del_Reg", "Delete", 11400, 870);
-
-    Trf_ImgRestore->onMouseUp = [this](int b, int, float, float) {
-        if (b != forms::vbRightButton) Trf_ImgRestoreClick();
-    };
-    Pict_Refresh->onMouseUp = [this](int, int, float, float) { RefreshRemoteTree(); };
-    auto del = [this](int b, int, float, float) {
-        if (b != forms::vbRightButton) DeleteButtonClick();
-    };
-    Pict_Delete->onMouseUp = del;
-    Pic_Rem_Delete->onMouseUp = del;
 }
 
 void RuzudForm::Trf_ImgRestoreClick() {
@@ -142,6 +131,15 @@ void RuzudForm::RefreshRemoteTree() {
     step([&] {
         TreeViewControl->PopulateRemoteTreeView(this, ColumnRemoteTreeView, false, true, true,
                                                 false, false);
+    });
+    // A root listed again after a failed one: the pane gets back the signed-in look that the
+    // failure took away (Refresh was left usable for this retry).
+    step([&] {
+        if (bConnected && !bDisconnected && !mnuDisconnect->Enabled()) {
+            mnuDisconnect->setEnabled(true);
+            mnuConnect->setEnabled(false);
+            Transfer->Trf_EnableRemoteComponent();
+        }
     });
     step([&] { setMousePointer(forms::vbDefault); });
     step([] { DoEvents(); });

@@ -7,7 +7,6 @@
 #include "core/modGeneral.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
-#include "platform/forms/KeyCodes.h"
 #include "remoteops/frmSearchRemote.h"
 
 namespace {
@@ -21,30 +20,6 @@ QString scopeOf(forms::TreeNode* node) {
     return kMyOrvane + GetRemotePath(objStrUtil->GetKeyField(5, node->Key()), false);
 }
 }  // namespace
-
-void RuzudForm::CreateSearchLaunch() {
-    Pic_Rem_search->onMouseDown = [this](int b, int s, float x, float y) {
-        Pic_Rem_search_MouseDown(b, s, x, y);
-    };
-    Pic_Rem_search->onMouseUp = [this](int b, int s, float x, float y) {
-        Pic_Rem_search_MouseUp(b, s, x, y);
-    };
-    txtSearchText->onKeyUp = [this](int& k, int s) { txtSearchText_KeyUp(k, s); };
-    popmnufindremote->onClick = [this] { popmnufindremote_Click(); };
-}
-
-void RuzudForm::Pic_Rem_search_MouseDown(int, int, float, float) {
-    bSearchPressed = true;
-    bTreeHover = false;
-}
-
-void RuzudForm::Pic_Rem_search_MouseUp(int Button, int, float, float) {
-    if (Button != forms::vbRightButton && bSearchPressed) LaunchSearch();
-}
-
-void RuzudForm::txtSearchText_KeyUp(int& KeyCode, int) {
-    if (KeyCode == forms::vbKeyReturn) LaunchSearch();
-}
 
 void RuzudForm::LaunchSearch() {
     if (JobProgressCheck() || bDisconnected) return;

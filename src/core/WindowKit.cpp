@@ -1,6 +1,7 @@
 #include "core/WindowKit.h"
 
 #include <QFileInfo>
+#include <QWidget>
 #include <cmath>
 
 #include "browser/Ruzud.h"
@@ -30,6 +31,14 @@ const QString kHelpSearch = QStringLiteral(
 const QString kHelpProxySettings = QStringLiteral(
     "OrvaneQM.chm::/Orvane_for_Quillmere_-_Windows_Restore_Help_Guide/"
     "Working_for_Quillmere_for_Windows_folder_restoe/Proxy_Settings.htm");
+
+void UseTahoma(QWidget* w) {
+    QFont f = w->font();
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
+    f.setPointSizeF(8.25);
+    w->setFont(f);
+}
 
 long VbRound(double v) {
     // The default rounding mode rounds halves to even.
@@ -208,6 +217,10 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
         }
     }
     return factor;
+}
+
+bool MouseOverControl(const forms::Control* c, float X, float Y) {
+    return c && X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
 }
 
 void CaptionDrag(forms::Form* frm, int Button) {

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace forms {
+class Control;
 class Form;
 class PictureBox;
 class ImageList;
@@ -62,6 +65,10 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules = {});
 // Dots per inch of the screen as the layout sees it (1440 / twips per pixel).
 double ScreenDpi();
 
+// True when a mouse position from a control's mouse event (twips from the control's top-left
+// corner) lies on the control: a button released away from itself runs nothing.
+bool MouseOverControl(const forms::Control* c, float X, float Y);
+
 // Caption drag: with exactly the left button down, the window follows the mouse.
 void CaptionDrag(forms::Form* frm, int Button);
 
@@ -84,6 +91,10 @@ bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight);
 bool IsAltLetter(int KeyCode, int Shift, char letter);
 // Select-all on focus: the keys Home, then Shift+End.
 void SelectAllOnFocus(forms::TextBox* box);
+
+// The skinned windows' text font: Tahoma 8.25, or the narrow face that takes its place where
+// Tahoma is not installed (the wider default face would not fit the windows' labels).
+void UseTahoma(QWidget* w);
 
 // Rounds to the nearest whole number, halves to even.
 long VbRound(double v);

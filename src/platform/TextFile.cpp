@@ -64,7 +64,9 @@ void CreateUtf16File(const QString& path, bool overwrite) {
 
 void AppendUtf16(const QString& path, const QString& text) {
     QByteArray bytes = utf16le(text);
-    if (!QFileInfo::exists(path)) bytes.prepend("\xFF\xFE", 2);
+    // A new or empty file gets the byte-order mark first.
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.size() == 0) bytes.prepend("\xFF\xFE", 2);
     writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
 }
 

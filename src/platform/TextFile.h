@@ -13,8 +13,8 @@ void CreateFolder(const QString& path);
 // Creates an empty UTF-16 text file (byte-order mark only). Without overwrite an existing file
 // is left alone and error 58 is raised.
 void CreateUtf16File(const QString& path, bool overwrite);
-// Appends text as UTF-16LE without a further byte-order mark; creates the file with a mark
-// when it is missing.
+// Appends text as UTF-16LE without a further byte-order mark; a missing file is created and an
+// empty one filled with the mark first.
 void AppendUtf16(const QString& path, const QString& text);
 // Appends text and CR LF.
 void AppendUtf16Line(const QString& path, const QString& line);

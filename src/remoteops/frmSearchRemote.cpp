@@ -480,17 +480,11 @@ void frmSearchRemoteForm::DeleteCheckedResults() {
 // ---- Closing ----
 
 void frmSearchRemoteForm::ResetMainSearchBox() {
-    step([] {
-        if (!Ruzud.IsLoaded() || !Ruzud->txtSearchText) return;
-        forms::UniTextBoxEx* box = Ruzud->txtSearchText;
-        box->setText(kPlaceholder);
-        QPalette pal = box->edit()->palette();
-        pal.setColor(QPalette::Text, forms::VbColor(0xC0C0C0));
-        box->edit()->setPalette(pal);
-        QFont f = box->edit()->font();
-        f.setItalic(true);
-        box->edit()->setFont(f);
-    });
+    if (!Ruzud.IsLoaded() || !Ruzud->txtSearchText) return;
+    forms::UniTextBoxEx* box = Ruzud->txtSearchText;
+    step([&] { box->setText(kPlaceholder); });
+    step([&] { box->setForeColor(0xC0C0C0); });
+    step([&] { box->setFontItalic(true); });
 }
 
 void frmSearchRemoteForm::CloseSearchWindow() {

@@ -571,9 +571,8 @@ void frmreswizscr3Form::mnuGetFolderSize_Click() {
 }
 
 void frmreswizscr3Form::mnucreatedir_Click() {
-    // Making a folder here belongs to the local folder creation, which this window does not
-    // offer yet: the item only closes the popup.
     HidePopupMenu();
+    Transfer->CreateLocalDir(this, LocalTreeView);
 }
 
 // ---- Restore ----

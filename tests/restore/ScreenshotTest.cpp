@@ -6,6 +6,7 @@
 
 #include "RestoreTestSupport.h"
 #include "core/MesgBox.h"
+#include "platform/forms/CheckBox.h"
 #include "restore/frmProgressDisplay.h"
 #include "restore/frmreswizscr3.h"
 
@@ -77,4 +78,15 @@ TEST(Screenshot, DestinationAndProgressWindows) {
     QTest::mouseClick(Ruzud->Trf_ImgRestore->widget(), Qt::LeftButton);
     EXPECT_TRUE(progressShot);
     EXPECT_TRUE(QFile::exists(home.desktop() + "/Restore here/Documents/notes.txt"));
+}
+
+TEST(Screenshot, ProgressWindowOfABackupWithItsBandwidthControls) {
+    if (shotsDir().isEmpty()) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
+    QDir().mkpath(shotsDir());
+    bBackupRunning = true;  // the only job that shows them
+    frmProgressDisplayForm* p = frmProgressDisplay.operator->();
+    p->Show();
+    p->chkbandwidth->setValue(forms::vbChecked);
+    QTest::qWait(200);
+    save(p->window(), "progress_window_bandwidth.png");
 }

@@ -52,6 +52,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 
 int EndRequests() { return endCounter(); }
 
+QString RecordingOpener(QString* argsFile, int exitCode) {
+    const QString dir = NewTempFolder();
+    *argsFile = dir + "/args";
+    const QString script = dir + "/opener.sh";
+    WriteFile(
+        script,
+        QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
+            .arg(*argsFile)
+            .arg(exitCode)
+            .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
 void TypeText(QWidget* target, const QString& text) {
     static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
     for (const QChar c : text) {

@@ -32,6 +32,9 @@ QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Counts EndProgram requests caught by the test handler.
 int EndRequests();
+// A document opener for platform::SetShellOpener that writes each argument it gets as one line
+// of *argsFile and exits with exitCode.
+QString RecordingOpener(QString* argsFile, int exitCode = 0);
 
 // The window as drawn, with what lies outside its window region (rounded corners) left
 // transparent: the picture a person would see.

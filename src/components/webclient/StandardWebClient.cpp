@@ -45,6 +45,24 @@ QString StandardWebClient::RequestUrl(const QString& host, const QString& path,
     return base + p + query;
 }
 
+bool StandardWebClient::IsUsableProxy(const QString& proxy, bool withPort) {
+    const QString p = proxy.trimmed();
+    if (p.isEmpty() || p != proxy) return false;
+    QString url = p;
+    const int sep = p.indexOf(QLatin1String("://"));
+    if (sep >= 0) {
+        const QString scheme = p.left(sep).toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    } else {
+        url = QStringLiteral("http://") + p;
+    }
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty() || !u.userInfo().isEmpty() || !u.path().isEmpty() ||
+        u.hasQuery() || u.hasFragment())
+        return false;
+    return withPort ? u.port() >= 0 : u.port() < 0;
+}
+
 QString StandardWebClient::Request(const QString& host, const QString& path, const QString& query,
                                    int, QString& errorText, int) {
     if (host.trimmed().compare(QLatin1String("local"), Qt::CaseInsensitive) == 0) {
@@ -84,7 +102,16 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     if (!proxy.isEmpty()) {
+        if (!IsUsableProxy(settings_.proxy, true)) {
+            curl_easy_cleanup(curl);
+            errorText = QStringLiteral("The proxy address or port is not valid.");
+            return {};
+        }
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+        // A proxy reached over TLS is verified as the servers are.
+        curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, ca.constData());
         if (!proxyUser.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
             curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPass.constData());
@@ -93,6 +120,8 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
         // Only the configured proxy is used, never one from the environment.
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
     }
+    // The environment's no_proxy list does not apply either: the configured proxy takes all.
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -14,7 +14,9 @@ struct WebClientSettings {
     int timeoutSeconds = 30;
     // Answers path + query for the host "local"; sets errorText and returns "" on failure.
     std::function<QString(const QString& path, const QString& query, QString& errorText)> local;
-    // Proxy as "host:port"; empty for none. Credentials never appear in any log.
+    // Proxy as "host:port", optionally preceded by "http://" or "https://"; empty for none. The
+    // proxy takes every request but those of the host "local". Credentials never appear in any
+    // log.
     QString proxy;
     QString proxyUser;
     QString proxyPassword;
@@ -30,6 +32,10 @@ public:
 
     // The address a request goes to ("" when the host cannot be used).
     static QString RequestUrl(const QString& host, const QString& path, const QString& query);
+    // Whether a proxy can be used: a host name or IP address ("[...]" for IPv6), with no scheme
+    // or "http://" or "https://" before it, and with a port after it when withPort (without one
+    // otherwise); no user, path or query.
+    static bool IsUsableProxy(const QString& proxy, bool withPort);
 
     // Settings every new client starts with (set once by the client at start-up).
     static void SetDefaultSettings(const WebClientSettings& s);

@@ -142,11 +142,39 @@ void paintDeleting(QPainter& p, const QRectF& r, int frame) {
     p.restore();
 }
 
+// The please-wait clip: a strip of small cells with a run of bright ones moving from left to
+// right and coming in again at the left.
+constexpr int kStripFrames = 24;
+void paintStrip(QPainter& p, const QRectF& r, int frame) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double h = std::max(3.0, r.height() - 2);
+    const double cell = h * 0.9, gap = std::max(1.5, h * 0.3);
+    const int cells = std::max(1, int((r.width() + gap) / (cell + gap)));
+    const double left = r.left() + (r.width() - (cells * (cell + gap) - gap)) / 2;
+    const double top = r.top() + (r.height() - h) / 2;
+    // The head of the bright run goes over every cell and a little beyond, so that the run
+    // leaves the strip before it comes in again.
+    constexpr int kRun = 4;
+    const double head = double(frame) * (cells + kRun) / kStripFrames;
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < cells; ++i) {
+        const double behind = head - i;
+        QColor c(0xC9, 0xD6, 0xE6);
+        if (behind >= 0 && behind < kRun) {
+            c = QColor(0x2F, 0x6D, 0xBF);
+            c.setAlphaF(1.0 - behind * 0.18);
+        }
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(left + i * (cell + gap), top, cell, h), 1.5, 1.5);
+    }
+}
+
 const std::map<QString, Clip>& clips() {
     static const std::map<QString, Clip> m = {
         {QStringLiteral("connectionqm"), Clip{12, 80, paintConnecting}},
         {QStringLiteral("searchqm"), Clip{32, 60, paintSearching}},
         {QStringLiteral("deleteremote"), Clip{14, 90, paintDeleting}},
+        {QStringLiteral("prestatus"), Clip{kStripFrames, 80, paintStrip}},
     };
     return m;
 }
@@ -217,6 +245,13 @@ void Animation::Play() {
 
 void Animation::Stop() {
     surfaceOf(this)->timer.stop();
+}
+
+void Animation::Step() {
+    AnimationSurface* s = surfaceOf(this);
+    if (!s->clip) return;
+    s->frame = (s->frame + 1) % s->clip->frames;
+    s->repaint();
 }
 
 bool Animation::IsOpen() const {
