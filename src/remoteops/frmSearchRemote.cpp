@@ -415,12 +415,16 @@ void frmSearchRemoteForm::collectCheckedRows(double* total) {
     }
 }
 
-void frmSearchRemoteForm::RestoreCheckedResults() {
-    if (JobProgressCheck()) return;
+bool frmSearchRemoteForm::startRowCommand() {
+    if (JobProgressCheck()) return false;
     setMousePointer(forms::vbHourglass);
     DoEvents();
     DoEvents();
-    if (!IsLoaded()) return;
+    return IsLoaded();
+}
+
+void frmSearchRemoteForm::RestoreCheckedResults() {
+    if (!startRowCommand()) return;
     if (lvw_SearchResult->Count() == 0) {
         refuseEmptyList(169);
     } else {
@@ -446,11 +450,7 @@ void frmSearchRemoteForm::DeleteCheckedWhenIdle() {
 }
 
 void frmSearchRemoteForm::DeleteCheckedResults() {
-    if (JobProgressCheck()) return;
-    setMousePointer(forms::vbHourglass);
-    DoEvents();
-    DoEvents();
-    if (!IsLoaded()) return;
+    if (!startRowCommand()) return;
     if (lvw_SearchResult->Count() == 0) {
         refuseEmptyList(166);
     } else {

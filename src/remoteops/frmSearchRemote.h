@@ -123,6 +123,9 @@ class frmSearchRemoteForm : public forms::Form {
     void showIdle();
     // The files root of the signed-in account ("/users/<account>/Files/").
     static QString filesRoot();
+    // The start of Restore and Delete: refused while a job runs; the hourglass and two message
+    // pumps; false when the window was closed meanwhile.
+    bool startRowCommand();
     // Tells that the list holds no rows (the message box without its close box) and puts the
     // focus on Search.
     void refuseEmptyList(int message);
