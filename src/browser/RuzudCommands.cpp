@@ -4,7 +4,7 @@
 // buttons' handlers are in RuzudToolbar.cpp.
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
-#include "core/ArtworkWizard.h"
+#include "core/ArtworkRemoteOps.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -29,6 +29,8 @@ void addMissing(forms::ImageList* list, const artwork::KeyedImages& images) {
 void RuzudForm::CreateCommandControls() {
     addMissing(ImageList1QM, artwork::WizardImageList1());
     addMissing(ImageList4QM, artwork::WizardImageList4());
+    addMissing(ImageList1QM, artwork::RemoteOpsImageList1());
+    addMissing(ImageList4QM, artwork::RemoteOpsImageList4());
 
     auto button = [this](forms::PictureBox*& slot, const char* name, forms::ImageList* list,
                          const char* key, const char* tip, int left, int top) {
@@ -109,6 +111,9 @@ void RuzudForm::DeleteRemotecontents() {
         for (const QString& entry : colRestoreItemSet)
             list += GetRemotePath(entry.mid(2), false) + QStringLiteral("\r\n");
         Deleteremotefrm->LstSyncData->setText(list);
+        // A fresh request: cleared here, before the window shows, so that a cancel made while
+        // it is up is never lost.
+        bDeleteCancel = false;
         Deleteremotefrm->Show(forms::vbModal);
     } catch (const std::exception& e) {
         MesgBox->MessageBox(QStringLiteral("Failed to delete the remote items. \r\nReason: ") +

@@ -1,5 +1,5 @@
-// Commands of the main window whose windows the client does not have yet: the search window,
-// the session-log window, the version window and the remote folder
+// Commands of the main window whose windows the client does not have yet: the session-log
+// window, the version window and the remote folder
 // operations. Their handlers are declared members so that each window's work fills its own;
 // until then the handlers do nothing and DisableUnbuiltCommands keeps their controls disabled,
 // so that no control the user can reach stays silent. A window that arrives replaces its
@@ -10,11 +10,6 @@
 
 void RuzudForm::DisableUnbuiltCommands() {
     using vb::step;
-    // The search window: the search button and the tree menu's Search (Enter in the search box
-    // runs LaunchSearch, which opens nothing yet).
-    step([&] { Pic_Rem_search->setEnabled(false); });
-    step([&] { popmnufindremote->setEnabled(false); });
-
     // The session-log window: the toolbar's Session Log button and its menu item.
     step([&] { Pict_Sess_Log->setEnabled(false); });
     step([&] { mnuSession->setEnabled(false); });
@@ -27,14 +22,6 @@ void RuzudForm::DisableUnbuiltCommands() {
     step([&] { popmnucreateremdir->setEnabled(false); });
     step([&] { mnuRemaneRemote->setEnabled(false); });
     step([&] { popmnuRenameRemote->setEnabled(false); });
-}
-
-void RuzudForm::LaunchSearch() {
-    // Opens the search window; the search window is not part of the client yet.
-}
-
-void RuzudForm::popmnufindremote_Click() {
-    // Opens the search window on the selected node; the search window is not there yet.
 }
 
 void RuzudForm::mnuSession_Click() {

@@ -71,7 +71,7 @@ std::vector<Look> looks() {
         {"mnuBackupRestore", mn(&RuzudForm::mnuBackupRestore), 1, 0},
         {"mnuTools", mn(&RuzudForm::mnuTools), 1, 0},
         {"mnuSendReport", mn(&RuzudForm::mnuSendReport), 1, 0},
-        {"Pic_Rem_search", mp(&RuzudForm::Pic_Rem_search), -1, 0},
+        {"Pic_Rem_search", mp(&RuzudForm::Pic_Rem_search), 1, 0},
         {"mnuConnect", mn(&RuzudForm::mnuConnect), -1, 1},
         {"mnuDisconnect", mn(&RuzudForm::mnuDisconnect), -1, 0},
     };

@@ -49,7 +49,7 @@ const Row kTree[] = {
     {M(popmnuviewremote), "&Directory Info..", &RuzudForm::popmnuremote, false, true},
     {M(popmnuViewremdirinfo), "&View", &RuzudForm::popmnuviewremote, true, false},
     {M(popmnuvhideremdirinfo), "&Hide", &RuzudForm::popmnuviewremote, true, false},
-    {M(popmnufindremote), "&Search", &RuzudForm::popmnuremote, true, false},
+    {M(popmnufindremote), "&Search", &RuzudForm::popmnuremote, true, true},
     {M(popmnurefremote), "&Refresh..", &RuzudForm::popmnuremote, true, true},
     {M(mnuHelp), "&Help", nullptr, false, true},
     {M(mnuLocal1), "Help Topics", &RuzudForm::mnuHelp, true, true},
@@ -280,9 +280,11 @@ TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
 TEST_F(Menus, CommandsWhoseWindowsAreNotThereYetStayOff) {
     // After the signed-in look and after a click in the tree, as before.
     r->ColumnRemoteTreeView_NodeClick(node("Docs"));
-    for (Menu* m : {r->mnuAboutKestrix, r->mnuSession, r->popmnufindremote, r->mnucreateremdir,
+    for (Menu* m : {r->mnuAboutKestrix, r->mnuSession, r->mnucreateremdir,
                     r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
         EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
-    EXPECT_FALSE(r->Pic_Rem_search->Enabled());
     EXPECT_FALSE(r->Pict_Sess_Log->Enabled());
+    // The search window is there: its ways in are on.
+    EXPECT_TRUE(r->popmnufindremote->Enabled());
+    EXPECT_TRUE(r->Pic_Rem_search->Enabled());
 }
