@@ -67,12 +67,13 @@ TEST(OptionQueries, SynchroniseAsksBeforeItCountsAsOn) {
                   c.answer >= 0 ? QStringList{GetMessageText(406)} : QStringList{});
         EXPECT_EQ(Transfer->Trf_ReadUserProfile("SyncBackupRestore"), c.storedAfter);
         EXPECT_EQ(lines.first(), "Enter Opt_Syncbackup()");
-        if (c.stored == "abc")
+        if (c.stored == "abc") {
             EXPECT_EQ(lines.last(),
                       "Error Reason :Type mismatch in procedure Opt_Syncbackup of Class Module "
                       "Options");
-        else if (!c.stored.isEmpty())
+        } else if (!c.stored.isEmpty()) {
             EXPECT_EQ(lines.last(), "Exit Opt_Syncbackup()");
+        }
     }
     EXPECT_TRUE(
         GetMessageText(406).startsWith("Synchronize Backups option in preference is enabled.\r\n"));

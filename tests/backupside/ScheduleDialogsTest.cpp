@@ -46,8 +46,11 @@ TEST(ScheduleDialogs, MailControlsAreSwitchedOffAndOn) {
     EXPECT_EQ(f.cmbMailCc->ListIndex(), -1);
     EXPECT_EQ(f.txtHostname->Text(), "");
     EXPECT_EQ(f.chkMailLog->Value(), 0);
-    for (forms::Control* c : f.Controls())
-        if (c != f.txtEmailNotification) EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+    for (forms::Control* c : f.Controls()) {
+        if (c != f.txtEmailNotification) {
+            EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+        }
+    }
     EXPECT_EQ(f.cmbMailTo->BackColor(), 0xC0C0C0u);
     EXPECT_EQ(f.cmbMailCc->BackColor(), 0xC0C0C0u);
     EXPECT_EQ(f.txtHostname->BackColor(), 0xC0C0C0u);
@@ -149,12 +152,13 @@ TEST(ScheduleDialogs, ScheduledTimeMustNotBeInThePast) {
         const QStringList lines = TracedBy(
             [&] { EXPECT_EQ(Scheduler->Sch_dat_validate(c.when), c.ok) << c.when.toStdString(); });
         EXPECT_EQ(lines.first(), "Enter Sch_dat_validate" + c.when);
-        if (c.when == "not a date")
+        if (c.when == "not a date") {
             EXPECT_EQ(lines.last(),
                       "Error Reason :Type mismatch in procedure Sch_dat_validate of "
                       "Class Module Scheduler");
-        else if (!c.when.isEmpty())
+        } else if (!c.when.isEmpty()) {
             EXPECT_EQ(lines.last(), QString("Exit Sch_dat_validate") + (c.ok ? "True" : "False"));
+        }
     }
 }
 
