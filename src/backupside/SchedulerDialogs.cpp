@@ -59,18 +59,20 @@ bool fitsInRecord(const QString& text) {
 void SchedulerClass::Sch_maildisable(forms::Form* refform) {
     try {
         Options->WriteTrace(QStringLiteral("Enter Sch_maildisable ") + formName(refform));
+        // Control by control, in the dialog's order: a control the form lacks ends the walk
+        // there.
         auto* to = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailTo"));
-        auto* cc = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"));
-        auto* host = ControlNamed<TextBox>(refform, QStringLiteral("txtHostname"));
-        auto* log = ControlNamed<CheckBox>(refform, QStringLiteral("chkMailLog"));
         to->setText(QString());
         to->setEnabled(false);
         ControlNamed<forms::Control>(refform, QStringLiteral("lstMailAdd"))->setEnabled(false);
+        auto* cc = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"));
         cc->setText(QString());
         cc->setListIndex(-1);
         cc->setEnabled(false);
+        auto* host = ControlNamed<TextBox>(refform, QStringLiteral("txtHostname"));
         host->setText(QString());
         host->setEnabled(false);
+        auto* log = ControlNamed<CheckBox>(refform, QStringLiteral("chkMailLog"));
         log->setValue(forms::vbUnchecked);
         log->setEnabled(false);
         to->setBackColor(kGrey);
@@ -86,11 +88,11 @@ void SchedulerClass::Sch_mailenable(forms::Form* refform) {
     try {
         Options->WriteTrace(QStringLiteral("Enter Sch_mailenable ") + formName(refform));
         auto* to = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailTo"));
-        auto* cc = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"));
-        auto* host = ControlNamed<TextBox>(refform, QStringLiteral("txtHostname"));
         to->setEnabled(true);
         ControlNamed<forms::Control>(refform, QStringLiteral("lstMailAdd"))->setEnabled(true);
+        auto* cc = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"));
         cc->setEnabled(true);
+        auto* host = ControlNamed<TextBox>(refform, QStringLiteral("txtHostname"));
         host->setEnabled(true);
         to->setBackColor(kWhite);
         cc->setBackColor(kWhite);

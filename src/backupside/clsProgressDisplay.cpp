@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -29,24 +30,30 @@ void traceNumbered(const std::exception& e) {
     Options->WriteTrace(QString::number(ErrNumber(e)) + ErrDescription(e));
 }
 
-// Adds the sizes of the regular files below folder (ending with "/") to total.
+// Adds the sizes of the regular files below folder (ending with "/") to total. A folder's own
+// files are counted before its subfolders are entered, so a walk that stops early has counted
+// the same files whatever order the folder lists its entries in.
 void addFolderSize(const QString& folder, int depth, qint64& total) {
     if (depth > kMaxFolderDepth) throw VbError(28, QStringLiteral("Out of stack space"));
     const QByteArray native = QFile::encodeName(folder);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.constData()), ::closedir);
-    if (!dir) return;  // a folder that cannot be listed adds nothing
-    while (dirent* entry = ::readdir(dir.get())) {
-        platform::DoEvents();
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        struct stat st;
-        if (::lstat((native + name).constData(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode))
-            addFolderSize(folder + QFile::decodeName(name) + QLatin1Char('/'), depth + 1, total);
-        else if (S_ISREG(st.st_mode))
-            total += qint64(st.st_size);
-        // Links and special files add nothing.
+    QStringList subfolders;
+    {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.constData()), ::closedir);
+        if (!dir) return;  // a folder that cannot be listed adds nothing
+        while (dirent* entry = ::readdir(dir.get())) {
+            platform::DoEvents();
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            if (::lstat((native + name).constData(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode))
+                subfolders << folder + QFile::decodeName(name) + QLatin1Char('/');
+            else if (S_ISREG(st.st_mode))
+                total += qint64(st.st_size);
+            // Links and special files add nothing.
+        }
     }
+    for (const QString& sub : subfolders) addFolderSize(sub, depth + 1, total);
 }
 
 QString twoDigits(qint64 n) {

@@ -101,6 +101,14 @@ TEST(OptionQueries, OptionSummaries) {
 TEST(OptionQueries, ArchiveAttributeFollowsWritesToTheFile) {
     const QString file = NewTempFolder() + "/report.txt";
     WriteFile(file, "first");
+    {
+        // An old time, so that the rewrite below gives the file another one however soon it
+        // comes.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC),
+                                  QFileDevice::FileModificationTime));
+    }
 
     // A file never marked is due for backup.
     EXPECT_EQ(TracedBy([&] { EXPECT_TRUE(Options->Opt_getarchbitval(file)); }),

@@ -78,6 +78,13 @@ TEST(ProgressDisplay, FolderSizeCountsFilesAndNoLinks) {
     EXPECT_EQ(TracedBy([&] { EXPECT_EQ(clsProgressDisplay->GetFolderSize(root + "/"), 1110); }),
               QStringList{});
     EXPECT_EQ(clsProgressDisplay->GetFolderSize(root), 1110);
+
+    // Sizes beyond 32 bits count in full (a sparse file takes no room on the disk).
+    QFile big(root + "/sub/sparse.img");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(5LL << 30));
+    big.close();
+    EXPECT_EQ(clsProgressDisplay->GetFolderSize(root + "/"), 1110 + (5LL << 30));
     EXPECT_EQ(clsProgressDisplay->GetFolderSize(root + "/missing/"), 0);
 }
 
@@ -91,9 +98,10 @@ TEST(ProgressDisplay, FolderSizeStopsAtItsDepthLimit) {
     qint64 size = -1;
     const QStringList lines =
         TracedBy([&] { size = clsProgressDisplay->GetFolderSize(root + "/"); });
-    EXPECT_GT(size, 0);
-    EXPECT_LT(size, 300);
-    EXPECT_EQ(lines, QStringList{"Error in calculating folder size : " + QString::number(size)});
+    // The root and 256 levels below it are counted; the walk stops before the next one and
+    // answers what it counted.
+    EXPECT_EQ(size, 257);
+    EXPECT_EQ(lines, QStringList{"Error in calculating folder size : 257"});
 }
 
 TEST(ProgressDisplay, ShowsTimesBarsAndStatus) {

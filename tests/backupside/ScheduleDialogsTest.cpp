@@ -23,6 +23,22 @@ using namespace testing_support;
 namespace {
 const QChar kSep(8);
 
+// A dialog with the mail combo boxes and the address list only.
+class PartialScheduleForm : public forms::Form {
+  public:
+    PartialScheduleForm() : Form(QStringLiteral("frmPartial")) {}
+    forms::ComboBox* cmbMailTo = nullptr;
+    forms::ComboBox* cmbMailCc = nullptr;
+    forms::ListBox* lstMailAdd = nullptr;
+
+  protected:
+    void CreateControls() override {
+        Make(cmbMailTo, QStringLiteral("cmbMailTo"));
+        Make(lstMailAdd, QStringLiteral("lstMailAdd"));
+        Make(cmbMailCc, QStringLiteral("cmbMailCc"));
+    }
+};
+
 void fill(ScheduleFixtureForm& f) {
     f.Load();
     f.cmbMailTo->AddItem("ann@example.org");
@@ -73,6 +89,17 @@ TEST(ScheduleDialogs, MailControlsAreSwitchedOffAndOn) {
               (QStringList{"Enter Sch_maildisable frmEmpty",
                            "Error Reason :Object doesn't support this property or method in "
                            "procedure Sch_maildisable of Class Module Scheduler"}));
+
+    // A dialog without a host-name box: the controls before it are switched off all the same.
+    PartialScheduleForm partial;
+    partial.Load();
+    TypeText(partial.cmbMailTo->combo()->lineEdit(), "ann@example.org");
+    EXPECT_EQ(TracedBy([&] { Scheduler->Sch_maildisable(&partial); }).last(),
+              "Error Reason :Object doesn't support this property or method in procedure "
+              "Sch_maildisable of Class Module Scheduler");
+    EXPECT_EQ(partial.cmbMailTo->Text(), "");
+    EXPECT_FALSE(partial.cmbMailTo->Enabled());
+    EXPECT_FALSE(partial.cmbMailCc->Enabled());
 }
 
 TEST(ScheduleDialogs, StatusWrittenIntoAScheduleFile) {

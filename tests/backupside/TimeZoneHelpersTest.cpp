@@ -66,6 +66,12 @@ TimeZoneRecord sydney() {
 }  // namespace
 
 TEST(TimeZoneHelpers, DaylightTimeInBothHemispheres) {
+    TimeZoneRecord southFixed;  // fixed days, daylight time across the new year
+    southFixed.DaylightDate = rule(10, 0, 1, 2);
+    southFixed.DaylightDate.Year = 2001;
+    southFixed.StandardDate = rule(3, 0, 31, 3);
+    southFixed.StandardDate.Year = 2001;
+
     TimeZoneRecord fixed;  // the same month and day every year
     fixed.DaylightDate = rule(3, 0, 25, 1);
     fixed.DaylightDate.Year = 2001;
@@ -87,6 +93,7 @@ TEST(TimeZoneHelpers, DaylightTimeInBothHemispheres) {
         {"pacific year end", pacific(), at(2024, 12, 31, 23, 59), false},
         {"sydney summer", sydney(), at(2024, 1, 15, 12), true},
         {"sydney new year", sydney(), at(2024, 12, 31, 23), true},
+        {"sydney first second of the year", sydney(), at(2025, 1, 1, 0, 0, 1), true},
         {"sydney winter", sydney(), at(2024, 7, 1, 12), false},
         {"sydney begin", sydney(), at(2024, 10, 6, 2), false},
         {"sydney after begin", sydney(), at(2024, 10, 6, 2, 0, 1), true},
@@ -96,6 +103,9 @@ TEST(TimeZoneHelpers, DaylightTimeInBothHemispheres) {
         {"no daylight time, new year", TimeZoneRecord{}, at(2024, 1, 1), false},
         {"fixed dates", fixed, at(2024, 3, 25, 1, 0, 1), true},
         {"fixed dates, after", fixed, at(2024, 10, 28, 2, 0, 1), false},
+        {"southern fixed dates, summer", southFixed, at(2024, 2, 1), true},
+        {"southern fixed dates, winter", southFixed, at(2024, 6, 1), false},
+        {"southern fixed dates, end", southFixed, at(2024, 3, 31, 3), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
@@ -130,6 +140,8 @@ TEST(TimeZoneHelpers, LocalTimeAndUtc) {
         {"pacific winter evening", pacific(), at(2024, 1, 15, 20), at(2024, 1, 16, 4)},
         {"sydney after midnight", sydney(), at(2024, 7, 1, 0, 30), at(2024, 6, 30, 14, 30)},
         {"sydney summer", sydney(), at(2024, 1, 15, 8), at(2024, 1, 14, 21)},
+        {"sydney new year", sydney(), at(2025, 1, 1, 0, 30), at(2024, 12, 31, 13, 30)},
+        {"pacific new year", pacific(), at(2024, 12, 31, 19), at(2025, 1, 1, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

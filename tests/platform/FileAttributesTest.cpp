@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -48,17 +49,52 @@ TEST(FileAttributes, BitsFollowTheEntry) {
     EXPECT_EQ(GetFileAttributes(dir + "/locked.txt"), kAttrNormal);
 }
 
+namespace {
+const QDateTime kOldTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+void setModified(const QString& path, const QDateTime& when) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+}  // namespace
+
 TEST(FileAttributes, AnyChangeToTheFileSetsTheArchiveMark) {
-    const QString file = NewTempFolder() + "/data.bin";
-    WriteFile(file, "12345");
-    SetFileAttributes(file, kAttrNormal);
-    ASSERT_EQ(GetFileAttributes(file), kAttrNormal);
-    // Same size, new content.
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.write("54321");
-    f.close();
-    EXPECT_EQ(GetFileAttributes(file), kAttrArchive);
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool keepOldTime;  // the change leaves the modification time as it was
+    } cases[] = {
+        {"same size, new time", "54321", false},
+        {"other size, same time", "123456", true},
+        {"emptied", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = NewTempFolder() + "/data.bin";
+        WriteFile(file, "12345");
+        // An old time, so that the write below gives the file another one however soon it comes.
+        setModified(file, kOldTime);
+        SetFileAttributes(file, kAttrNormal);
+        ASSERT_EQ(GetFileAttributes(file), kAttrNormal);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        if (c.keepOldTime) setModified(file, kOldTime);
+        EXPECT_EQ(GetFileAttributes(file), kAttrArchive);
+    }
+
+    // A file replaced by another one of the same name carries no mark of ours.
+    const QString dir = NewTempFolder();
+    WriteFile(dir + "/doc.txt", "v1");
+    setModified(dir + "/doc.txt", kOldTime);
+    SetFileAttributes(dir + "/doc.txt", kAttrNormal);
+    WriteFile(dir + "/new.txt", "v2");
+    setModified(dir + "/new.txt", kOldTime);
+    ASSERT_TRUE(QFile::remove(dir + "/doc.txt"));
+    ASSERT_TRUE(QFile::rename(dir + "/new.txt", dir + "/doc.txt"));
+    EXPECT_EQ(GetFileAttributes(dir + "/doc.txt"), kAttrArchive);
 }
 
 TEST(FileAttributes, EntriesThatCannotBeRead) {
