@@ -138,8 +138,9 @@ void TransferClass::Trf_RenameRemote() {
             const QString err = dav_geterrorstring();
             say(GetMessageText(456) + oldName + QStringLiteral("\r\n") + GetMessageText(457) + err,
                 3);
+            // One log line holds one entry: the reason follows on the same line.
             Options->Opt_WriteInto_TransferLog(QStringLiteral("Can not  rename  ") + oldName +
-                                                   QStringLiteral("\r\nReason: ") + err,
+                                                   QStringLiteral(" Reason: ") + err,
                                                2);
         }
         rebuildRemoteTree();

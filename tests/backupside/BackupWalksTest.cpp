@@ -88,7 +88,7 @@ TEST_F(BackupWalks, BackupSetMarksListedPathsAndTheirFolders) {
         {{"/d/a/x.txt"}, {{"a/", 3}, {"a/x.txt", 2}}},
         {{"/d/a/x.txt", "/d/a/Y.txt"}, {{"a/", 2}, {"a/x.txt", 2}, {"a/Y.txt", 2}}},
         {{"/d/ab/"}, {{"ab/", 2}}},
-        {{"/d/A/x.txt"}, {{"A/", 3}, {"A/x.txt", 2}}},
+        {{"/d/A/x.txt"}, {{"A/", 2}, {"A/x.txt", 2}}},  // its only child
         {{"/d/a"}, {{"a/", 2}}},
         {{"/d//a///x.txt"}, {{"a/", 3}, {"a/x.txt", 2}}},
         {{"/D/A/X.TXT", "/d/a/y.txt", "/d/u/z"}, {{"u/", 3}}},

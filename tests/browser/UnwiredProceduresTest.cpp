@@ -2,6 +2,7 @@
 // switch, the scheduler log, the schedule wizard, the quota note and the pair sort.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -29,6 +30,7 @@ TEST(UnwiredProcedures, DragAndDropSwitchTurnsTheSevenControls) {
 
 TEST(UnwiredProcedures, ClearSchedulerLogAsksAndDeletesOnYes) {
     const QString log = InProgramFolder("OrvaneQM/KXWServiceLog.txt");
+    QDir().mkpath(InProgramFolder("OrvaneQM"));
     struct Case {
         bool present;
         int answer;

@@ -6,6 +6,9 @@
 
 #include "RemoteOpsTestSupport.h"
 #include "core/FrmInputBox.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/Shell.h"
 
 using namespace remoteopstest;
 using restoretest::ClickNode;
@@ -21,7 +24,7 @@ class RemoteFolders : public RemoteOps {
         ClickNode(Ruzud->ColumnRemoteTreeView, n);
     }
     // Runs the menu item while the input box is answered with keys: the text typed over what
-    // the box offers, then Enter (or Esc when enter is false).
+    // the box offers (it stands chosen), then Enter (or the Cancel button when enter is false).
     void answerWithKeys(forms::Menu* item, const QString& typed, bool enter = true) {
         QString offered;
         When up([] { return FrmInputBox.IsLoaded() && FrmInputBox->IsShownModal(); },
@@ -29,7 +32,10 @@ class RemoteFolders : public RemoteOps {
                     QWidget* w = FrmInputBox->txtbksetname->widget();
                     offered = FrmInputBox->txtbksetname->Text();
                     testing_support::TypeText(w, typed);
-                    QTest::keyClick(w, enter ? Qt::Key_Return : Qt::Key_Escape);
+                    if (enter)
+                        QTest::keyClick(w, Qt::Key_Return);
+                    else
+                        QTest::mouseClick(FrmInputBox->Cancel->widget(), Qt::LeftButton);
                 },
                 "the input box");
         item->Click();
@@ -171,7 +177,7 @@ TEST_F(RemoteFolders, RenameRefusals) {
         EXPECT_EQ(MesgBox->LastShown.icon, c.icon);
     }
     EXPECT_TRUE(inStore("top.txt"));
-    EXPECT_TRUE(TransferLog().contains("Can not  rename  top.txt\r\nReason: "));
+    EXPECT_TRUE(TransferLog().contains("Can not  rename  top.txt Reason: ")) << TransferLog().toStdString();
 }
 
 TEST_F(RemoteFolders, ACommandDuringAJobEndsSilently) {
