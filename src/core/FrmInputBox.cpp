@@ -1,10 +1,10 @@
 #include "core/FrmInputBox.h"
-#include "platform/VbError.h"
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/WindowKit.h"
 #include "core/clsRounder.h"
+#include "platform/VbError.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 

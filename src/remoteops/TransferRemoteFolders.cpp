@@ -139,9 +139,9 @@ void TransferClass::Trf_RenameRemote() {
             say(GetMessageText(456) + oldName + QStringLiteral("\r\n") + GetMessageText(457) + err,
                 3);
             // One log line holds one entry: the reason follows on the same line.
-            Options->Opt_WriteInto_TransferLog(QStringLiteral("Can not  rename  ") + oldName +
-                                                   QStringLiteral(" Reason: ") + err,
-                                               2);
+            Options->Opt_WriteInto_TransferLog(
+                QStringLiteral("Can not  rename  ") + oldName + QStringLiteral(" Reason: ") + err,
+                2);
         }
         rebuildRemoteTree();
     } catch (const std::exception& e) {

@@ -280,10 +280,13 @@ TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
 TEST_F(Menus, CommandsWhoseWindowsAreNotThereYetStayOff) {
     // After the signed-in look and after a click in the tree, as before.
     r->ColumnRemoteTreeView_NodeClick(node("Docs"));
-    for (Menu* m : {r->mnuAboutKestrix, r->mnuSession, r->mnucreateremdir,
-                    r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
+    for (Menu* m : {r->mnuAboutKestrix, r->mnuSession})
         EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
     EXPECT_FALSE(r->Pict_Sess_Log->Enabled());
+    // The remote folder operations are there: their items follow the clicked node.
+    for (Menu* m :
+         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
+        EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
     // The search window is there: its ways in are on.
     EXPECT_TRUE(r->popmnufindremote->Enabled());
     EXPECT_TRUE(r->Pic_Rem_search->Enabled());

@@ -177,7 +177,8 @@ TEST_F(RemoteFolders, RenameRefusals) {
         EXPECT_EQ(MesgBox->LastShown.icon, c.icon);
     }
     EXPECT_TRUE(inStore("top.txt"));
-    EXPECT_TRUE(TransferLog().contains("Can not  rename  top.txt Reason: ")) << TransferLog().toStdString();
+    EXPECT_TRUE(TransferLog().contains("Can not  rename  top.txt Reason: "))
+        << TransferLog().toStdString();
 }
 
 TEST_F(RemoteFolders, ACommandDuringAJobEndsSilently) {
