@@ -24,7 +24,8 @@ class RemoteFolders : public RemoteOps {
         ClickNode(Ruzud->ColumnRemoteTreeView, n);
     }
     // Runs the menu item while the input box is answered with keys: the text typed over what
-    // the box offers (it stands chosen), then Enter (or the Cancel button when enter is false).
+    // the box offers (it stands chosen), then Enter (or a click on its close box when enter is
+    // false).
     void answerWithKeys(forms::Menu* item, const QString& typed, bool enter = true) {
         QString offered;
         When up([] { return FrmInputBox.IsLoaded() && FrmInputBox->IsShownModal(); },
@@ -35,7 +36,7 @@ class RemoteFolders : public RemoteOps {
                     if (enter)
                         QTest::keyClick(w, Qt::Key_Return);
                     else
-                        QTest::mouseClick(FrmInputBox->Cancel->widget(), Qt::LeftButton);
+                        QTest::mouseClick(FrmInputBox->PicClose->widget(), Qt::LeftButton);
                 },
                 "the input box");
         item->Click();
