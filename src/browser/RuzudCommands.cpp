@@ -4,6 +4,7 @@
 // buttons' handlers are in RuzudToolbar.cpp.
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
+#include "core/ArtworkReports.h"
 #include "core/ArtworkWizard.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -29,6 +30,7 @@ void addMissing(forms::ImageList* list, const artwork::KeyedImages& images) {
 void RuzudForm::CreateCommandControls() {
     addMissing(ImageList1QM, artwork::WizardImageList1());
     addMissing(ImageList4QM, artwork::WizardImageList4());
+    addMissing(ImageList4QM, artwork::ReportsImageList4());
 
     auto button = [this](forms::PictureBox*& slot, const char* name, forms::ImageList* list,
                          const char* key, const char* tip, int left, int top) {

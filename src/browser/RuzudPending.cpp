@@ -1,8 +1,8 @@
 // Commands of the main window whose windows the client does not have yet: the search window,
-// the session-log window, the feedback report, the version window and the remote folder
-// operations. Their handlers are declared members so that each window's work fills its own;
-// until then the handlers do nothing and DisableUnbuiltCommands keeps their controls disabled,
-// so that no control the user can reach stays silent. A window that arrives replaces its
+// the feedback report and the remote folder operations. Their handlers are declared members so
+// that each window's work fills its own; until then the handlers do nothing and
+// DisableUnbuiltCommands keeps their controls disabled, so that no control the user can reach
+// stays silent. A window that arrives replaces its
 // handlers here and drops its lines from DisableUnbuiltCommands.
 #include "browser/Ruzud.h"
 #include "core/modGeneral.h"
@@ -15,15 +15,8 @@ void RuzudForm::DisableUnbuiltCommands() {
     step([&] { Pic_Rem_search->setEnabled(false); });
     step([&] { popmnufindremote->setEnabled(false); });
 
-    // The session-log window: the toolbar's Session Log button and its menu item.
-    step([&] { Pict_Sess_Log->setEnabled(false); });
-    step([&] { mnuSession->setEnabled(false); });
-
     // The feedback report.
     step([&] { mnuSendReport->setEnabled(false); });
-
-    // The version window.
-    step([&] { mnuAboutKestrix->setEnabled(false); });
 
     // The remote folder operations (their items are never shown).
     step([&] { mnucreateremdir->setEnabled(false); });
@@ -40,16 +33,8 @@ void RuzudForm::popmnufindremote_Click() {
     // Opens the search window on the selected node; the search window is not there yet.
 }
 
-void RuzudForm::mnuSession_Click() {
-    // Opens the session-log window; it is not there yet.
-}
-
 void RuzudForm::mnuSendReport_Click() {
     // Opens the feedback report; it is not there yet.
-}
-
-void RuzudForm::mnuAboutKestrix_Click() {
-    // Sounds "SystemStart" and opens the version window; it is not there yet.
 }
 
 void RuzudForm::mnucreateremdir_Click() {

@@ -24,6 +24,7 @@
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 #include "remoteops/frmSearchRemote.h"
+#include "reports/SessionLogs.h"
 #include "restore/wizard.h"
 #include "signin/clsController.h"
 
@@ -50,15 +51,6 @@ void assignPicture(forms::PictureBox* box, forms::ImageList* list, const QString
     if (box->Picture().Handle() != pic.Handle()) box->setPicture(pic);
 }
 }  // namespace
-
-bool IsSessionLogFile(const QString& path) {
-    if (path.trimmed().isEmpty()) return false;
-    if (platform::EntryTypeNoFollow(path) != platform::EntryType::File) return false;
-    const QString session =
-        QFileInfo(DataFolder() + QStringLiteral("/Session")).canonicalFilePath();
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return !session.isEmpty() && !real.isEmpty() && real.startsWith(session + QLatin1Char('/'));
-}
 
 // Opens the session log that the engine named, or tells the user why it cannot be opened: the
 // user asked for it.
