@@ -606,16 +606,13 @@ void frmSessionLogForm::Form_MouseMove(int, int, float, float) {
 }
 
 void frmSessionLogForm::ResizecontrolDPI() {
-    DpiRules rules;
-    rules.skipTypes = {QStringLiteral("ImageList")};
+    if (ScreenDpi() <= 96) return;
     // The paging buttons keep their size and are placed beside the caption afterwards.
-    const double factor = ScreenDpi();
-    if (factor <= 96) return;
     const int backLeft = lblBack->Left(), nextLeft = lblNext->Left();
     const int backTop = lblBack->Top(), nextTop = lblNext->Top();
     const int backW = lblBack->Width(), backH = lblBack->Height();
     const int nextW = lblNext->Width(), nextH = lblNext->Height();
-    ::ResizecontrolDPI(this, rules);
+    ::ResizecontrolDPI(this);
     step([&] { lblBack->Move(backLeft, backTop, backW, backH); });
     step([&] { lblNext->Move(nextLeft, nextTop, nextW, nextH); });
     step([&] { chkSelectAll->setLeft(imgTitleinfo->Left()); });

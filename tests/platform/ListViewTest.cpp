@@ -125,6 +125,24 @@ TEST_F(ListView, ManyRowsPrunedFromTheEndKeepTheirPositions) {
     EXPECT_EQ(lv->ItemByKey("99998"), nullptr);
 }
 
+TEST_F(ListView, SpaceTogglesTheCurrentRowWhicheverCellWasClicked) {
+    F->Show();
+    UniListView* lv = F->lv;
+    ListItem* a = lv->AddItem("a", "a");
+    a->setSubItems(1, "12");
+    int events = 0;
+    lv->onItemCheck = [&](ListItem*) { ++events; };
+    for (int column : {1, 0}) {
+        const QModelIndex i = lv->view()->model()->index(0, column);
+        QTest::mouseClick(lv->view()->viewport(), Qt::LeftButton, {},
+                          lv->view()->visualRect(i).center());
+        const bool before = a->Checked();
+        QTest::keyClick(lv->view(), Qt::Key_Space);
+        EXPECT_NE(a->Checked(), before) << column;
+    }
+    EXPECT_EQ(events, 2);
+}
+
 TEST_F(ListView, UserChecksRaiseBeforeAndAfterEventsCodeRaisesNone) {
     F->Show();
     UniListView* lv = F->lv;

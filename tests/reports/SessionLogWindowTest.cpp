@@ -61,9 +61,10 @@ struct Window {
         for (int i = 1; i <= list->Count(); ++i) out << list->Item(i)->Tag;
         return out;
     }
+    // The row's cell in the "Start Time" column, where a user clicks a row.
     QRect rowRect(int row) const {
         QTreeView* v = list->view();
-        const QModelIndex i = v->model()->index(row - 1, 0);
+        const QModelIndex i = v->model()->index(row - 1, 1);
         v->scrollTo(i);
         return v->visualRect(i);
     }

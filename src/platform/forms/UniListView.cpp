@@ -1,6 +1,7 @@
 #include "platform/forms/UniListView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -134,6 +135,19 @@ class UniListView::View : public QTreeView {
             handler(VbButton(e->button()), VbShift(e->modifiers()),
                     PxToTwipsX(e->position().toPoint().x()),
                     PxToTwipsY(e->position().toPoint().y()));
+    }
+    // Space toggles the current row's box whichever of the row's cells was clicked last (the
+    // box stands in the first column only).
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && list_->checkboxes_) {
+            const QModelIndex at = currentIndex();
+            if (at.isValid()) {
+                list_->UserToggleCheck(list_->model_->item(at));
+                e->accept();
+                return;
+            }
+        }
+        QTreeView::keyPressEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         QPointer<View> alive(this);
