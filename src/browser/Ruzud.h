@@ -122,7 +122,6 @@ class RuzudForm : public forms::Form {
     void mnuSendReport_Click();
     void mnuAboutKestrix_Click();
     void mnuSession_Click();
-    void popmnufindremote_Click();
     void mnucreateremdir_Click();
     void popmnucreateremdir_Click();
     void mnuRemaneRemote_Click();
@@ -294,8 +293,13 @@ class RuzudForm : public forms::Form {
     void txtSearchText_KeyUp(int& KeyCode, int Shift);
     void txtSearchText_MouseDown(int Button, int Shift, float X, float Y);
     void txtSearchText_LostFocus();
-    // Opens the search window on the box's key or the tree's selection (RuzudPending.cpp).
+    // ---- Search launch (RuzudSearchLaunch.cpp) ----
+    // Opens the search window: with a key typed in the search box it searches the whole
+    // backup at once; otherwise it opens on the selected folder. Nothing while a job runs or
+    // no session is connected.
     void LaunchSearch();
+    // The tree's pop-up Search: the search window on the selected item, without a key.
+    void popmnufindremote_Click();
 
   protected:
     void CreateControls() override;

@@ -4,6 +4,7 @@
 // buttons' handlers are in RuzudToolbar.cpp.
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
+#include "core/ArtworkRemoteOps.h"
 #include "core/ArtworkReports.h"
 #include "core/ArtworkWizard.h"
 #include "core/Globals.h"
@@ -30,6 +31,8 @@ void addMissing(forms::ImageList* list, const artwork::KeyedImages& images) {
 void RuzudForm::CreateCommandControls() {
     addMissing(ImageList1QM, artwork::WizardImageList1());
     addMissing(ImageList4QM, artwork::WizardImageList4());
+    addMissing(ImageList1QM, artwork::RemoteOpsImageList1());
+    addMissing(ImageList4QM, artwork::RemoteOpsImageList4());
     addMissing(ImageList4QM, artwork::ReportsImageList4());
 
     auto button = [this](forms::PictureBox*& slot, const char* name, forms::ImageList* list,
@@ -111,6 +114,9 @@ void RuzudForm::DeleteRemotecontents() {
         for (const QString& entry : colRestoreItemSet)
             list += GetRemotePath(entry.mid(2), false) + QStringLiteral("\r\n");
         Deleteremotefrm->LstSyncData->setText(list);
+        // A fresh request: cleared here, before the window shows, so that a cancel made while
+        // it is up is never lost.
+        bDeleteCancel = false;
         Deleteremotefrm->Show(forms::vbModal);
     } catch (const std::exception& e) {
         MesgBox->MessageBox(QStringLiteral("Failed to delete the remote items. \r\nReason: ") +

@@ -96,6 +96,14 @@ class TransferClass {
     QString Trf_getRemoteSelectedParent();
     QString Trf_getRemoteSelectedItemName();
     bool Trf_CheckRemoteSelection();
+
+    // ---- Multiple remote delete (remoteops/TransferMultipleDelete.cpp) ----
+    // Deletes every entry of the delete set (colRestoreItemSet) through the engine while the
+    // delete window shows the item in progress; then closes that window, lists the remote
+    // tree again and empties the set. With bDeleteCancel already set it only closes the window.
+    void Trf_DoMultipledelete(bool bSyncData = false);
+    // Lists the delete set's paths in the delete window (deletes nothing).
+    void Trf_DeleteMultipleRemoteItems();
 };
 
 extern Global<TransferClass> Transfer;

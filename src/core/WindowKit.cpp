@@ -130,6 +130,15 @@ void ShowHelpFile(forms::Form* frm, const QString& topic) {
 }
 
 bool FitsWidth(const QString& text, int width) {
+    // The progress window's measuring label when that window is up; otherwise a label of the
+    // same font, so that measuring never loads a window (a window loaded behind the user's back
+    // would show up, and the delete window's load would be a second one).
+    if (!frmProgressDisplay.IsLoaded()) {
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPointSizeF(8.25);
+        return double(QFontMetrics(f).horizontalAdvance(text) * forms::Screen::TwipsPerPixelX()) <=
+               double(width);
+    }
     forms::UniLabel* measure = frmProgressDisplay->lblTempDummy;
     measure->setCaption(text);
     const bool fits = double(measure->Width()) <= double(width);
@@ -139,13 +148,15 @@ bool FitsWidth(const QString& text, int width) {
 
 QString WrapPathToWidth(const QString& path, int width) {
     try {
-        frmProgressDisplay->lblTempDummy->setFontSize(
-            frmProgressDisplay->txtRsyncFileName1->FontSize());
+        if (frmProgressDisplay.IsLoaded())
+            frmProgressDisplay->lblTempDummy->setFontSize(
+                frmProgressDisplay->txtRsyncFileName1->FontSize());
     } catch (...) {
     }
     try {
-        Deleteremotefrm->Delfilepathtxt->setFontSize(
-            frmProgressDisplay->txtRsyncFileName1->FontSize());
+        if (Deleteremotefrm.IsLoaded() && frmProgressDisplay.IsLoaded())
+            Deleteremotefrm->Delfilepathtxt->setFontSize(
+                frmProgressDisplay->txtRsyncFileName1->FontSize());
     } catch (...) {
     }
     // Positions are 1-based, as the text functions count them.
@@ -208,12 +219,44 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
     return factor;
 }
 
+void SetUpButtonCaption(forms::Label* caption, const QString& text) {
+    caption->Move(60, 45, 990, 255);
+    caption->setFontName(QStringLiteral("Arial"));
+    caption->setFontSize(9);
+    caption->setFontBold(true);
+    caption->setAlignment(2);
+    caption->setCaption(text);
+}
+
 bool MouseOverControl(const forms::Control* c, float X, float Y) {
     return c && X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
 }
 
 void CaptionDrag(forms::Form* frm, int Button) {
     if (Button == 1 && frm) frm->DragWindow();
+}
+
+void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,
+                        int width, unsigned backColor) {
+    face->Move(face->Left(), face->Top(), width, 345);
+    face->setBackColor(backColor);
+    face->setMousePointer(forms::vbCustom);
+    caption->Move(60, 45, width - 105, 255);
+    caption->setFontName(QStringLiteral("Arial"));
+    caption->setFontSize(9);
+    caption->setFontBold(true);
+    caption->setAlignment(2);
+    caption->setCaption(text);
+}
+
+bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight) {
+    if (frm->Width() >= minWidth && frm->Height() >= minHeight) return false;
+    try {
+        if (frm->Width() < minWidth) frm->setWidth(minWidth);
+        if (frm->Height() < minHeight) frm->setHeight(minHeight);
+    } catch (...) {
+    }
+    return true;
 }
 
 bool IsAltLetter(int KeyCode, int Shift, char letter) {

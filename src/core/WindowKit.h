@@ -76,9 +76,19 @@ void CaptionDrag(forms::Form* frm, int Button);
 // with its hover note and the hand pointer.
 void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, int height,
                       const QString& toolTip);
+// The caption label of a picture button (a face of 1095 x 345 twips): placed on the face, bold
+// Arial 9, centred, showing text.
+void SetUpButtonCaption(forms::Label* caption, const QString& text);
 // Gives a picture box a list image unless it already shows it (same picture handle); true when
 // it was assigned. Comparing first keeps a button from flickering on every mouse move.
 bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key);
+// The look of a picture button and its caption label: the button's size and background, the
+// caption's place inside it, font (Arial 9 bold), centring and text.
+void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,
+                        int width, unsigned backColor);
+// Grows the window to its minimum size in each direction that is smaller; true when it did
+// (the size change lays the window out again).
+bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight);
 // Alt-key commands: true when the shift state is exactly Alt and the key is the letter's own
 // key (its capital's character code).
 bool IsAltLetter(int KeyCode, int Shift, char letter);

@@ -31,6 +31,9 @@ void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not al
 // Appends 8-bit text (Windows-1252) and CR LF.
 void AppendAnsiLine(const QString& path, const QString& line);
 
+// The text as UTF-16LE bytes, without a byte-order mark.
+QByteArray ToUtf16LE(const QString& text);
+
 // Windows-1252 conversions (the system's ANSI code page).
 QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const QByteArray& bytes);

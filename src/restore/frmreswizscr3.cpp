@@ -88,12 +88,7 @@ void frmreswizscr3Form::makeButton(forms::PictureBox*& face, forms::Label*& capt
     face->setMousePointer(forms::vbCustom);
     face->setToolTipText(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char('<')).trimmed());
     Make(caption, QStringLiteral("lbl_") + name, face->container());
-    caption->Move(60, 45, 990, 255);
-    caption->setFontName(QStringLiteral("Arial"));
-    caption->setFontSize(9);
-    caption->setFontBold(true);
-    caption->setAlignment(2);
-    caption->setCaption(text);
+    SetUpButtonCaption(caption, text);
     caption->setToolTipText(face->ToolTipText());
     caption->onMouseMove = [this, index](int, int, float, float) { paintButtons(index); };
     // The caption passes its release on to its button; the button acts unless the right

@@ -163,13 +163,7 @@ void LoginForm::CreateControls() {
         face->widget()->setFocusPolicy(Qt::TabFocus);
         forms::Label* caption = Make(
             *b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
-        caption->Move(60, 45, 990, 255);
-        caption->setFontName(QStringLiteral("Arial"));
-        caption->setFontSize(9);
-        caption->setFontBold(true);
-        caption->setAlignment(2);
-        caption->setBackStyle(0);
-        caption->setCaption(QString::fromLatin1(b.text));
+        SetUpButtonCaption(caption, QString::fromLatin1(b.text));
         caption->setToolTipText(QString::fromLatin1(b.tip));
         caption->onMouseMove = [this, face](int, int, float, float) { lbl_MouseMove(face); };
     }

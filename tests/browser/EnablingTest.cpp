@@ -70,8 +70,8 @@ std::vector<Look> looks() {
         {"mnuwizards", mn(&RuzudForm::mnuwizards), 1, 0},
         {"mnuBackupRestore", mn(&RuzudForm::mnuBackupRestore), 1, 0},
         {"mnuTools", mn(&RuzudForm::mnuTools), 1, 0},
-        {"mnuSendReport", mn(&RuzudForm::mnuSendReport), -1, 0},
-        {"Pic_Rem_search", mp(&RuzudForm::Pic_Rem_search), -1, 0},
+        {"mnuSendReport", mn(&RuzudForm::mnuSendReport), 1, 0},
+        {"Pic_Rem_search", mp(&RuzudForm::Pic_Rem_search), 1, 0},
         {"mnuConnect", mn(&RuzudForm::mnuConnect), -1, 1},
         {"mnuDisconnect", mn(&RuzudForm::mnuDisconnect), -1, 0},
     };

@@ -49,11 +49,11 @@ const Row kTree[] = {
     {M(popmnuviewremote), "&Directory Info..", &RuzudForm::popmnuremote, false, true},
     {M(popmnuViewremdirinfo), "&View", &RuzudForm::popmnuviewremote, true, false},
     {M(popmnuvhideremdirinfo), "&Hide", &RuzudForm::popmnuviewremote, true, false},
-    {M(popmnufindremote), "&Search", &RuzudForm::popmnuremote, true, false},
+    {M(popmnufindremote), "&Search", &RuzudForm::popmnuremote, true, true},
     {M(popmnurefremote), "&Refresh..", &RuzudForm::popmnuremote, true, true},
     {M(mnuHelp), "&Help", nullptr, false, true},
     {M(mnuLocal1), "Help Topics", &RuzudForm::mnuHelp, true, true},
-    {M(mnuSendReport), "Send Error Report", &RuzudForm::mnuHelp, true, false},
+    {M(mnuSendReport), "Send Error Report", &RuzudForm::mnuHelp, true, true},
     {M(mnudemo), "Quick Demo", &RuzudForm::mnuHelp, false, true},
     {M(mnuWebsite), "Website", &RuzudForm::mnuHelp, false, true},
     {M(mnudash6), "-", &RuzudForm::mnuHelp, true, true},
@@ -280,12 +280,12 @@ TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
 TEST_F(Menus, CommandsWhoseWindowsAreNotThereYetStayOff) {
     // After the signed-in look and after a click in the tree, as before.
     r->ColumnRemoteTreeView_NodeClick(node("Docs"));
-    for (Menu* m : {r->mnuSendReport, r->popmnufindremote, r->mnucreateremdir,
-                    r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
+    for (Menu* m :
+         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
         EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
-    EXPECT_FALSE(r->Pic_Rem_search->Enabled());
-    // The session-log and version windows are there: their commands stay on.
-    EXPECT_TRUE(r->mnuSession->Enabled());
-    EXPECT_TRUE(r->mnuAboutKestrix->Enabled());
+    // The search, session-log, version and feedback windows are there: their ways in are on.
+    for (Menu* m : {r->popmnufindremote, r->mnuSession, r->mnuAboutKestrix, r->mnuSendReport})
+        EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
+    EXPECT_TRUE(r->Pic_Rem_search->Enabled());
     EXPECT_TRUE(r->Pict_Sess_Log->Enabled());
 }

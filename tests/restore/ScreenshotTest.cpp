@@ -18,19 +18,8 @@ QString shotsDir() {
     return qEnvironmentVariable("ORVANE_SHOTS_DIR");
 }
 
-// The window as drawn, with what lies outside its rounded region left transparent.
-QImage grabShaped(QWidget* w) {
-    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRegion mask = w->mask();
-    if (!mask.isEmpty())
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, 0);
-    return img;
-}
-
 void save(QWidget* w, const QString& file) {
-    const QImage img = grabShaped(w);
+    const QImage img = GrabShaped(w);
     EXPECT_TRUE(img.save(QDir(shotsDir()).filePath(file))) << file.toStdString();
     const QColor band = img.pixelColor(img.width() / 2, 10);
     EXPECT_GT(band.blue(), band.red() + 60) << file.toStdString();  // the title band is blue

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -90,3 +93,13 @@ QStringList TypingSamples() {
 }
 
 }  // namespace testing_support
+
+QImage testing_support::GrabShaped(QWidget* w) {
+    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRegion mask = w->mask();
+    if (!mask.isEmpty())
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, 0);
+    return img;
+}

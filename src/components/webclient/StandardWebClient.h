@@ -3,6 +3,11 @@
 // client installs (the local store); any other host is reached over HTTPS with certificates
 // verified. A host given with an explicit "http://" (only ever from the service settings, for
 // loopback tests) is reached in plain HTTP.
+//
+// Mail goes by SMTP to the configured server: STARTTLS is required and the certificate
+// verified, except to a loopback server, where TLS is used only when the server offers it.
+// A header field (recipient, subject, sender) holding CR, LF or NUL is refused. Every send
+// raises exactly one of SendFailed and SendSuccesful before it returns.
 #include <QString>
 #include <functional>
 
@@ -20,6 +25,9 @@ struct WebClientSettings {
     QString proxy;
     QString proxyUser;
     QString proxyPassword;
+    // The outgoing mail server ("host", "host:port", "smtp://host:port" or
+    // "smtps://host:port").
+    QString smtpServer;
 };
 
 class StandardWebClient : public IWebClient {

@@ -254,7 +254,9 @@ void Form::Show(int modal, Form* owner) {
     }
     placeAtStartUp();
     if (modal) {
-        if (!modalLoops_.empty()) return;  // already waiting in a modal show
+        // Already waiting in a modal show. A window that was hidden meanwhile has had its wait
+        // told to end; showing it modally again waits anew.
+        if (!modalLoops_.empty() && window_->isVisible()) return;
         window_->setWindowModality(Qt::ApplicationModal);
         window_->show();
         window_->raise();

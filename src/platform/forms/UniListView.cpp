@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/VbError.h"
+#include "platform/forms/ItemViewLook.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 
@@ -351,14 +352,7 @@ void UniListView::setCheckboxes(bool c) {
 }
 
 void UniListView::setHideSelection(bool h) {
-    QPalette pal = view_->palette();
-    const QColor active = pal.color(QPalette::Active, QPalette::Highlight);
-    const QColor activeText = pal.color(QPalette::Active, QPalette::HighlightedText);
-    pal.setColor(QPalette::Inactive, QPalette::Highlight,
-                 h ? pal.color(QPalette::Active, QPalette::Base) : active);
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 h ? pal.color(QPalette::Active, QPalette::Text) : activeText);
-    view_->setPalette(pal);
+    SetHideSelectionLook(view_, h);
 }
 
 void UniListView::setFontName(const QString& family) {
