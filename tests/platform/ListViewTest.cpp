@@ -236,3 +236,18 @@ TEST_F(ListView, HeaderClicksDoubleClicksAndMouseUpAreReported) {
     EXPECT_EQ(lv->SelectedItem(), a);
     EXPECT_EQ(lv->HitTest(forms::PxToTwipsX(onA.x()), forms::PxToTwipsY(onA.y())), a);
 }
+
+TEST_F(ListView, RowsWithAndWithoutAnIconAreAsHighAsTheIcon) {
+    UniListView* lv = F->lv;
+    F->Show();
+    QPixmap tall(16, 16);
+    tall.fill(Qt::red);
+    lv->setImages({QIcon(tall)});
+    // The first row, which the list measures its rows by, has no icon.
+    ListItem* plain = lv->AddItem("", "plain");
+    ListItem* withIcon = lv->AddItem("", "icon");
+    withIcon->setSmallIcon(0);
+    const QRect a = rowRect(plain), b = rowRect(withIcon);
+    EXPECT_GE(b.height(), 16);
+    EXPECT_EQ(a.height(), b.height());
+}

@@ -148,6 +148,25 @@ TEST(SessionLogWindow, PagesOfFiftyWithNextAndBack) {
     }
 }
 
+TEST(SessionLogWindow, TenThousandLogsPageToTheOldestAndBack) {
+    const QStringList names = writeLogs(10000);
+    Window x;
+    EXPECT_EQ(x.w->lblDispItems->Caption(), "1 to 50 of 10000");
+    int clicks = 0;
+    while (x.usable(x.w->lblNext) && clicks < 250) {
+        x.clickPicture(x.w->lblNext);
+        ++clicks;
+    }
+    EXPECT_EQ(clicks, 199);
+    EXPECT_EQ(x.w->lblDispItems->Caption(), "9951 to 10000 of 10000");
+    EXPECT_EQ(x.rows(), names.mid(9950));
+    x.clickPicture(x.w->lblBack);
+    EXPECT_EQ(x.w->lblDispItems->Caption(), "9901 to 9950 of 10000");
+    EXPECT_EQ(x.rows(), names.mid(9900, 50));
+    EXPECT_TRUE(x.usable(x.w->lblNext));
+    EXPECT_TRUE(x.usable(x.w->lblBack));
+}
+
 TEST(SessionLogWindow, RowsShowTheirLogAndAnEmptyFolderShowsNothingUsable) {
     {
         Window empty;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <algorithm>
 
 #include "platform/VbError.h"
@@ -55,6 +56,9 @@ class ListModel : public QAbstractItemModel {
                 if (i.column() != 0) return {};
                 if (it->smallIcon_ >= 0 && it->smallIcon_ < list_->images_.size())
                     return list_->images_[it->smallIcon_];
+                // A row without an icon keeps the icon's room, so that every row is as high as
+                // one with an icon and the texts stand in one line.
+                if (!list_->images_.isEmpty()) return list_->noImage_;
                 return {};
             case Qt::CheckStateRole:
                 if (i.column() != 0 || !list_->checkboxes_) return {};
@@ -343,6 +347,13 @@ QModelIndex UniListView::indexOf(const ListItem* item, int column) const {
 
 void UniListView::setImages(const QList<QIcon>& images) {
     images_ = images;
+    noImage_ = QIcon();
+    if (!images.isEmpty()) {
+        const QList<QSize> sizes = images.first().availableSizes();
+        QPixmap blank(sizes.isEmpty() ? QSize(16, 16) : sizes.first());
+        blank.fill(Qt::transparent);
+        noImage_ = QIcon(blank);
+    }
     view_->viewport()->update();
 }
 
