@@ -9,6 +9,7 @@
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
+#include "core/WindowKit.h"
 #include "reports/AboutKXWIN.h"
 #include "reports/SessionLogs.h"
 #include "reports/frmSessionLog.h"
@@ -58,5 +59,7 @@ TEST(ScreenshotReports, SessionLogWindowAndVersionWindow) {
     a->Show();
     save(a, "version_window.png");
     QTest::mouseMove(a->lbl_lblcopy->widget(), QPoint(5, 5));
+    // The pointer's move reaches the window through the display: wait until the button lights.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->lbl_lblcopy->ForeColor() == kCaptionWhite; }));
     save(a, "version_window_ok_hover.png");
 }
