@@ -64,17 +64,10 @@ void frmSessionLogForm::makeButton(forms::PictureBox*& face, forms::Label*& capt
                                    const QString& name, const QString& text, int left, int width,
                                    int index) {
     Make(face, name);
-    face->Move(left, kButtonsTop, width, 345);
-    face->setBackColor(kWindowBack);
-    face->setMousePointer(forms::vbCustom);
-    face->setToolTipText(QString(text).remove(QLatin1Char('&')));
+    face->Move(left, kButtonsTop);
     Make(caption, QStringLiteral("lbl_") + name, face->container());
-    caption->Move(60, 45, width - 105, 255);
-    caption->setFontName(QStringLiteral("Arial"));
-    caption->setFontSize(9);
-    caption->setFontBold(true);
-    caption->setAlignment(2);
-    caption->setCaption(text);
+    SetUpPictureButton(face, caption, text, width, kWindowBack);
+    face->setToolTipText(QString(text).remove(QLatin1Char('&')));
     caption->setToolTipText(face->ToolTipText());
     caption->onMouseMove = [this, index](int, int, float, float) { paintButtons(index); };
     // The caption passes its release on to its button. A release with the right button, or
@@ -111,24 +104,11 @@ void frmSessionLogForm::CreateControls() {
     for (const auto& [key, pixmap] : artwork::SessionLogIcons()) ImageListIcons->Add(key, pixmap);
 
     Make(lblCapbar, QStringLiteral("lblCapbar"));
-    lblCapbar->Move(0, 0, 9200, 480);
-    lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
-
     Make(lblTitle, QStringLiteral("lblTitle"));
-    lblTitle->Move(150, 90, 5000, 300);
-    lblTitle->setFontName(QStringLiteral("Arial"));
-    lblTitle->setFontSize(9.75);
-    lblTitle->setFontBold(true);
-    lblTitle->setCaption(QStringLiteral("Session Log"));
-    lblTitle->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
-
     Make(PicHelp, QStringLiteral("PicHelp"));
-    SetUpTitleButton(PicHelp, 9300, 90, 375, 240, QStringLiteral("Help"));
-    PicHelp->setVisible(false);
-    PicHelp->onClick = [this] { PicHelp_Click(); };
     Make(PicClose, QStringLiteral("PicClose"));
-    SetUpTitleButton(PicClose, 9705, 90, 375, 240, QStringLiteral("Close"));
-    PicClose->setVisible(false);
+    SetUpWideTitleBand(this, lblCapbar, lblTitle, QStringLiteral("Session Log"), PicHelp, PicClose);
+    PicHelp->onClick = [this] { PicHelp_Click(); };
     PicClose->onClick = [this] { PicClose_Click(); };
 
     Make(imgTitleinfo, QStringLiteral("imgTitleinfo"));

@@ -111,25 +111,12 @@ void frmreswizscr3Form::CreateControls() {
     setBackColor(kWindowBack);
 
     Make(lblCapbar, QStringLiteral("lblCapbar"));
-    lblCapbar->Move(0, 0, 9200, 480);
-    lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
-
     Make(lblTitle, QStringLiteral("lblTitle"));
-    lblTitle->Move(150, 90, 5000, 300);
-    lblTitle->setFontName(QStringLiteral("Arial"));
-    lblTitle->setFontSize(9.75);
-    lblTitle->setFontBold(true);
-    lblTitle->setCaption(QStringLiteral("Where to Restore?"));
-    lblTitle->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
-
     Make(PicHelp, QStringLiteral("PicHelp"));
-    SetUpTitleButton(PicHelp, 9300, 90, 375, 240, QStringLiteral("Help"));
-    PicHelp->setVisible(false);
-    PicHelp->onClick = [this] { PicHelp_Click(); };
-
     Make(PicClose, QStringLiteral("PicClose"));
-    SetUpTitleButton(PicClose, 9705, 90, 375, 240, QStringLiteral("Close"));
-    PicClose->setVisible(false);
+    SetUpWideTitleBand(this, lblCapbar, lblTitle, QStringLiteral("Where to Restore?"), PicHelp,
+                       PicClose);
+    PicHelp->onClick = [this] { PicHelp_Click(); };
     PicClose->onClick = [this] { PicClose_Click(); };
 
     Make(picTitleinfo, QStringLiteral("picTitleinfo"));
