@@ -117,13 +117,10 @@ class RuzudForm : public forms::Form {
     void mnuChangeTimeZone_Click();
     void mnudemo_Click();
     void mnuWebsite_Click();
-    // Handlers of windows the client does not have yet (RuzudPending.cpp); their controls
-    // stay disabled until the windows exist.
+    // The feedback, version and session-log windows' items (with those windows).
     void mnuSendReport_Click();
     void mnuAboutKestrix_Click();
     void mnuSession_Click();
-    // Disables the controls whose windows are not there yet.
-    void DisableUnbuiltCommands();
     // ---- end of menus ----
 
     // Remote pane.

@@ -14,6 +14,7 @@
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
+#include "reports/frmSessionLog.h"
 #include "restore/wizard.h"
 
 using vb::step;
@@ -24,6 +25,16 @@ void RuzudForm::ShowQuotaInfoMessage() {
 
 void RuzudForm::StartRestore() {
     step([&] { Trf_ImgRestoreClick(); });
+}
+
+void RuzudForm::ShowScheduleLog() {
+    // The scheduler-log view of the session-log window; it lists no session log.
+    step([&] {
+        bSessionLogMode2 = true;
+        bSessionLogMode1 = false;
+        bSessionLogMode3 = false;
+    });
+    step([&] { frmSessionLog->Show(forms::vbModal, this); });
 }
 
 void RuzudForm::OpenScheduleWizard() {

@@ -145,6 +145,14 @@ class TreeViewControlClass {
     void RefreshChildChecks(forms::TreeViewNode* nodx, forms::TreeView* Tree);
     void ClearLocalEnum();
 
+    // ---- The session-log window's rows (the window's list "LstSessionLogView") ----
+    // Opens the log of the list's selected row with the desktop's program when View is true
+    // and the log is there (a missing log is passed over).
+    void GetSessionFileSelected_View(forms::Form* refform, bool View);
+    // When the row at nIndex (from 1) is checked: removes the row and deletes its log when the
+    // log is there (a read-only log is not deleted).
+    void GetSessionFileSelected_Delete(forms::Form* refform, bool View, int nIndex);
+
   private:
     StringCollection colLocalEnum1;
     StringCollection colLocalEnum2;

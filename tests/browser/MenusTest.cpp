@@ -57,7 +57,7 @@ const Row kTree[] = {
     {M(mnudemo), "Quick Demo", &RuzudForm::mnuHelp, false, true},
     {M(mnuWebsite), "Website", &RuzudForm::mnuHelp, false, true},
     {M(mnudash6), "-", &RuzudForm::mnuHelp, true, true},
-    {M(mnuAboutKestrix), "About Kestrix for Windows ...", &RuzudForm::mnuHelp, true, false},
+    {M(mnuAboutKestrix), "About Kestrix for Windows ...", &RuzudForm::mnuHelp, true, true},
     {M(mnuFile), "&File", nullptr, false, true},
     {M(mnuConnect), "Connect", &RuzudForm::mnuFile, true, true},
     {M(mnuDisconnect), "Disconnect", &RuzudForm::mnuFile, true, true},
@@ -95,7 +95,7 @@ const Row kTree[] = {
     {M(mnuexitsetting), "Ask on Exit", &RuzudForm::mnuoptions, false, true},
     {M(mnuTimeStamp), "&Time Zone", nullptr, false, true},
     {M(mnuLogs), "&Log", nullptr, false, true},
-    {M(mnuSession), "Session log", &RuzudForm::mnuLogs, true, false},
+    {M(mnuSession), "Session log", &RuzudForm::mnuLogs, true, true},
     {M(mnuSummary), "Interactive log", &RuzudForm::mnuLogs, true, true},
     {M(mnuViewtr), "View", &RuzudForm::mnuSummary, true, true},
     {M(mnuCleartr), "Clear", &RuzudForm::mnuSummary, true, true},
@@ -277,17 +277,15 @@ TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
 }
 
-TEST_F(Menus, CommandsWhoseWindowsAreNotThereYetStayOff) {
+TEST_F(Menus, EveryCommandIsOnAfterAClickInTheTree) {
     // After the signed-in look and after a click in the tree, as before.
     r->ColumnRemoteTreeView_NodeClick(node("Docs"));
-    for (Menu* m : {r->mnuAboutKestrix, r->mnuSession})
-        EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
-    EXPECT_FALSE(r->Pict_Sess_Log->Enabled());
-    // The remote folder operations are there: their items follow the clicked node.
+    // Every command's work is there: the remote folder items follow the clicked node, and the
+    // ways into the search, session-log, version and feedback windows are on.
     for (Menu* m :
-         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
+         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote,
+          r->popmnufindremote, r->mnuSession, r->mnuAboutKestrix, r->mnuSendReport})
         EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
-    // The search window is there: its ways in are on.
-    EXPECT_TRUE(r->popmnufindremote->Enabled());
     EXPECT_TRUE(r->Pic_Rem_search->Enabled());
+    EXPECT_TRUE(r->Pict_Sess_Log->Enabled());
 }

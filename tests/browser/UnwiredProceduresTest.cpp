@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "../support/TestSupport.h"
@@ -12,6 +14,8 @@
 #include "core/MesgBox.h"
 #include "core/Messages.h"
 #include "platform/TextFile.h"
+#include "reports/SessionLogs.h"
+#include "reports/frmSessionLog.h"
 #include "restore/frmreswizscr3.h"
 
 TEST(UnwiredProcedures, DragAndDropSwitchTurnsTheSevenControls) {
@@ -85,4 +89,25 @@ TEST(UnwiredProcedures, PairSortMovesBothTexts) {
             for (const Pair& p : s) EXPECT_EQ(p.Second, "v" + p.First);
         }
     }
+}
+
+TEST(UnwiredProcedures, ScheduleLogViewListsNoSessionLog) {
+    QDir().mkpath(SessionFolder());
+    testing_support::WriteFile(SessionFolder() + "/Restore 03-05-2024  10-20-30.txt", "log");
+    bSessionLogMode1 = bSessionLogMode3 = true;
+    int rows = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        frmSessionLogForm* w = frmSessionLog.instance();
+        if (!w || !w->IsShownModal()) return;
+        poll.stop();
+        rows = w->LstSessionLogView->Count();
+        QTest::keyClick(w->window(), Qt::Key_Return);
+    });
+    poll.start();
+    Ruzud->ShowScheduleLog();
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(bSessionLogMode2);
+    EXPECT_FALSE(bSessionLogMode1 || bSessionLogMode3);
 }
