@@ -33,14 +33,7 @@ QStringList childTexts(forms::TreeViewNode* n) {
     return out;
 }
 
-int vbErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using testing_support::VbErrorNumberOf;
 }  // namespace
 
 TEST(PlainTreeView, AddsRelativeToNodesAndSortsWhileAsked) {
@@ -66,10 +59,10 @@ TEST(PlainTreeView, AddsRelativeToNodesAndSortsWhileAsked) {
     EXPECT_EQ(t->Item("k4")->Index(), 5);
     EXPECT_EQ(t->Item(5)->Key(), "k4");
     EXPECT_EQ(t->Item("k4")->Parent(), root);
-    EXPECT_EQ(vbErrorOf([&] { t->Add("r", forms::tvwChild, "k1", "again"); }), 35602);
-    EXPECT_EQ(vbErrorOf([&] { t->Add("nope", forms::tvwChild, "k9", "x"); }), 35601);
-    EXPECT_EQ(vbErrorOf([&] { t->Item(99); }), 35600);
-    EXPECT_EQ(vbErrorOf([&] { t->Add("r", 7, "k9", "x"); }), 5);
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Add("r", forms::tvwChild, "k1", "again"); }), 35602);
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Add("nope", forms::tvwChild, "k9", "x"); }), 35601);
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Item(99); }), 35600);
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Add("r", 7, "k9", "x"); }), 5);
     t->Clear();
     EXPECT_EQ(t->Count(), 0);
     P.Unload();
