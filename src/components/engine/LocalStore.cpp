@@ -1,17 +1,21 @@
 #include "components/engine/LocalStore.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "components/engine/RemotePath.h"
@@ -27,12 +31,57 @@ constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 const QString kHashScheme = QStringLiteral("pbkdf2-sha256");
 
+std::atomic<qint64> derivations{0};
+
+// PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes; empty when it cannot be computed.
 QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations) {
+    ++derivations;
     QByteArray pw = password.toUtf8();
-    QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pw, salt,
-                                                        iterations, kKeyBytes);
-    pw.fill('\0');
+    QByteArray key(kKeyBytes, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
+                                     int(salt.size()), iterations, EVP_sha256(), kKeyBytes,
+                                     reinterpret_cast<unsigned char*>(key.data()));
+    OPENSSL_cleanse(pw.data(), size_t(pw.size()));
+    if (ok != 1) return {};
     return key;
+}
+
+// Passwords verified in this process, so that the steps of one sign-in (the account lookup and
+// the engine instances) check a password once. Kept in memory only, and never the password:
+// the stored hash it matched and a digest of it keyed with a secret drawn once per process.
+struct VerifiedPassword {
+    QString storedHash;
+    QByteArray digest;
+};
+constexpr size_t kMaxVerified = 8;
+
+std::mutex& verifiedLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<VerifiedPassword>& verified() {
+    static std::vector<VerifiedPassword> v;
+    return v;
+}
+
+QByteArray passwordDigest(const QString& password) {
+    static const QByteArray secret = [] {
+        QByteArray k(32, '\0');
+        QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(k.data()),
+                                             reinterpret_cast<quint32*>(k.data() + k.size()));
+        return k;
+    }();
+    QByteArray pw = password.toUtf8();
+    QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int len = 0;
+    const bool ok = HMAC(EVP_sha256(), secret.constData(), int(secret.size()),
+                         reinterpret_cast<const unsigned char*>(pw.constData()), size_t(pw.size()),
+                         reinterpret_cast<unsigned char*>(digest.data()), &len) != nullptr;
+    OPENSSL_cleanse(pw.data(), size_t(pw.size()));
+    if (!ok) return {};
+    digest.resize(int(len));
+    return digest;
 }
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
@@ -165,7 +214,30 @@ bool LocalStore::VerifyPassword(const QString& password, const QString& storedHa
     QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     if (salt.isEmpty() || expected.size() != kKeyBytes) return false;
-    return constantTimeEqual(deriveKey(password, salt, iterations), expected);
+    // A password that matched this very hash a moment ago matches it again.
+    const QByteArray digest = passwordDigest(password);
+    if (!digest.isEmpty()) {
+        std::lock_guard<std::mutex> hold(verifiedLock());
+        for (const VerifiedPassword& v : verified())
+            if (v.storedHash == storedHash && constantTimeEqual(v.digest, digest)) return true;
+    }
+    if (!constantTimeEqual(deriveKey(password, salt, iterations), expected)) return false;
+    if (!digest.isEmpty()) {
+        std::lock_guard<std::mutex> hold(verifiedLock());
+        std::vector<VerifiedPassword>& v = verified();
+        if (v.size() >= kMaxVerified) v.erase(v.begin());
+        v.push_back(VerifiedPassword{storedHash, digest});
+    }
+    return true;
+}
+
+void LocalStore::ForgetVerifiedPasswords() {
+    std::lock_guard<std::mutex> hold(verifiedLock());
+    verified().clear();
+}
+
+qint64 LocalStore::KeyDerivations() {
+    return derivations;
 }
 
 QString LocalStore::VersionName(const QString& original, qint64 stampSecsUtc) {

@@ -58,8 +58,14 @@ public:
 
     // PBKDF2-HMAC-SHA256 with a fresh random salt.
     static QString HashPassword(const QString& password);
-    // Compares in constant time; false for an empty or malformed hash.
+    // Compares in constant time; false for an empty or malformed hash. A password that matched
+    // the same stored hash before is answered from memory until ForgetVerifiedPasswords, so
+    // that the steps of one sign-in derive the key once (wrong passwords are never remembered).
     static bool VerifyPassword(const QString& password, const QString& storedHash);
+    // Forgets the passwords verified so far; the client calls it when a sign-in is complete.
+    static void ForgetVerifiedPasswords();
+    // How many PBKDF2 key derivations this process has done.
+    static qint64 KeyDerivations();
 
     // The name a version of `original` gets for the stamp (UTC, second precision):
     // "report.txt" -> "report (2024-03-05 10-20-30).txt".

@@ -10,8 +10,10 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace storefs {
 
@@ -83,6 +85,11 @@ QByteArray EncodeName(const QString& name) {
 }
 
 bool NameRoundTrips(const QByteArray& raw, QString* name) {
+    // Plain ASCII reads back as itself in every file-name encoding in use.
+    if (std::all_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x80 && c != 0; })) {
+        if (name) *name = QString::fromLatin1(raw);
+        return true;
+    }
     QString n = QFile::decodeName(raw);
     if (QFile::encodeName(n) != raw) return false;
     if (name) *name = n;
@@ -144,7 +151,57 @@ Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode) {
     return cur;
 }
 
-Fd OpenFileAt(int dirfd, const QString& name) {
+namespace {
+Stat fromStat(const struct stat& s);
+}  // namespace
+
+int FolderChain::open(const QStringList& parts) {
+    made_ = false;
+    deeper_.reset();
+    if (root_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    // Keep what the new path shares with the last one.
+    size_t same = 0;
+    while (same < levels_.size() && same < size_t(parts.size()) &&
+           levels_[same].name == parts[int(same)])
+        ++same;
+    levels_.resize(same);
+    int parent = levels_.empty() ? root_ : levels_.back().fd.get();
+    bool parentMade = levels_.empty() ? false : levels_.back().made;
+    for (int d = int(same); d < parts.size(); ++d) {
+        const QString& name = parts[d];
+        bool made = false;
+        if (create_) {
+            if (::mkdirat(parent, EncodeName(name).constData(), 0777) == 0)
+                made = true;
+            else if (errno != EEXIST)
+                return -1;
+        }
+        Fd next = OpenDirAt(parent, name);
+        if (!next.ok()) {
+            explainOpenFailure(parent, name);
+            return -1;
+        }
+        if (d < kMaxKept) {
+            levels_.push_back(Level{name, std::move(next), made});
+            parent = levels_.back().fd.get();
+        } else {
+            deeper_ = std::move(next);
+            parent = deeper_.get();
+        }
+        parentMade = made;
+    }
+    made_ = parts.isEmpty() ? false : parentMade;
+    return parent;
+}
+
+Fd OpenListedFileAt(int dirfd, const QString& name) {
+    return Fd(::openat(dirfd, EncodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+Fd OpenFileAt(int dirfd, const QString& name, Stat* out) {
     Fd fd(::openat(dirfd, EncodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.ok()) return fd;
     struct stat st {};
@@ -153,6 +210,7 @@ Fd OpenFileAt(int dirfd, const QString& name) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
         return Fd();
     }
+    if (out) *out = fromStat(st);
     return fd;
 }
 
@@ -206,17 +264,18 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
     }
     ::rewinddir(d);
     while (struct dirent* e = ::readdir(d)) {
-        QByteArray raw(e->d_name);
-        if (raw == "." || raw == "..") continue;
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        const QByteArray raw = QByteArray::fromRawData(n, qsizetype(std::strlen(n)));
         QString name;
         if (!NameRoundTrips(raw, &name)) {
-            if (unaddressable) unaddressable(raw);
+            if (unaddressable) unaddressable(QByteArray(n));
             continue;
         }
         DirEntry de;
-        de.name = name;
+        de.name = std::move(name);
         struct stat s {};
-        if (::fstatat(dirfd, raw.constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
         de.st = fromStat(s);
         out.push_back(std::move(de));
     }
@@ -226,9 +285,27 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
 
 namespace {
 
+// A temporary name nobody can guess ahead: a random start drawn once per process, then the
+// next number for every name (the system's random source is not asked for every file).
+// The process's file-creation mask, read once; -1 when it cannot be read.
+int processUmask() {
+    static const int mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const int v = line.mid(6).trimmed().toInt(&ok, 8);
+            return ok ? v : -1;
+        }
+        return -1;
+    }();
+    return mask;
+}
+
 QString tempName() {
-    quint64 r = QRandomGenerator::system()->generate64();
-    return QStringLiteral(".orvane-%1.part").arg(r, 16, 16, QLatin1Char('0'));
+    static std::atomic<quint64> next{QRandomGenerator::system()->generate64()};
+    return QStringLiteral(".orvane-%1.part").arg(quint64(next++), 16, 16, QLatin1Char('0'));
 }
 
 // Copies up to `len` bytes from offset *inOff of `in` (advancing it); returns bytes copied,
@@ -263,15 +340,30 @@ ssize_t copyChunk(int in, loff_t* inOff, int out, size_t len, bool& useRange,
 
 }  // namespace
 
-CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
-                        const CopyOptions& opt, const std::function<bool(qint64)>& progress,
-                        QString* error) {
+namespace {
+
+// Whether a file opened with O_TMPFILE can be given a name: through its /proc/self/fd link.
+bool canNameUnnamedFiles() {
+    static const bool yes = ::access("/proc/self/fd", X_OK) == 0;
+    return yes;
+}
+
+// Gives the unnamed file fd the name `name` in dir; never replaces anything (EEXIST).
+int linkUnnamed(int fd, int dir, const QByteArray& name) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dir, name.constData(), AT_SYMLINK_FOLLOW);
+}
+
+CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
+                    const CopyOptions& opt, const std::function<bool(qint64)>& progress,
+                    QString* error, bool namedOnly) {
     auto fail = [&](const QString& what) {
         if (error) *error = what;
         return CopyResult::Failed;
     };
     // Refuse early what the final rename would refuse, so no bytes are moved in vain.
-    Stat existing = StatAt(dstDir, finalName);
+    Stat existing = opt.freshFolder ? Stat() : StatAt(dstDir, finalName);
     if (existing.kind == Kind::Link)
         return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
     if (existing.kind == Kind::Dir)
@@ -280,19 +372,34 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         return fail(QStringLiteral("a special file of that name is in the way"));
     if (existing.kind == Kind::File && !opt.replaceFile) return fail(ErrnoText(EEXIST));
 
-    QString tmp;
+    // The copy gets its permission bits when it is made, where the creation mask leaves them
+    // whole; otherwise it is made owner-only and given them afterwards.
+    const mode_t wanted = opt.mode & 0777;
+    const int umask = processUmask();
+    const bool modeAtCreation = umask >= 0 && (wanted & mode_t(umask)) == 0;
+    const mode_t createMode = modeAtCreation ? wanted : 0600;
+
+    // The bytes go to a file without a name where the file system allows it, and are given
+    // their name when complete; elsewhere to a temporary name that is renamed when complete.
+    // Either way nothing incomplete ever carries the final name.
     Fd out;
-    for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
+    bool unnamed = false;
+    if (!namedOnly && existing.kind == Kind::Missing && canNameUnnamedFiles()) {
+        out = Fd(::openat(dstDir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, createMode));
+        unnamed = out.ok();
+    }
+    QString tmp;
+    for (int attempt = 0; !unnamed && attempt < 16 && !out.ok(); ++attempt) {
         tmp = tempName();
         out = Fd(::openat(dstDir, EncodeName(tmp).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
         if (!out.ok() && errno != EEXIST) return fail(ErrnoText(errno));
     }
     if (!out.ok()) return fail(ErrnoText(EEXIST));
-    const QByteArray tmpRaw = EncodeName(tmp);
+    const QByteArray tmpRaw = unnamed ? QByteArray() : EncodeName(tmp);
     auto dropTemp = [&]() {
         out.reset();
-        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        if (!unnamed) ::unlinkat(dstDir, tmpRaw.constData(), 0);
     };
 
     loff_t inOff = 0;
@@ -319,7 +426,7 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
             }
         }
     }
-    ::fchmod(out.get(), opt.mode & 0777);
+    if (!modeAtCreation) ::fchmod(out.get(), wanted);
     if (opt.keepTimes) {
         struct timespec ts[2];
         ts[0].tv_sec = src.mtimeSec;
@@ -327,12 +434,31 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         ts[1] = ts[0];
         ::futimens(out.get(), ts);
     }
+    const QByteArray finalRaw = EncodeName(finalName);
+    if (unnamed) {
+        // Complete: it gets its name, which never replaces what appeared there meanwhile.
+        if (linkUnnamed(out.get(), dstDir, finalRaw) == 0) {
+            if (::close(out.release()) != 0) {
+                int e = errno;
+                ::unlinkat(dstDir, finalRaw.constData(), 0);
+                return fail(ErrnoText(e));
+            }
+            return CopyResult::Done;
+        }
+        const int e = errno;
+        out.reset();
+        if (e == EEXIST && !opt.replaceFile) return fail(ErrnoText(e));
+        // Something is in the way now, or the file cannot be named here: the long way.
+        CopyOptions again = opt;
+        again.freshFolder = false;
+        if (::lseek(srcFd, 0, SEEK_SET) != 0) return fail(ErrnoText(errno));
+        return copyInto(srcFd, src, dstDir, finalName, again, progress, error, true);
+    }
     if (::close(out.release()) != 0) {
         int e = errno;
         ::unlinkat(dstDir, tmpRaw.constData(), 0);
         return fail(ErrnoText(e));
     }
-    const QByteArray finalRaw = EncodeName(finalName);
     // Where nothing was in the way, the rename must not replace anything that appeared
     // meanwhile. Otherwise look again right before the rename: a link or folder is left
     // alone. renameat itself never follows a link at the target.
@@ -363,6 +489,14 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         return fail(ErrnoText(e));
     }
     return CopyResult::Done;
+}
+
+}  // namespace
+
+CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
+                        const CopyOptions& opt, const std::function<bool(qint64)>& progress,
+                        QString* error) {
+    return copyInto(srcFd, src, dstDir, finalName, opt, progress, error, false);
 }
 
 namespace {

@@ -69,8 +69,43 @@ Fd OpenDirAt(int dirfd, const QString& name);
 Fd OpenDirChain(int dirfd, const QStringList& parts);
 // Like OpenDirChain, but creates missing folders (mode 0700 unless given).
 Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode = 0700);
-// Opens a regular file inside dirfd for reading without following a link.
-Fd OpenFileAt(int dirfd, const QString& name);
+// The chain of folders last reached below one root folder, kept open: the next folder of a
+// walk is opened (or made) from its parent's handle, never again from the root. A folder is
+// made at most once: made() tells whether this chain made the folder it last opened. Like
+// OpenDirChain, no part is ever followed through a link.
+class FolderChain {
+  public:
+    // rootFd stays the caller's. With create, missing folders are made (mode 0777 less the
+    // process's umask).
+    FolderChain(int rootFd, bool create) : root_(rootFd), create_(create) {}
+    // The handle of the folder parts[0]/parts[1]/... below the root, valid until the next call;
+    // -1 with errno set (ELOOP for a link, ENOTDIR for a file) when it cannot be reached.
+    int open(const QStringList& parts);
+    // Whether the folder of the last successful open was made by this chain.
+    bool made() const { return made_; }
+
+  private:
+    struct Level {
+        QString name;
+        Fd fd;
+        bool made = false;
+    };
+    // Folders kept open, so that a deep tree cannot use up the process's handles; below that
+    // depth each open starts from the deepest kept folder.
+    static constexpr int kMaxKept = 128;
+    int root_;
+    bool create_;
+    std::vector<Level> levels_;
+    Fd deeper_;  // the folder below the kept levels that the last open reached
+    bool made_ = false;
+};
+
+// Opens a regular file inside dirfd for reading without following a link; st (when given)
+// receives what the opened file is.
+Fd OpenFileAt(int dirfd, const QString& name, Stat* st = nullptr);
+// Opens for reading, without following a link, a file that the caller's walk has just looked
+// at: what it is is not asked again.
+Fd OpenListedFileAt(int dirfd, const QString& name);
 
 Stat StatAt(int dirfd, const QString& name);
 Stat StatFd(int fd);
@@ -88,6 +123,10 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
 // temporary file.
 struct CopyOptions {
     bool replaceFile = true;
+    // dstDir was made by the caller just now, so nothing can be in the way: the look before
+    // copying is left out (the final rename still never replaces what appeared meanwhile,
+    // unless replaceFile allows a regular file).
+    bool freshFolder = false;
     bool keepTimes = true;   // set the copy's modified time to the source's
     mode_t mode = 0644;      // permission bits of the copy
     qint64 chunk = 8 << 20;  // bytes between two progress calls
