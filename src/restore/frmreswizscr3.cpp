@@ -54,10 +54,14 @@ void assignPicture(forms::PictureBox* box, forms::ImageList* list, const QString
 bool IsSessionLogFile(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
     if (platform::EntryTypeNoFollow(path) != platform::EntryType::File) return false;
-    const QString session =
-        QFileInfo(DataFolder() + QStringLiteral("/Session")).canonicalFilePath();
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return !session.isEmpty() && !real.isEmpty() && real.startsWith(session + QLatin1Char('/'));
+    // The Session folder of the data folder, itself and not a link in its place: a log reached
+    // through a link would be a file elsewhere.
+    const QString sessionPath = DataFolder() + QStringLiteral("/Session");
+    if (platform::EntryTypeNoFollow(sessionPath) != platform::EntryType::Folder) return false;
+    const QString session = QFileInfo(sessionPath).canonicalFilePath();
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return !session.isEmpty() &&
+           (folder == session || folder.startsWith(session + QLatin1Char('/')));
 }
 
 // Opens the session log that the engine named, or tells the user why it cannot be opened: the

@@ -93,8 +93,14 @@ QString URLEncode(const QString& text) {
 
 bool IsSafeNameComponent(const QString& name) {
     const QString n = platform::Trim(name);
-    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") &&
-           !n.contains(QLatin1Char('/')) && !n.contains(QChar(0));
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..") ||
+        n.contains(QLatin1Char('/')))
+        return false;
+    // No control character at all (NUL, CR, LF, TAB, DEL, the C1 range): a name from a web
+    // reply names a folder and a file of the data folder.
+    for (QChar c : n)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
 }
 
 bool IsCacheAccessDenied(const QString& errorText) {

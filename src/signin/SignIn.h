@@ -37,7 +37,7 @@ void setServername(QString& name);
 QString URLEncode(const QString& text);
 
 // Whether a name may become a folder or file name: after trimming one path component (not
-// empty, no "/", no NUL, not "." or "..").
+// empty, no "/", no control character such as NUL, CR, LF or TAB, not "." or "..").
 bool IsSafeNameComponent(const QString& name);
 
 // One lookup request (mode 3, last argument 0) with the caller's error text; a call that

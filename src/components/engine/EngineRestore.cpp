@@ -3,6 +3,7 @@
 // each file copied under a temporary name and renamed when complete. Nothing below the
 // destination is reached through a symbolic link, so nothing is written outside it.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -41,8 +42,24 @@ class SessionLog {
 public:
     bool open(const EngineState& s, QString* error) {
         const QString dir = s.DataFolder() + QStringLiteral("/Session");
-        if (!platform::CreateOwnerOnlyFolder(dir)) {
-            *error = QStringLiteral("the session folder cannot be created");
+        // The Session folder is reached from the data folder without following a link: a link
+        // in its place would send the logs elsewhere.
+        Fd data = s.EnsureDataFolder() ? OpenFolder(s.DataFolder()) : Fd();
+        if (!data.ok()) {
+            *error = QStringLiteral("the data folder cannot be opened");
+            return false;
+        }
+        if (::mkdirat(data.get(), "Session", 0700) != 0 && errno != EEXIST) {
+            *error = QStringLiteral("the session folder cannot be created: ") + ErrnoText(errno);
+            return false;
+        }
+        Fd session = OpenDirChain(data.get(), {QStringLiteral("Session")});
+        if (!session.ok()) {
+            *error = errno == ELOOP
+                         ? QStringLiteral("the Session folder is a symbolic link, which is not "
+                                          "followed")
+                         : QStringLiteral("the session folder cannot be opened: ") +
+                               ErrnoText(errno);
             return false;
         }
         QDateTime t = platform::Now();
@@ -51,11 +68,10 @@ public:
             const QString name = QStringLiteral("Restore ") +
                                  t.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral("  ") +
                                  t.toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".txt");
-            const QString full = dir + QLatin1Char('/') + name;
-            fd_ = Fd(::open(EncodeName(full).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            fd_ = Fd(::openat(session.get(), EncodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (fd_.ok()) {
-                path_ = full;
+                path_ = dir + QLatin1Char('/') + name;
                 return true;
             }
             if (errno != EEXIST) {
@@ -387,6 +403,16 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
                    .arg(destination, why));
         return 0;
     }
+    // A restore never writes into the backup: not into the store's folder or below it, and
+    // not into it through a destination that holds it.
+    const std::optional<FolderId> store = IdOf(OpenFolder(s.StoreFolder()).get());
+    if (store && IsAtOrBelow(dest.get(), *store)) {
+        log.line(QStringLiteral("The destination folder is inside the backup store."));
+        s.Fail(QStringLiteral("The destination folder \"%1\" is inside the backup store; a "
+                              "restore never writes into the backup.")
+                   .arg(destination));
+        return 0;
+    }
 
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
     Progress progress(monitor.get(), g);
@@ -402,16 +428,23 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     QString lastShown;
     // Folders are reached from their parent's open handle, and each is made once.
     FolderChain destChain(dest.get(), true);
+    if (store) destChain.Forbid(store->dev, store->ino);
     FolderChain filesChain(dirs->files.get(), false);
     FolderChain versionsChain(dirs->versions.get(), false);
+    bool destRefused = false;
     auto destFailure = [&](const QString& shown, int err) {
         ++failures;
         log.line(QStringLiteral("Failed:    %1  Reason: %2")
                      .arg(shown,
-                          err == ELOOP
+                          destRefused ? QStringLiteral("the folder is the backup store, which a "
+                                                       "restore never writes into")
+                          : err == ELOOP
                               ? QStringLiteral("a symbolic link in the destination is not followed")
                               : ErrnoText(err)));
     };
+    // Existing folders that files are written into lose what an interrupted restore left
+    // there; each is looked at once.
+    QSet<QString> cleanedFolders;
     qint64 lastSize = 0;
     if (running)
         running = progress.prepare(
@@ -423,7 +456,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     int destAt = -1, srcAt = -1;
     bool srcInVersions = false;
     int destDir = -1, destError = 0, srcDir = -1, srcError = 0;
-    bool freshFolder = false;
+    bool freshFolder = false, cleaned = false;
     for (const PlanEntry& e : planner.plan) {
         if (!running) break;
         const QStringList& parts = planner.folders[size_t(e.dir)];
@@ -431,7 +464,9 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
             destAt = e.dir;
             destDir = destChain.open(parts);
             destError = errno;
+            destRefused = destChain.refused();
             freshFolder = destChain.made();
+            cleaned = freshFolder;
         }
         if (e.folder) {
             if (destDir < 0) destFailure(e.shown + QLatin1Char('/'), destError);
@@ -447,15 +482,28 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
             srcDir = (e.inVersions ? versionsChain : filesChain).open(parts);
             srcError = errno;
         }
-        // The walk has looked at the file: it is opened, not looked at again.
-        const Stat& st = e.st;
-        Fd in = srcDir >= 0 ? OpenListedFileAt(srcDir, e.name) : Fd();
+        // What is copied is what the open finds: a regular file (anything else put in its
+        // place since the walk is refused without waiting), with its size of now.
+        Stat st;
+        QString why;
+        Fd in = srcDir >= 0 ? OpenFileAt(srcDir, e.name, &st, &why) : Fd();
         if (!in.ok()) {
-            const int err = srcDir >= 0 ? errno : srcError;
+            if (srcDir < 0) why = ErrnoText(srcError);
             ++failures;
             log.line(QStringLiteral("Failed:    %1  Reason: the backup copy cannot be read: %2")
-                         .arg(e.shown, ErrnoText(err)));
+                         .arg(e.shown, why));
             continue;
+        }
+        if (!cleaned) {
+            cleaned = true;
+            const QString folderShown = parts.join(QLatin1Char('/'));
+            if (!cleanedFolders.contains(folderShown)) {
+                cleanedFolders.insert(folderShown);
+                RemoveLeftoverCopies(destDir, [&](const QString& name) {
+                    log.line(QStringLiteral("Removed:   %1  (left by an interrupted restore)")
+                                 .arg(Planner::below(folderShown, name)));
+                });
+            }
         }
         lastShown = e.shown;
         lastSize = st.size;
@@ -467,7 +515,6 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         opt.replaceFile = true;
         opt.freshFolder = freshFolder;
         opt.mode = st.mode & 0777;
-        QString why;
         CopyResult r = CopyFileInto(
             in.get(), st, destDir, e.name, opt,
             [&](qint64 fileDone) { return progress.transfer(e.shown, st.size, fileDone); }, &why);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "components/engine/RemotePath.h"
 #include "components/engine/StoreFs.h"
 #include "platform/AppPaths.h"
+#include "platform/TextFile.h"
 
 using namespace storefs;
 
@@ -161,6 +163,8 @@ QString AccountStatusText(AccountStatus s) {
             return QStringLiteral("canceled");
         case AccountStatus::Expired:
             return QStringLiteral("expired");
+        case AccountStatus::Other:
+            return QStringLiteral("other");
     }
     return QStringLiteral("active");
 }
@@ -192,6 +196,28 @@ bool LocalStore::IsValidFieldText(const QString& text) {
 
 bool LocalStore::IsValidItemName(const QString& name) {
     return remotepath::IsListableName(name);
+}
+
+QString LocalStore::PasswordProblem(const QString& password) {
+    for (QChar c : password)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("the password must not hold control characters.");
+    if (password.contains(QLatin1Char(':')))
+        return QStringLiteral(
+            "the password must not hold \":\": the sign-in's account lookup answers in "
+            "\":\"-separated fields, so such a password could never sign in.");
+    if (password.startsWith(QLatin1Char(' ')) || password.endsWith(QLatin1Char(' ')))
+        return QStringLiteral(
+            "the password must not begin or end with a blank: the sign-in removes them, so such "
+            "a password could never sign in.");
+    // The message names no character of it: a password is never shown.
+    for (QChar c : password)
+        if (platform::AnsiCode(c) < 0)
+            return QStringLiteral(
+                "the password holds a character that the sign-in cannot carry (it takes only "
+                "characters of the Windows-1252 code page), so such a password could never sign "
+                "in.");
+    return {};
 }
 
 QString LocalStore::HashPassword(const QString& password) {
@@ -280,41 +306,69 @@ bool LocalStore::Create(QString* error) {
     return Save(error);
 }
 
-bool LocalStore::Load(QString* error) {
+bool LocalStore::Load(QString* error, QStringList* notes) {
     accounts_.clear();
     QFile f(folder_ + QStringLiteral("/accounts.ini"));
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("The account store %1 cannot be read.").arg(folder_);
         return false;
     }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A damaged file is refused whole: reading on could give one account another's values.
+    auto damaged = [&](int lineIndex, const QString& what) {
+        accounts_.clear();
+        if (error)
+            *error = QStringLiteral("The account store %1 is damaged: accounts.ini line %2 %3.")
+                         .arg(folder_)
+                         .arg(lineIndex + 1)
+                         .arg(remotepath::Printable(what));
+        return false;
+    };
     StoreAccount* cur = nullptr;
-    for (QString line : lines) {
-        line = line.trimmed();
+    QSet<QString> keysSeen;
+    QList<bool> statusSeen;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            QString name = line.mid(1, line.size() - 2).trimmed();
-            cur = nullptr;
-            if (!IsValidAccountName(name) || Find(name)) continue;  // unusable or doubled: ignored
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (!IsValidAccountName(name))
+                return damaged(i, QStringLiteral("names no valid account (\"%1\")").arg(name));
+            if (Find(name))
+                return damaged(i, QStringLiteral("gives the account \"%1\" a second time")
+                                      .arg(name));
             accounts_.append(StoreAccount{});
+            statusSeen.append(false);
             cur = &accounts_.last();
             cur->name = name;
+            keysSeen.clear();
             continue;
         }
-        if (!cur) continue;
         QString value;
         const QString key = iniKey(line, &value);
+        if (key.isEmpty())
+            return damaged(i, QStringLiteral("is neither a section, an entry nor a comment"));
+        if (!cur) return damaged(i, QStringLiteral("is an entry outside any account"));
+        if (keysSeen.contains(key))
+            return damaged(i, QStringLiteral("gives \"%1\" of the account \"%2\" a second time")
+                                  .arg(key, cur->name));
+        keysSeen.insert(key);
         if (key == QLatin1String("password"))
             cur->passwordHash = value;
         else if (key == QLatin1String("email"))
             cur->email = value;
         else if (key == QLatin1String("quota"))
             cur->quotaBytes = value.toLongLong();
-        else if (key == QLatin1String("status"))
-            cur->status = ParseAccountStatus(value).value_or(AccountStatus::Canceled);
-        else if (key == QLatin1String("edition"))
+        else if (key == QLatin1String("status")) {
+            statusSeen.last() = true;
+            const std::optional<AccountStatus> st = ParseAccountStatus(value);
+            cur->status = st.value_or(AccountStatus::Other);
+            if (!st) cur->unknownStatus = value;
+        } else if (key == QLatin1String("edition"))
             cur->edition = value;
         else if (key == QLatin1String("subaccount"))
             cur->subAccount = value == QLatin1String("1");
@@ -323,6 +377,19 @@ bool LocalStore::Load(QString* error) {
             qint64 v = value.toLongLong(&ok);
             cur->usedBytes = ok ? v : -1;
         }
+    }
+    // An account whose record ends before its status (a file cut short) is not active.
+    for (int i = 0; i < accounts_.size(); ++i) {
+        StoreAccount& a = accounts_[i];
+        if (!statusSeen[i]) a.status = AccountStatus::Other;
+        if (a.status == AccountStatus::Other && notes)
+            *notes << (statusSeen[i]
+                           ? QStringLiteral("The account \"%1\" has the unknown status \"%2\"; "
+                                            "it counts as status other and cannot sign in.")
+                                 .arg(a.name, remotepath::Printable(a.unknownStatus))
+                           : QStringLiteral("The account \"%1\" has no status; it counts as "
+                                            "status other and cannot sign in.")
+                                 .arg(a.name));
     }
     return true;
 }
@@ -335,7 +402,11 @@ bool LocalStore::Save(QString* error) const {
         text += QStringLiteral("password=%1\n").arg(a.passwordHash);
         text += QStringLiteral("email=%1\n").arg(a.email);
         text += QStringLiteral("quota=%1\n").arg(a.quotaBytes);
-        text += QStringLiteral("status=%1\n").arg(AccountStatusText(a.status));
+        // An unknown status is written back as it was found; a missing one stays missing.
+        if (a.status != AccountStatus::Other)
+            text += QStringLiteral("status=%1\n").arg(AccountStatusText(a.status));
+        else if (!a.unknownStatus.isEmpty())
+            text += QStringLiteral("status=%1\n").arg(a.unknownStatus);
         text += QStringLiteral("edition=%1\n").arg(a.edition);
         text += QStringLiteral("subaccount=%1\n").arg(a.subAccount ? 1 : 0);
         if (a.usedBytes >= 0) text += QStringLiteral("used=%1\n").arg(a.usedBytes);
@@ -536,9 +607,11 @@ struct Importer {
                 importDir(src.get(), dst.get(), relDir + QStringList{e.name});
                 continue;
             }
-            Fd in = OpenFileAt(srcDir, e.name);
+            Stat srcSt;
+            QString openError;
+            Fd in = OpenFileAt(srcDir, e.name, &srcSt, &openError);
             if (!in.ok()) {
-                note(report.failed, rel, ErrnoText(errno));
+                note(report.failed, rel, openError);
                 continue;
             }
             bool replacing = false;
@@ -546,7 +619,7 @@ struct Importer {
             QString vname;
             if (target.kind == Kind::File) {
                 Fd cur = OpenFileAt(dstDir, e.name);
-                if (cur.ok() && target.size == e.st.size && sameContent(in.get(), cur.get())) {
+                if (cur.ok() && target.size == srcSt.size && sameContent(in.get(), cur.get())) {
                     ++report.unchanged;
                     continue;
                 }
@@ -563,9 +636,9 @@ struct Importer {
             }
             CopyOptions opt;
             opt.replaceFile = replacing;
-            opt.mode = (e.st.mode & 0777) | 0600;
+            opt.mode = (srcSt.mode & 0777) | 0600;
             QString err;
-            if (CopyFileInto(in.get(), e.st, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
+            if (CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
                 // The current content stays; the version made for it goes again.
                 if (replacing) ::unlinkat(vdir.get(), EncodeName(vname).constData(), 0);
                 note(report.failed, rel, err);

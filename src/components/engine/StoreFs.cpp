@@ -100,6 +100,28 @@ Fd OpenFolder(const QString& path) {
     return Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+std::optional<FolderId> IdOf(int dirfd) {
+    struct stat st {};
+    if (dirfd < 0 || ::fstat(dirfd, &st) != 0) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+bool IsAtOrBelow(int dirfd, const FolderId& id) {
+    Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; cur.ok() && depth < 4096; ++depth) {
+        struct stat here {};
+        if (::fstat(cur.get(), &here) != 0) return false;
+        if (here.st_dev == id.dev && here.st_ino == id.ino) return true;
+        Fd up(::openat(cur.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!up.ok() || ::fstat(up.get(), &above) != 0) return false;
+        // The root is its own parent.
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) return false;
+        cur = std::move(up);
+    }
+    return false;
+}
+
 Fd OpenDirAt(int dirfd, const QString& name) {
     return Fd(::openat(dirfd, EncodeName(name).constData(),
                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -157,6 +179,7 @@ Stat fromStat(const struct stat& s);
 
 int FolderChain::open(const QStringList& parts) {
     made_ = false;
+    refused_ = false;
     deeper_.reset();
     if (root_ < 0) {
         errno = EBADF;
@@ -184,6 +207,15 @@ int FolderChain::open(const QStringList& parts) {
             explainOpenFailure(parent, name);
             return -1;
         }
+        if (forbidding_ && !made) {
+            struct stat st {};
+            if (::fstat(next.get(), &st) != 0) return -1;
+            if (st.st_dev == forbidDev_ && st.st_ino == forbidIno_) {
+                refused_ = true;
+                errno = EPERM;
+                return -1;
+            }
+        }
         if (d < kMaxKept) {
             levels_.push_back(Level{name, std::move(next), made});
             parent = levels_.back().fd.get();
@@ -197,21 +229,61 @@ int FolderChain::open(const QStringList& parts) {
     return parent;
 }
 
-Fd OpenListedFileAt(int dirfd, const QString& name) {
-    return Fd(::openat(dirfd, EncodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+Fd OpenFileAt(int dirfd, const QString& name, Stat* out, QString* why) {
+    auto fail = [&](int err, const QString& text) {
+        if (why) *why = text;
+        errno = err;
+        return Fd();
+    };
+    // Opening a named pipe without a writer, or some devices, would wait for ever; opened
+    // non-blocking it returns at once and is refused below.
+    Fd fd(::openat(dirfd, EncodeName(name).constData(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) {
+        const int err = errno;
+        // O_NOFOLLOW reports a link as ELOOP; say so plainly.
+        return fail(err, err == ELOOP ? QStringLiteral("it is a symbolic link, which is not "
+                                                       "followed")
+                                      : ErrnoText(err));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(errno, ErrnoText(errno));
+    const Stat found = fromStat(st);
+    if (out) *out = found;
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL, NotRegularText(found));
+    // A regular file: from here on it is read as usual.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(errno, ErrnoText(errno));
+    return fd;
 }
 
-Fd OpenFileAt(int dirfd, const QString& name, Stat* out) {
-    Fd fd(::openat(dirfd, EncodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.ok()) return fd;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return Fd();
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-        return Fd();
+QString NotRegularText(const Stat& st) {
+    QString what;
+    switch (st.type) {
+        case S_IFIFO:
+            what = QStringLiteral("a named pipe (FIFO)");
+            break;
+        case S_IFCHR:
+            what = QStringLiteral("a character device");
+            break;
+        case S_IFBLK:
+            what = QStringLiteral("a block device");
+            break;
+        case S_IFSOCK:
+            what = QStringLiteral("a socket");
+            break;
+        case S_IFDIR:
+            what = QStringLiteral("a folder");
+            break;
+        case S_IFLNK:
+            what = QStringLiteral("a symbolic link");
+            break;
+        default:
+            what = QStringLiteral("a special file");
+            break;
     }
-    if (out) *out = fromStat(st);
-    return fd;
+    return QStringLiteral("it is %1, not a regular file").arg(what);
 }
 
 namespace {
@@ -229,6 +301,7 @@ Stat fromStat(const struct stat& s) {
     st.mtimeSec = qint64(s.st_mtim.tv_sec);
     st.mtimeNsec = s.st_mtim.tv_nsec;
     st.mode = s.st_mode & 07777;
+    st.type = s.st_mode & S_IFMT;
     return st;
 }
 }  // namespace
@@ -407,16 +480,31 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
     std::vector<char> buf;
     qint64 done = 0;
     qint64 sinceCall = 0;
+    // Exactly src.size bytes are wanted: reads ask for at most one byte more, so a file that
+    // grows is noticed without copying what it grew by, and one that shrinks ends early.
     for (;;) {
-        ssize_t n = copyChunk(srcFd, &inOff, out.get(),
-                              size_t(std::min<qint64>(opt.chunk, 1 << 30)), useRange, buf);
+        const qint64 want = std::min<qint64>({opt.chunk, 1 << 30, src.size + 1 - done});
+        ssize_t n = copyChunk(srcFd, &inOff, out.get(), size_t(want), useRange, buf);
         if (n < 0) {
             int e = errno;
             dropTemp();
             return fail(ErrnoText(e));
         }
-        if (n == 0) break;
+        if (n == 0) {
+            if (done == src.size) break;
+            dropTemp();
+            return fail(QStringLiteral("the file shrank while it was copied (%1 of %2 bytes "
+                                       "read)")
+                            .arg(done)
+                            .arg(src.size));
+        }
         done += n;
+        if (done > src.size) {
+            dropTemp();
+            return fail(
+                QStringLiteral("the file grew while it was copied (more than its %1 bytes)")
+                    .arg(src.size));
+        }
         sinceCall += n;
         if (progress && sinceCall >= opt.chunk) {
             sinceCall = 0;
@@ -497,6 +585,41 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
                         const CopyOptions& opt, const std::function<bool(qint64)>& progress,
                         QString* error) {
     return copyInto(srcFd, src, dstDir, finalName, opt, progress, error, false);
+}
+
+bool IsCopyTempName(const QByteArray& name) {
+    static constexpr char kHead[] = ".orvane-";
+    static constexpr char kTail[] = ".part";
+    constexpr qsizetype head = sizeof kHead - 1, tail = sizeof kTail - 1, digits = 16;
+    if (name.size() != head + digits + tail || !name.startsWith(kHead) || !name.endsWith(kTail))
+        return false;
+    for (qsizetype i = head; i < head + digits; ++i) {
+        const char c = name.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed) {
+    int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    if (dupfd < 0) return;
+    DIR* d = ::fdopendir(dupfd);
+    if (!d) {
+        ::close(dupfd);
+        return;
+    }
+    const uid_t me = ::geteuid();
+    while (struct dirent* e = ::readdir(d)) {
+        // Only names of the pattern are looked at; the folder's other entries cost nothing.
+        const QByteArray name = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        if (!IsCopyTempName(name)) continue;
+        struct stat st {};
+        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        if (::unlinkat(dirfd, e->d_name, 0) == 0 && removed)
+            removed(QString::fromLatin1(name));
+    }
+    ::closedir(d);
 }
 
 namespace {
@@ -619,16 +742,17 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
     }
     for (const DirEntry& e : entries) {
         if (e.st.kind == Kind::File) {
-            Fd in = OpenFileAt(srcDir, e.name);
+            Stat st;
+            QString err;
+            Fd in = OpenFileAt(srcDir, e.name, &st, &err);
             if (!in.ok()) {
-                if (error) *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+                if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;
             }
             CopyOptions opt;
             opt.replaceFile = false;
-            opt.mode = e.st.mode;
-            QString err;
-            if (CopyFileInto(in.get(), e.st, dst.get(), e.name, opt, {}, &err) !=
+            opt.mode = st.mode;
+            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) !=
                 CopyResult::Done) {
                 if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;
