@@ -12,6 +12,7 @@ packages=(
   openssl ca-certificates
   xvfb xauth imagemagick
   libxcb1-dev  # the start-up benchmark watches the display for mapped windows
+  clang libclang-rt-dev  # the fuzz targets (libFuzzer and the sanitizers)
   xdg-utils  # xdg-open: the client opens help pages, session logs and web addresses with it
 )
 
