@@ -13,6 +13,9 @@ class ReplyClient : public IWebClient {
     QString Request(const QString&, const QString&, const QString&, int, QString&, int) override {
         return reply;
     }
+    long SendMail(const QString&, const QString&, const QString&, const QString&, int) override {
+        return 0;
+    }
 };
 }  // namespace
 
