@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the fuzz targets: a temporary program folder (traces of rejected input go
-// there), a file that holds the input for parsers that read files, and the input as text.
+// Shared set-up of the fuzz targets (each includes it once): a temporary program folder (traces
+// of rejected input go there), a file that holds the input for parsers that read files, and the
+// input as text.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,13 +15,6 @@
 #include "platform/AppPaths.h"
 
 namespace fuzzsupport {
-
-// Points the program folder at a temporary folder of its own, once.
-inline void UseTemporaryProgramFolder() {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-fuzz-XXXXXX"));
-    if (!dir.isValid()) std::abort();
-    platform::SetProgramFolder(dir.path());
-}
 
 // The bytes as the content of a file in memory; the path reads it like any file.
 class InputFile {
@@ -55,3 +49,11 @@ inline QString Utf16(const uint8_t* data, size_t size) {
 }
 
 }  // namespace fuzzsupport
+
+// Each target's start: the program folder is a temporary folder of its own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orvane-fuzz-XXXXXX"));
+    if (!dir.isValid()) std::abort();
+    platform::SetProgramFolder(dir.path());
+    return 0;
+}

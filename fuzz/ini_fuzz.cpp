@@ -5,11 +5,6 @@
 #include "platform/IniFile.h"
 #include "platform/VbError.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::UseTemporaryProgramFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzsupport::InputFile input;
     const QString& path = input.path(data, size);

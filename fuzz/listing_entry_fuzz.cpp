@@ -7,11 +7,6 @@
 #include "core/modGeneral.h"
 #include "remoteops/SearchResults.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::UseTemporaryProgramFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString entry = fuzzsupport::Text(data, size);
     StrUtil& util = *objStrUtil;

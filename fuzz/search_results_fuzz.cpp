@@ -3,11 +3,6 @@
 #include "FuzzSupport.h"
 #include "remoteops/SearchResults.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::UseTemporaryProgramFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = DecodeSearchResultFile(bytes);

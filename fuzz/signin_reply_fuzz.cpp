@@ -19,11 +19,6 @@ class ReplyClient : public IWebClient {
 };
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::UseTemporaryProgramFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ReplyClient client;
     client.reply = fuzzsupport::Text(data, size);

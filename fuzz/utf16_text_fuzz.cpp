@@ -3,11 +3,6 @@
 #include "FuzzSupport.h"
 #include "platform/TextFile.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzsupport::UseTemporaryProgramFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzzsupport::InputFile input;
     const QString text = platform::ReadAllText(input.path(data, size));
