@@ -1,9 +1,9 @@
 #pragma once
 // The Scheduler class of the shared code base: helpers of the backup side's schedule and mail
 // dialogs, which reach the dialogs' controls by name on the form they are handed, the backup-set
-// and mail records, the automatic backup paths and the host lookups; and the locale reader the
-// restore client uses. Members stand in the class's slot order; their code is in backupside/
-// (the locale reader's in core/).
+// and mail records, the automatic backup paths and the host lookups; and the locale reader and
+// the session-log sort key that the restore client uses. Members stand in the class's slot
+// order; their code is in backupside/ (the locale reader's and the sort key's in core/).
 #include <QString>
 
 #include "platform/Collection.h"
@@ -42,6 +42,12 @@ class SchedulerClass {
     // "F_" entry, the separator (code 8) and its path. A name or path that holds the separator,
     // CR or LF is refused with the save message; the answer is then "".
     QString Sch_mainBuildData(const QString& resname);
+
+    // The sort key of a session start written as month, day and year joined by "-" or "/", one
+    // or two blanks and the time ("03-05-2024  10:20:30"): year, month, day, hour and minute,
+    // twelve digits for such a text; keys compare as text. Cut by position, not checked: a text
+    // of another shape gives a key of whatever stands at those positions.
+    QString Sch_SortBuildDate(const QString& Bdate);
 
     // One item of the user's default locale by its number (31: the short-date pattern); "" when
     // the locale has no such item.
