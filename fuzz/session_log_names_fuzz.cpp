@@ -1,0 +1,18 @@
+// Session-log names as a folder walk finds them: which are logs, their type, sort key and the
+// texts of their row; and whether a name is one plain path component.
+#include "FuzzSupport.h"
+#include "reports/SessionLogs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString name = fuzzsupport::Text(data, size);
+    const bool log = IsSessionLogName(name);
+    IsUnlistedSessionLogType(SessionLogType(name));
+    SessionLogKeyText(name);
+    const QString start = SessionLogStartTime(name);
+    SessionLogSortColumn(start);
+    SessionLogDescription(name);
+    SessionLogIcon(name);
+    // A log's name is always one plain component of the Session folder.
+    if (log && !IsPlainFileName(name)) std::abort();
+    return 0;
+}
