@@ -1,30 +1,19 @@
-// Restore throughput of the local-store engine beside a plain copy of the same tree, in the
-// same run: 2,000 files in nested folders, 500 MB in all. The figure that counts is the ratio
-// printed at the end (engine bytes per second / plain copy bytes per second).
-#include <benchmark/benchmark.h>
-
+// The local-store engine's restore alone (a monitor that only counts its calls) beside a plain
+// recursive copy of the same tree ("cp -r"), in the same run, on three trees: a deep one (20 chains
+// of 30 nested folders, 12,000 files of 2 KB), 50,000 small files of 1 to 8 KB, and 2,000 files of
+// 500 MB in all. Prints "ratio: engine-restore-<tree> <engine time / copy time>".
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <random>
+#include <memory>
 
+#include "BenchSupport.h"
 #include "components/engine/LocalServiceEngine.h"
-#include "components/engine/LocalStore.h"
 #include "platform/AppPaths.h"
 
 namespace {
 
-constexpr int kFiles = 2000;
-constexpr qint64 kTotal = 500LL * 1024 * 1024;
-const QString kPassword = QStringLiteral("bench-password");
-
 // Counts progress calls and always goes on, as a client that is not stopped does.
 class CountingMonitor : public IEngineMonitor {
-public:
+  public:
     static inline long calls = 0;
     int UpdateMonitor(QString&, double&, double&, double&, double&, QString&, short&, short&,
                       float&, QString&, QString&, short&, short&, long) override {
@@ -36,153 +25,101 @@ public:
     bool updateRefresh(const QString&) override { return false; }
 };
 
-struct Fixture {
-    QTemporaryDir root;
-    QString store, files, program;
-    qint64 total = 0;
-
-    Fixture() {
-        store = root.path() + "/store";
-        program = root.path() + "/program";
-        QDir().mkpath(program);
-        platform::SetProgramFolder(program);
-        LocalStore s(store);
-        QString err;
-        s.Create(&err);
-        StoreAccount a;
-        a.name = "bench";
-        a.passwordHash = LocalStore::HashPassword(kPassword);
-        a.quotaBytes = 4 * kTotal;
-        s.AddAccount(a, &err);
-        files = store + "/users/bench/Files";
-
-        // Sizes: 20 files of 10 MB, the rest spread at random around the remaining average,
-        // the last one taking up the difference so that the tree holds exactly kTotal bytes.
-        std::mt19937_64 rng(42);
-        std::vector<qint64> sizes;
-        qint64 left = kTotal;
-        for (int i = 0; i < 20; ++i) sizes.push_back(10LL << 20), left -= 10LL << 20;
-        const qint64 avg = left / (kFiles - 20);
-        for (int i = 20; i < kFiles - 1; ++i) {
-            qint64 sz = std::uniform_int_distribution<qint64>(0, 2 * avg)(rng);
-            sizes.push_back(sz);
-            left -= sz;
-        }
-        sizes.push_back(std::max<qint64>(0, left));
-        std::vector<char> block(16 << 20);
-        for (char& c : block) c = char(rng());
-        for (int i = 0; i < kFiles; ++i) {
-            const QString dir =
-                QString("%1/set %2/part %3").arg(files).arg(i / 200).arg((i / 20) % 10);
-            QDir().mkpath(dir);
-            std::ofstream out(QString("%1/file %2.bin").arg(dir).arg(i).toStdString(),
-                              std::ios::binary);
-            qint64 sz = sizes[i];
-            size_t off = size_t(i) * 4099 % (block.size() / 2);
-            while (sz > 0) {
-                qint64 n = std::min<qint64>(sz, qint64(block.size() - off));
-                out.write(block.data() + off, n);
-                sz -= n;
-                off = 0;
-            }
-            total += sizes[i];
-        }
-        SetEngineStoreFolder(store);
-        SetEngineMonitorFactory([]() -> std::unique_ptr<IEngineMonitor> {
-            return std::make_unique<CountingMonitor>();
-        });
-    }
-};
-
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+std::map<std::string, std::unique_ptr<bench::StoreWithTree>>& Stores() {
+    static std::map<std::string, std::unique_ptr<bench::StoreWithTree>> stores;
+    return stores;
 }
 
-void freshFolder(const QString& path) {
-    std::filesystem::remove_all(path.toStdString());
-    QDir().mkpath(path);
+bench::StoreWithTree& StoreFor(const bench::TreeCase& c) {
+    auto& slot = Stores()[c.name];
+    if (!slot) slot = std::make_unique<bench::StoreWithTree>(c.write);
+    return *slot;
 }
 
-void BM_EngineRestore(benchmark::State& state) {
-    Fixture& f = fixture();
-    LocalServiceEngine engine;
-    QString program = f.program, user = "bench", app = "OrvaneQM";
+void EngineRestore(benchmark::State& state, const bench::TreeCase* c) {
+    bench::StoreWithTree& f = StoreFor(*c);
+    const QString program = f.root.path() + QStringLiteral("/program");
+    QDir().mkpath(program);
+    platform::SetProgramFolder(program);
+    LocalServiceEngine engine(f.store);
+    QString folder = program, user = QStringLiteral("bench"), app = QStringLiteral("OrvaneQM");
     int mode = 1;
-    engine.Init(program, mode, user, app);
-    if (!engine.Login("bench", kPassword, false)) {
+    engine.Init(folder, mode, user, app);
+    if (!engine.Login(user, bench::StoreWithTree::kPassword, false)) {
         state.SkipWithError("sign-in failed");
         return;
     }
-    const QString dest = f.root.path() + "/restored";
+    const QString dest = f.root.path() + QStringLiteral("/restored");
+    CountingMonitor::calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        freshFolder(dest);
+        bench::RemoveTree(dest);
+        QDir().mkpath(dest);
+        bench::Settle();
         StringCollection items;
-        items.Add("D_/users/bench/Files/");
+        items.Add(QStringLiteral("D_/users/bench/Files/"));
         double total = 0;
         bool orig = false;
         state.ResumeTiming();
-        short r =
-            engine.Restore(items, total, "bench", kPassword, dest, false, false, false, 0, orig);
+        const short r = engine.Restore(items, total, user, bench::StoreWithTree::kPassword, dest,
+                                       false, false, false, 0, orig);
         if (r != 1) state.SkipWithError(engine.GetErrorText().toUtf8().constData());
     }
-    state.SetBytesProcessed(state.iterations() * f.total);
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
+    state.SetItemsProcessed(state.iterations() * f.tree.files);
     state.counters["progress_calls"] = double(CountingMonitor::calls) / double(state.iterations());
-    CountingMonitor::calls = 0;
+    bench::RemoveTree(dest);
 }
 
-void BM_PlainCopy(benchmark::State& state) {
-    Fixture& f = fixture();
-    const QString dest = f.root.path() + "/copied";
+void PlainCopy(benchmark::State& state, const bench::TreeCase* c, bool bare) {
+    bench::StoreWithTree& f = StoreFor(*c);
+    const QString dest = f.root.path() + QStringLiteral("/copied");
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(dest.toStdString());
+        bench::RemoveTree(dest);
+        bench::Settle();
         state.ResumeTiming();
-        std::filesystem::copy(f.files.toStdString(), dest.toStdString(),
-                              std::filesystem::copy_options::recursive);
+        if (bare)
+            bench::BareCopy(f.files, dest);
+        else
+            bench::PlainCopy(f.files, dest);
     }
-    state.SetBytesProcessed(state.iterations() * f.total);
-    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
+    state.SetItemsProcessed(state.iterations() * f.tree.files);
+    bench::RemoveTree(dest);
 }
-
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_EngineRestore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// Prints the engine's throughput as a share of the plain copy's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end()) rates_[r.benchmark_name()] = double(it->second);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double engine = 0, plain = 0;
-        for (const auto& [name, rate] : rates_) {
-            if (name.rfind("BM_EngineRestore", 0) == 0) engine = rate;
-            if (name.rfind("BM_PlainCopy", 0) == 0) plain = rate;
-        }
-        if (engine > 0 && plain > 0)
-            std::printf("\nengine restore %.1f MB/s, plain copy %.1f MB/s, ratio %.2f\n",
-                        engine / 1048576.0, plain / 1048576.0, engine / plain);
-    }
-
-private:
-    std::map<std::string, double> rates_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    SetEngineMonitorFactory(
+        []() -> std::unique_ptr<IEngineMonitor> { return std::make_unique<CountingMonitor>(); });
+    std::vector<bench::RatioReporter::Pair> pairs, asides;
+    for (const bench::TreeCase& c : bench::TreeCases()) {
+        const std::string copy = std::string("cp-r/") + c.name;
+        const std::string bare = std::string("bare-copy/") + c.name;
+        const std::string ours = std::string("engine/") + c.name;
+        benchmark::RegisterBenchmark(copy.c_str(), PlainCopy, &c, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(ours.c_str(), EngineRestore, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(bare.c_str(), PlainCopy, &c, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+        pairs.push_back({std::string("engine-restore-") + c.name, ours, copy});
+        asides.push_back(
+            {std::string("engine-restore-") + c.name + " against a bare copy", ours, bare});
+    }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter(pairs, asides);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    Stores().clear();
     benchmark::Shutdown();
     return 0;
 }

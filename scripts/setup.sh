@@ -7,9 +7,12 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev
+  libssl-dev  # PBKDF2 of the local store's password hashes
   libgtest-dev libgmock-dev libbenchmark-dev
   openssl ca-certificates
   xvfb xauth imagemagick
+  libxcb1-dev  # the start-up benchmark watches the display for mapped windows
+  clang libclang-rt-dev  # the fuzz targets (libFuzzer and the sanitizers)
   xdg-utils  # xdg-open: the client opens help pages, session logs and web addresses with it
 )
 

@@ -2,6 +2,7 @@
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
+#include "core/MesgBox.h"
 #include "core/Options.h"
 #include "platform/SingleInstance.h"
 #include "platform/VbError.h"
@@ -35,15 +36,21 @@ bool Main() {
 bool MakeSingleInstance(const QString& name) {
     try {
         int err = 0;
-        switch (platform::AcquireInstanceLock(name, &err)) {
+        QString reason;
+        switch (platform::AcquireInstanceLock(name, &err, &reason)) {
             case platform::InstanceLock::Acquired:
                 return true;
             case platform::InstanceLock::HeldElsewhere:
                 return false;
-            case platform::InstanceLock::Failed:
+            case platform::InstanceLock::Failed: {
                 Options->WriteTrace(QStringLiteral("Error in creating mutex for ") + name +
                                     QLatin1Char(' ') + QString::number(err));
+                // No other copy is known to run: the user hears why this one ends instead.
+                const QString title = QStringLiteral("Orvane for Quillmere - Zazavez Azivizo");
+                MesgBox->MessageBox(title + QStringLiteral(" cannot start.\r\nReason: ") + reason,
+                                    3, 0, title);
                 return false;
+            }
         }
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in creating mutex for ") + name +

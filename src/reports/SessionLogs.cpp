@@ -136,9 +136,13 @@ bool IsPlainFileName(const QString& name) {
 bool IsSessionLogFile(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
     if (platform::EntryTypeNoFollow(path) != platform::EntryType::File) return false;
+    // The Session folder itself, not a link in its place: a log reached through a link would be
+    // a file elsewhere.
+    if (platform::EntryTypeNoFollow(SessionFolder()) != platform::EntryType::Folder) return false;
     const QString session = QFileInfo(SessionFolder()).canonicalFilePath();
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return !session.isEmpty() && !real.isEmpty() && real.startsWith(session + QLatin1Char('/'));
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return !session.isEmpty() &&
+           (folder == session || folder.startsWith(session + QLatin1Char('/')));
 }
 
 void DeleteSessionLog(const QString& name) {

@@ -48,7 +48,8 @@ QString SessionLogPageCaption(int first, int last, int count);
 
 // True when name is one plain path component: not empty, no "/", no NUL, not "." or "..".
 bool IsPlainFileName(const QString& name);
-// True when path names a regular file (not a link) inside the Session folder.
+// True when path names a regular file (not a link) inside the Session folder, which must itself
+// be a folder and not a link.
 bool IsSessionLogFile(const QString& path);
 
 // Deletes the log of that exact name in the Session folder, never forced: raises 53 when it is

@@ -373,8 +373,11 @@ void LoginForm::Form_MouseMove(int, int, float, float) {
 void LoginForm::lbl_MouseMove(forms::PictureBox* button) {
     const std::pair<forms::PictureBox*, forms::Label*> all[] = {
         {cmdOK, lbl_cmdOK}, {cmdCancel, lbl_cmdCancel}, {Setting, lbl_Setting}};
-    for (const auto& [face, caption] : all)
-        step([&] { SetButtonState(face, face == button ? ButtonHover : ButtonNormal, caption); });
+    for (const auto& pair : all)
+        step([&] {
+            SetButtonState(pair.first, pair.first == button ? ButtonHover : ButtonNormal,
+                           pair.second);
+        });
 }
 
 void LoginForm::Form_KeyDown(int& KeyCode, int Shift) {

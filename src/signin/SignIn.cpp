@@ -1,7 +1,6 @@
 // The entry checks, the account and e-mail lookups on the account web server, and the
 // helpers the lookups share.
 #include "signin/SignIn.h"
-#include "platform/VbError.h"
 
 #include <QDir>
 
@@ -15,6 +14,7 @@
 #include "platform/Locale.h"
 #include "platform/Runtime.h"
 #include "platform/TextFile.h"
+#include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "signin/Login.h"
 
@@ -91,10 +91,30 @@ QString URLEncode(const QString& text) {
     return out;
 }
 
+void ReadAccountLookupReply(const QString& reply, QString& name, QString& password,
+                            QString& quotaMB) {
+    if (!reply.contains(QLatin1String("kestrix"), Qt::CaseInsensitive)) return;
+    const QStringList fields = reply.split(QLatin1Char(':'));
+    if (fields.size() > 1) name = fields.at(1);
+    if (fields.size() > 2) password = fields.at(2);
+    if (fields.size() > 3) {
+        // The quota in bytes becomes megabytes; a field that is not a number stays as it is.
+        quotaMB = fields.at(3);
+        std::optional<double> bytes = platform::ParseNumber(fields.at(3).trimmed());
+        if (bytes) quotaMB = NumberText(*bytes / 1048576.0);
+    }
+}
+
 bool IsSafeNameComponent(const QString& name) {
     const QString n = platform::Trim(name);
-    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") &&
-           !n.contains(QLatin1Char('/')) && !n.contains(QChar(0));
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..") ||
+        n.contains(QLatin1Char('/')))
+        return false;
+    // No control character at all (NUL, CR, LF, TAB, DEL, the C1 range): a name from a web
+    // reply names a folder and a file of the data folder.
+    for (QChar c : n)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
 }
 
 bool IsCacheAccessDenied(const QString& errorText) {
@@ -150,17 +170,7 @@ std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, sh
         showMessage(kWindowsAccountText, 3);
         return std::nullopt;
     }
-    if (reply.contains(QLatin1String("kestrix"), Qt::CaseInsensitive)) {
-        const QStringList fields = reply.split(QLatin1Char(':'));
-        if (fields.size() > 1) name = fields.at(1);
-        if (fields.size() > 2) password = fields.at(2);
-        if (fields.size() > 3) {
-            // The quota in bytes becomes megabytes; a field that is not a number stays as it is.
-            strQuotaTotalMB = fields.at(3);
-            std::optional<double> bytes = platform::ParseNumber(fields.at(3).trimmed());
-            if (bytes) strQuotaTotalMB = NumberText(*bytes / 1048576.0);
-        }
-    }
+    ReadAccountLookupReply(reply, name, password, strQuotaTotalMB);
 
     // Names become folder and file names of the account: one plain name each, or nothing.
     QString loginText;

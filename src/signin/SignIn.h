@@ -36,8 +36,15 @@ void setServername(QString& name);
 // is written as "?" ("%3F").
 QString URLEncode(const QString& text);
 
+// Reads the account lookup's reply when it holds "kestrix" (in any case): its ":"-separated
+// fields 2, 3 and 4, where present, replace the account name, the password and the quota (the
+// byte count as megabytes; a field that is not a number as it stands). Any other reply changes
+// nothing.
+void ReadAccountLookupReply(const QString& reply, QString& name, QString& password,
+                            QString& quotaMB);
+
 // Whether a name may become a folder or file name: after trimming one path component (not
-// empty, no "/", no NUL, not "." or "..").
+// empty, no "/", no control character such as NUL, CR, LF or TAB, not "." or "..").
 bool IsSafeNameComponent(const QString& name);
 
 // One lookup request (mode 3, last argument 0) with the caller's error text; a call that

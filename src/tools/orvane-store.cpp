@@ -112,17 +112,17 @@ std::optional<QString> readPassword() {
     return pw;
 }
 
+// Refuses, with the reason, a password that an account could never sign in with.
 bool checkPassword(const QString& pw) {
     if (pw.size() < kMinPasswordLength) {
         err(QStringLiteral("the password must have at least %1 characters.")
                 .arg(kMinPasswordLength));
         return false;
     }
-    for (QChar c : pw) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            err(QStringLiteral("the password must not hold control characters."));
-            return false;
-        }
+    const QString problem = LocalStore::PasswordProblem(pw);
+    if (!problem.isEmpty()) {
+        err(problem);
+        return false;
     }
     return true;
 }

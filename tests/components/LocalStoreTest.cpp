@@ -188,3 +188,131 @@ TEST(StoreTool, DemoSeedScriptIsIdempotent) {
     ASSERT_TRUE(s.Load(nullptr));
     EXPECT_EQ(s.Find("demo")->email, "demo@orvane-quillmere.example");
 }
+
+// Passwords the sign-in could never carry to the account lookup and back are refused with the
+// reason, by add-account and set-password alike; the store is left as it was.
+TEST(StoreTool, PasswordsTheSignInCannotCarryAreRefused) {
+    const QString store = testing_support::NewTempFolder() + "/store";
+    ASSERT_EQ(tool({"create", store}).code, 0);
+    ASSERT_EQ(tool({"add-account", store, "erin", "--email", "erin@example.org", "--quota", "1G",
+                    "--password-stdin"},
+                   "first-password\n")
+                  .code,
+              0);
+    struct Case {
+        QString password;
+        const char* reason;  // "" = accepted
+    } cases[] = {
+        {"pass:word-1", "\":\""},
+        {":leading-colon", "\":\""},
+        {" leading-blank", "blank"},
+        {"trailing-blank ", "blank"},
+        {"cjk-漢字-password", "Windows-1252"},
+        {"emoji-\U0001F600-pw", "Windows-1252"},
+        {"cyrillic-пароль", "Windows-1252"},
+        {"tab\tinside-pw", "control"},
+        {"Zoë-€uro-pass#1", ""},
+        {"inner blank pw", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        const QByteArray before = testing_support::FileBytes(store + "/accounts.ini");
+        const QByteArray in = c.password.toUtf8() + "\n";
+        const QString fresh = QString("user%1").arg(n++);
+        ToolRun add = tool({"add-account", store, fresh, "--email", fresh + "@example.org",
+                            "--quota", "1G", "--password-stdin"},
+                           in);
+        ToolRun set = tool({"set-password", store, "erin"}, in);
+        if (*c.reason) {
+            for (const ToolRun& r : {add, set}) {
+                EXPECT_EQ(r.code, 1);
+                EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+                EXPECT_FALSE(r.err.contains(c.password)) << "a password is never shown";
+            }
+            EXPECT_EQ(testing_support::FileBytes(store + "/accounts.ini"), before);
+        } else {
+            EXPECT_EQ(add.code, 0) << add.err.toStdString();
+            EXPECT_EQ(set.code, 0) << set.err.toStdString();
+            SetEngineStoreFolder(store);
+            SignedIn("erin", c.password);
+            SignedIn(fresh, c.password);
+        }
+    }
+}
+
+// accounts.ini: an account without a valid status is not active (and the engine log says
+// why); a damaged file is refused whole with a clear error, never read as far as it goes.
+TEST(LocalStore, AccountsFileWithoutStatusOrDamagedIsNeverReadAsActive) {
+    const QString hash = LocalStore::HashPassword(kPassword);
+    const QString alice = "[alice]\npassword=" + hash + "\nemail=a@example.org\nquota=1024\n";
+    const QString bob = "[bob]\npassword=" + hash + "\nemail=b@example.org\nquota=1024\n";
+    struct Case {
+        const char* what;
+        QString text;
+        const char* error;          // "" = the file loads
+        AccountStatus aliceStatus;  // when it loads
+        const char* note;           // engine-log line when it loads ("" = none)
+    } cases[] = {
+        {"complete", alice + "status=active\n" + bob + "status=canceled\n", "",
+         AccountStatus::Active, ""},
+        {"cut before the status line", bob + "status=canceled\n" + alice, "", AccountStatus::Other,
+         "has no status"},
+        {"unknown status", alice + "status=paused\n", "", AccountStatus::Other,
+         "unknown status \"paused\""},
+        {"empty status", alice + "status=\n", "", AccountStatus::Other, "unknown status"},
+        {"status in upper case", alice + "status=ACTIVE\n", "", AccountStatus::Active, ""},
+        {"garbage line", alice + "status=active\n\x01\x02garbage\n", "line 6", {}, ""},
+        {"entry before any section", "status=active\n" + alice, "outside any account", {}, ""},
+        {"duplicate section",
+         alice + "status=canceled\n" + alice + "status=active\n",
+         "a second time",
+         {},
+         ""},
+        {"duplicate section in other case",
+         alice + "status=canceled\n[ALICE]\nstatus=active\n",
+         "a second time",
+         {},
+         ""},
+        {"duplicate key", alice + "status=canceled\nstatus=active\n", "a second time", {}, ""},
+        {"section that names no account", "[../x]\nstatus=active\n", "no valid account", {}, ""},
+    };
+    TestStore ts;
+    const QString file = ts.folder + "/accounts.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::WriteFile(file, c.text.toUtf8());
+        LocalStore s(ts.folder);
+        QString err;
+        QStringList notes;
+        const bool loaded = s.Load(&err, &notes);
+        QFile::remove(DataFolder() + "/EngineLog.txt");
+        LocalServiceEngine e;
+        QString folder = platform::ProgramFolder(), u = "alice", app = "OrvaneQM";
+        int mode = 1;
+        e.Init(folder, mode, u, app);
+        const bool signedIn = e.Login("alice", kPassword, false);
+        const QString engineLog =
+            QString::fromUtf8(testing_support::FileBytes(DataFolder() + "/EngineLog.txt"));
+        if (*c.error) {
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(err.contains("damaged") && err.contains(c.error)) << err.toStdString();
+            EXPECT_TRUE(s.Accounts().isEmpty());
+            EXPECT_FALSE(s.Find("alice"));
+            EXPECT_FALSE(signedIn);
+            EXPECT_TRUE(engineLog.contains(c.error)) << engineLog.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(loaded) << err.toStdString();
+        ASSERT_TRUE(s.Find("alice"));
+        EXPECT_EQ(s.Find("alice")->status, c.aliceStatus);
+        EXPECT_EQ(signedIn, c.aliceStatus == AccountStatus::Active);
+        if (*c.note) {
+            EXPECT_EQ(notes.size(), 1);
+            EXPECT_TRUE(notes.value(0).contains(c.note)) << notes.value(0).toStdString();
+            EXPECT_TRUE(engineLog.contains(c.note)) << engineLog.toStdString();
+        } else {
+            EXPECT_TRUE(notes.isEmpty()) << notes.join("|").toStdString();
+        }
+    }
+}

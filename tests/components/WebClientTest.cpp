@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -23,16 +26,16 @@ struct TestCert {
         cert = dir + "/cert.pem";
         key = dir + "/key.pem";
         QProcess p;
-        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-                            cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                            "subjectAltName=IP:127.0.0.1"});
+        p.start("openssl",
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                 "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         p.waitForFinished(60000);
     }
 };
 
 // Serves one HTTPS request on loopback with a fixed reply, then stops.
 class OneShotHttpsServer {
-public:
+  public:
     OneShotHttpsServer(const TestCert& c, QByteArray reply) : reply_(std::move(reply)) {
         QFile cf(c.cert), kf(c.key);
         cf.open(QIODevice::ReadOnly);
@@ -52,7 +55,7 @@ public:
         return request_;
     }
 
-private:
+  private:
     void finish() {
         if (thread_.joinable()) thread_.join();
     }
@@ -73,8 +76,9 @@ private:
         if (!s.waitForEncrypted(10000)) return;
         request_ += s.readAll();
         while (!request_.contains("\r\n\r\n") && s.waitForReadyRead(10000)) request_ += s.readAll();
-        s.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                QByteArray::number(reply_.size()) + "\r\n\r\n" + reply_);
+        s.write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(reply_.size()) + "\r\n\r\n" + reply_);
         s.waitForBytesWritten(5000);
         s.disconnectFromHost();
         if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(2000);
@@ -95,9 +99,9 @@ TEST(WebClient, HttpsReplyIsReadWithTrustedCertificate) {
     s.caFile = c.cert;
     StandardWebClient client(s);
     QString err;
-    QString reply = client.Request(QString("127.0.0.1:%1").arg(server.port()),
-                                   "/cgi-bin/orvanee_get_kestrix_and_orvane?", "user=a%20b&pass=x",
-                                   3, err, 0);
+    QString reply =
+        client.Request(QString("127.0.0.1:%1").arg(server.port()),
+                       "/cgi-bin/orvanee_get_kestrix_and_orvane?", "user=a%20b&pass=x", 3, err, 0);
     EXPECT_EQ(reply, "kestrix:acct:pw:1073741824");
     EXPECT_EQ(err, "");
     EXPECT_TRUE(server.request().startsWith(
@@ -128,7 +132,9 @@ TEST(WebClient, AddressesAndTheLocalHost) {
         {"x.org/other", ""},
         {"", ""},
     };
-    for (auto& c : cases) EXPECT_EQ(StandardWebClient::RequestUrl(c.host, "/p?", "q=1"), c.url) << c.host.toStdString();
+    for (auto& c : cases)
+        EXPECT_EQ(StandardWebClient::RequestUrl(c.host, "/p?", "q=1"), c.url)
+            << c.host.toStdString();
 
     WebClientSettings s;
     QString seen;
@@ -138,9 +144,95 @@ TEST(WebClient, AddressesAndTheLocalHost) {
     };
     StandardWebClient client(s);
     QString err;
-    EXPECT_EQ(client.Request("LOCAL", "/cgi-bin/get_email_user?", "email=a%40b.c", 3, err, 0), "answer");
+    EXPECT_EQ(client.Request("LOCAL", "/cgi-bin/get_email_user?", "email=a%40b.c", 3, err, 0),
+              "answer");
     EXPECT_EQ(seen, "/cgi-bin/get_email_user?email=a%40b.c");
     StandardWebClient bare;
     EXPECT_EQ(bare.Request("local", "/x?", "", 3, err, 0), "");
     EXPECT_FALSE(err.isEmpty());
+}
+
+namespace {
+// Serves one plain HTTP request on loopback: the body (with or without Content-Length),
+// written in pieces until the client stops reading.
+class OneShotHttpServer {
+  public:
+    OneShotHttpServer(qint64 bodySize, bool withLength) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&a), len), 0);
+        EXPECT_EQ(::listen(listen_, 1), 0);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, bodySize, withLength] {
+            const int c = ::accept(listen_, nullptr, nullptr);
+            if (c < 0) return;
+            QByteArray request;
+            char buf[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, n);
+            }
+            QByteArray head =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+            if (withLength) head += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
+            head += "\r\n";
+            bool open = ::send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+            const QByteArray piece(64 << 10, 'x');
+            for (qint64 sent = 0; open && sent < bodySize;) {
+                const size_t n = size_t(std::min<qint64>(piece.size(), bodySize - sent));
+                const ssize_t w = ::send(c, piece.constData(), n, MSG_NOSIGNAL);
+                open = w > 0;
+                sent += w > 0 ? w : 0;
+            }
+            ::close(c);
+        });
+    }
+    ~OneShotHttpServer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listen_);
+    }
+    QString host() const { return QString("http://127.0.0.1:%1").arg(port_); }
+
+  private:
+    int listen_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+};
+}  // namespace
+
+// Replies are read up to 1 MB; a longer one, announced or not, fails the request with a clear
+// error instead of being gathered in memory.
+TEST(WebClient, RepliesLongerThanTheLimitFailTheRequest) {
+    const qint64 limit = 1 << 20;
+    struct {
+        qint64 size;
+        bool withLength;
+        bool read;
+    } cases[] = {
+        {limit, true, true},
+        {limit, false, true},
+        {limit + 1, true, false},
+        {limit + 1, false, false},
+        {qint64(256) << 20, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.withLength ? " with length" : " without length"));
+        OneShotHttpServer server(c.size, c.withLength);
+        StandardWebClient client;
+        QString err;
+        const QString reply = client.Request(server.host(), "/x?", "a=1", 3, err, 0);
+        if (c.read) {
+            EXPECT_EQ(reply.size(), c.size);
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(reply, "");
+            EXPECT_TRUE(err.contains("longer than 1 MB")) << err.toStdString();
+        }
+    }
 }

@@ -16,6 +16,7 @@
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
+#include "core/MesgBox.h"
 #include "core/modGeneral.h"
 #include "platform/SingleInstance.h"
 #include "signin/Login.h"
@@ -79,8 +80,8 @@ TEST(Startup, SecondClientProcessEndsSilently) {
     QString exe = prog + "/OrvaneQMRestore_100";
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_BIN_DIR "/OrvaneQMRestore_100"), exe));
     QString runtime = NewTempFolder();
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -169,4 +170,56 @@ TEST(Startup, AnotherUsersLockDoesNotBlockOurs) {
               platform::InstanceLock::Acquired);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+}
+
+// A fallback lock folder that another user made (in our home or in the shared temporary
+// folder) is never used: ours goes to the next private folder of our own, and when none is
+// left the user is told why the client does not start.
+TEST(Startup, AFallbackLockFolderOfAnotherUserIsPassedOverOrExplained) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
+    struct Case {
+        const char* what;
+        bool homeUsable;             // HOME is a folder of ours
+        bool cacheTaken, tempTaken;  // the folder is made beforehand by uid 65534
+        const char* lockIn;          // the folder below HOME that must hold our lock; "" = none
+    } cases[] = {
+        {"home cache taken", true, true, false, ".orvane-lock"},
+        {"temporary folder taken, home usable", true, false, true, ".cache/orvane-lock"},
+        {"no home, temporary folder taken", false, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = NewTempFolder(), temp = NewTempFolder();
+        const QString uid = QString::number(::getuid());
+        auto takeFolder = [](const QString& path) {
+            ASSERT_TRUE(QDir().mkpath(path));
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+        };
+        if (c.cacheTaken) takeFolder(home + "/.cache/orvane-lock");
+        if (c.tempTaken) takeFolder(temp + "/orvane-" + uid);
+        platform::SetInstanceLockFolder({});
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("HOME", c.homeUsable ? QFile::encodeName(home).constData() : "/nonexistent", 1);
+        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
+        MesgBoxForm::AnsweredTexts().clear();
+        MesgBoxForm::QueueAnswer(1);
+        const QString name = QString("Global\\Case%1").arg(&c - cases);
+        const bool started = MakeSingleInstance(name);
+        const QString lockFile = "/Global_Case" + QString::number(&c - cases) + ".lock";
+        if (*c.lockIn) {
+            EXPECT_TRUE(started);
+            EXPECT_TRUE(QFileInfo(home + "/" + c.lockIn + lockFile).isFile());
+            EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
+        } else {
+            EXPECT_FALSE(started);
+            ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+            const QString text = MesgBoxForm::AnsweredTexts().first();
+            EXPECT_TRUE(text.contains("cannot start")) << text.toStdString();
+            EXPECT_TRUE(text.contains("belongs to another user")) << text.toStdString();
+        }
+        // Nothing of ours went into the other user's folders.
+        if (c.cacheTaken) EXPECT_TRUE(QDir(home + "/.cache/orvane-lock").isEmpty());
+        if (c.tempTaken) EXPECT_TRUE(QDir(temp + "/orvane-" + uid).isEmpty());
+    }
 }

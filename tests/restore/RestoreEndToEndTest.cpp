@@ -139,7 +139,8 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
     Ruzud->ColumnRemoteTreeView->UserToggleCheck(Child(root, "big.bin"));
     Ruzud->ColumnRemoteTreeView->UserToggleCheck(Child(root, "small.txt"));
 
-    // Stop is pressed once part of the big file lies in the destination under its temporary name.
+    // Stop is pressed once part of the big file has been copied (the copy has no name in the
+    // destination until it is complete, so the progress tells how far it is).
     bool stopPressed = false, windowOpenAfterStop = false;
     qint64 partialBytes = 0;
     QTimer watch;
@@ -150,9 +151,8 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
             windowOpenAfterStop = windowOpenAfterStop || frmProgressDisplay->Visible();
             return;
         }
-        for (const QFileInfo& fi : QDir(target).entryInfoList(QDir::Files | QDir::Hidden))
-            partialBytes = std::max(partialBytes, fi.size());
-        if (partialBytes > 0) {
+        if (TransferProgress.sFileName == "big.bin" && TransferProgress.dTotalBuffer > 0) {
+            partialBytes = qint64(TransferProgress.dTotalBuffer);
             stopPressed = true;
             QTest::mouseClick(frmProgressDisplay->btnStopTransfer->widget(), Qt::LeftButton);
             EXPECT_TRUE(TransferProgress.bStopRequested);

@@ -495,6 +495,14 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
                  {"relative.txt", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsSessionLogFile(c.path), c.opened) << c.path.toStdString();
+    // A link in the place of the Session folder itself leads elsewhere: nothing is opened
+    // through it, not even a file of a log's name.
+    ASSERT_TRUE(QDir().rename(session, session + ".real"));
+    ASSERT_TRUE(QFile::link(session + ".real", session));
+    EXPECT_FALSE(IsSessionLogFile(good));
+    EXPECT_FALSE(IsSessionLogFile(session + "/sub/nested.txt"));
+    ASSERT_TRUE(QFile::remove(session));
+    ASSERT_TRUE(QDir().rename(session + ".real", session));
 
     // Through a restore into Desktop/Work, answering Yes to the log (and OK to a message).
     auto restoreWithLog = [&](const QString& sessionPath) {

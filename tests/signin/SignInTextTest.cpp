@@ -48,11 +48,14 @@ TEST(SignInText, IsValidEmailCases) {
 }
 
 TEST(SignInText, SafeNameComponents) {
-    for (const QString& ok : {QString("demo"), QString(" demo "), QString("ann@example.com"),
-                              QString("a\\b"), QString("a b"), QString("..a")})
+    for (const QString& ok :
+         {QString("demo"), QString(" demo "), QString("ann@example.com"), QString("a\\b"),
+          QString("a b"), QString("..a"), QString("Zoë € 漢字")})
         EXPECT_TRUE(IsSafeNameComponent(ok)) << ok.toStdString();
     for (const QString& bad :
          {QString(""), QString("  "), QString("."), QString(".."), QString(" .. "), QString("a/b"),
-          QString("/"), QString("a") + QChar(0) + "b"})
+          QString("/"), QString("a") + QChar(0) + "b", QString("demo\r"), QString("de\rmo"),
+          QString("de\nmo"), QString("de\tmo"), QString("\tdemo"), QString("de\x1bmo"),
+          QString("de\x7fmo"), QString("de") + QChar(0x85) + "mo"})
         EXPECT_FALSE(IsSafeNameComponent(bad)) << bad.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "components/engine/EngineCore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -39,7 +40,10 @@ void EngineState::Log(const QString& line) const {
     if (!EnsureDataFolder()) return;
     const QString path = DataFolder() + QStringLiteral("/EngineLog.txt");
     const QByteArray raw = QFile::encodeName(path);
-    if (QFileInfo(path).size() > kLogLimit) {
+    // A full log is moved aside, and so is anything but a regular file in its place (a
+    // symbolic link is never written through): the old name keeps it, the log starts afresh.
+    struct stat st {};
+    if (::lstat(raw.constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > kLogLimit)) {
         const QByteArray old =
             QFile::encodeName(DataFolder() + QStringLiteral("/EngineLog.old.txt"));
         ::rename(raw.constData(), old.constData());
@@ -202,8 +206,13 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
                  const QString& value, QString* error) {
     QStringList lines;
     {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
+        // Only a regular file of that name is read; a symbolic link (or anything else) in its
+        // place is not followed, and the new file replaces it.
+        Stat st;
+        Fd in = OpenFileAt(OpenFolder(QFileInfo(file).path()).get(), QFileInfo(file).fileName(),
+                           &st);
+        QFile f;
+        if (in.ok() && f.open(in.get(), QIODevice::ReadOnly)) {
             lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
             if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         }
@@ -311,11 +320,13 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
     }
     LocalStore store(s.StoreFolder());
     QString err;
-    if (!store.Load(&err)) {
+    QStringList notes;
+    if (!store.Load(&err, &notes)) {
         s.Fail(QStringLiteral("The account store cannot be read."));
         s.Log(err);
         return false;
     }
+    for (const QString& note : notes) s.Log(note);
     std::optional<StoreAccount> a =
         LocalStore::IsValidAccountName(user) ? store.Find(user) : std::nullopt;
     if (!a || a->passwordHash.isEmpty()) {
@@ -333,6 +344,10 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
     }
     if (a->status == AccountStatus::Expired) {
         s.Fail(QStringLiteral("Your account has expired."));
+        return false;
+    }
+    if (a->status != AccountStatus::Active) {
+        s.Fail(QStringLiteral("Your account cannot be used: its status is not known."));
         return false;
     }
     s.signedIn = true;

@@ -3,6 +3,7 @@
 // each file copied under a temporary name and renamed when complete. Nothing below the
 // destination is reached through a symbolic link, so nothing is written outside it.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -25,11 +26,15 @@ namespace {
 constexpr int kMaxDepth = 512;
 constexpr qint64 kCallGapMs = 200;  // least time between two preparation-view calls
 
+// One step of a restore: a folder to make or a file to copy. A file names the folder it is in,
+// a folder itself, by its place in the plan's folder list.
 struct PlanEntry {
     bool folder = false;
-    QStringList src;  // below the files root (or the versions root)
-    bool inVersions = false;
-    QStringList dest;  // below the destination
+    bool inVersions = false;  // a file kept under the versions root
+    int dir = -1;             // index in Planner::dirs
+    QString name;             // a file's name
+    QString shown;            // the path below the destination, "/"-joined
+    Stat st;                  // a file as the walk found it
 };
 
 // The session log of one restore: "Restore mm-dd-yyyy  HH-MM-SS.txt" in <data folder>/Session.
@@ -37,8 +42,24 @@ class SessionLog {
 public:
     bool open(const EngineState& s, QString* error) {
         const QString dir = s.DataFolder() + QStringLiteral("/Session");
-        if (!platform::CreateOwnerOnlyFolder(dir)) {
-            *error = QStringLiteral("the session folder cannot be created");
+        // The Session folder is reached from the data folder without following a link: a link
+        // in its place would send the logs elsewhere.
+        Fd data = s.EnsureDataFolder() ? OpenFolder(s.DataFolder()) : Fd();
+        if (!data.ok()) {
+            *error = QStringLiteral("the data folder cannot be opened");
+            return false;
+        }
+        if (::mkdirat(data.get(), "Session", 0700) != 0 && errno != EEXIST) {
+            *error = QStringLiteral("the session folder cannot be created: ") + ErrnoText(errno);
+            return false;
+        }
+        Fd session = OpenDirChain(data.get(), {QStringLiteral("Session")});
+        if (!session.ok()) {
+            *error = errno == ELOOP
+                         ? QStringLiteral("the Session folder is a symbolic link, which is not "
+                                          "followed")
+                         : QStringLiteral("the session folder cannot be opened: ") +
+                               ErrnoText(errno);
             return false;
         }
         QDateTime t = platform::Now();
@@ -47,11 +68,10 @@ public:
             const QString name = QStringLiteral("Restore ") +
                                  t.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral("  ") +
                                  t.toString(QStringLiteral("HH-mm-ss")) + QStringLiteral(".txt");
-            const QString full = dir + QLatin1Char('/') + name;
-            fd_ = Fd(::open(EncodeName(full).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            fd_ = Fd(::openat(session.get(), EncodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (fd_.ok()) {
-                path_ = full;
+                path_ = dir + QLatin1Char('/') + name;
                 return true;
             }
             if (errno != EEXIST) {
@@ -62,17 +82,32 @@ public:
         *error = QStringLiteral("no free name");
         return false;
     }
+    ~SessionLog() { flush(); }
+    // Lines are gathered and written in blocks; the rest goes when the log is closed.
     void line(const QString& text) {
         if (!fd_.ok()) return;
-        QByteArray b = (remotepath::Printable(text) + QLatin1Char('\n')).toUtf8();
-        ssize_t n = ::write(fd_.get(), b.constData(), size_t(b.size()));
-        (void)n;
+        pending_ += (remotepath::Printable(text) + QLatin1Char('\n')).toUtf8();
+        if (pending_.size() >= kBlock) flush();
+    }
+    void flush() {
+        const char* p = pending_.constData();
+        qsizetype left = pending_.size();
+        while (fd_.ok() && left > 0) {
+            const ssize_t n = ::write(fd_.get(), p, size_t(left));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= n;
+        }
+        pending_.clear();
     }
     const QString& path() const { return path_; }
 
-private:
+  private:
+    static constexpr qsizetype kBlock = 64 * 1024;
     Fd fd_;
     QString path_;
+    QByteArray pending_;
 };
 
 // The calls into the client's progress callback.
@@ -88,10 +123,11 @@ public:
     bool closed = false;
     bool finished = false;  // the closing call: everything is done
 
-    // Preparation view. Returns false to stop.
-    bool prepare(const QString& text, bool force) {
+    // Preparation view; text() is asked only when a call is made. Returns false to stop.
+    template <class Text>
+    bool prepare(const Text& text, bool force) {
         if (!mon_ || !due(force)) return true;
-        QString name = text, rate, elapsed, remaining;
+        QString name = text(), rate, elapsed, remaining;
         double z1 = 0, z2 = 0, z3 = 0, z4 = 0;
         short fp = 0, tp = 0, eng = 0, pre = 1;
         float st = startTime_;
@@ -105,21 +141,29 @@ public:
         if (!mon_) return true;
         const qint64 ms = clock_.elapsed();
         const qint64 allDone = done + fileDone;
-        const double rate = ms > 0 ? double(allDone) * 1000.0 / double(ms) : 0.0;
+        // The rate and time texts are made again at most every kTextGapMs (and for the closing
+        // call): a call for every small file must cost next to nothing.
+        if (textsAt_ < 0 || ms - textsAt_ >= kTextGapMs || finished) {
+            textsAt_ = ms;
+            const double rate = ms > 0 ? double(allDone) * 1000.0 / double(ms) : 0.0;
+            rateText_ = rate > 0 ? SizeText(rate) + QStringLiteral("/sec") : QString();
+            elapsedText_ = ClockText(ms / 1000);
+            remainingText_ = rate > 0 && ms >= 1000 && total >= allDone
+                                 ? ClockText(qint64(std::ceil(double(total - allDone) / rate)))
+                                 : QString();
+        }
         QString name = file;
         double dFileSize = double(fileSize), dTotal = double(total), dFileBuf = double(fileDone),
                dTotalBuf = double(allDone);
-        QString sRate = rate > 0 ? SizeText(rate) + QStringLiteral("/sec") : QString();
+        QString sRate = rateText_;
         short iFile = short(
             finished || fileSize <= 0 ? 100 : std::min<qint64>(100, fileDone * 100 / fileSize));
         short iTotal = short(finished    ? 100
                              : total > 0 ? std::min<qint64>(100, allDone * 100 / total)
                                          : 0);
         if (finished) dFileBuf = dFileSize;
-        QString elapsed = ClockText(ms / 1000);
-        QString remaining;
-        if (rate > 0 && ms >= 1000 && total >= allDone)
-            remaining = ClockText(qint64(std::ceil(double(total - allDone) / rate)));
+        QString elapsed = elapsedText_;
+        QString remaining = remainingText_;
         short eng = 1, pre = 0;
         float st = startTime_;
         return answer(mon_->UpdateMonitor(name, dFileSize, dTotal, dFileBuf, dTotalBuf, sRate,
@@ -159,91 +203,122 @@ private:
         return true;
     }
 
+    static constexpr qint64 kTextGapMs = 100;
     IEngineMonitor* mon_;
     OpGuard& g_;
     QElapsedTimer clock_;
     float startTime_ = 0;
     qint64 lastCall_ = -kCallGapMs;
+    qint64 textsAt_ = -1;
+    QString rateText_, elapsedText_, remainingText_;
 };
 
 struct Planner {
+    Planner(EngineState& state, const AccountDirs& accountDirs, Progress& p, SessionLog& l,
+            bool manyItems)
+        : s(state), dirs(accountDirs), progress(p), log(l), overlapping(manyItems) {}
     EngineState& s;
     const AccountDirs& dirs;
     Progress& progress;
     SessionLog& log;
+    // Items of one set can overlap (a folder and a file in it); a single item cannot.
+    bool overlapping = false;
     std::vector<PlanEntry> plan;
+    std::vector<QStringList>
+        folders;  // parts below the files (or versions) root and the destination
     qint64 total = 0;
     int failures = 0;
     qint64 files = 0;
-    QSet<QString> seen;
+    QSet<QString> seenFolders, seenFiles;
 
     void fail(const QString& what, const QString& why) {
         ++failures;
         log.line(QStringLiteral("Failed:    %1  Reason: %2").arg(what, why));
     }
 
+    static QString below(const QString& folderShown, const QString& name) {
+        return folderShown.isEmpty() ? name : folderShown + QLatin1Char('/') + name;
+    }
+
+    bool preparing() {
+        return progress.prepare(
+            [this] { return QStringLiteral("Preparing the restore: %1 files found").arg(files); },
+            false);
+    }
+
     bool addFolder(int dirFd, const QStringList& parts, int depth) {
-        const QString key = QStringLiteral("D/") + parts.join(QLatin1Char('/'));
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            plan.push_back(PlanEntry{true, parts, false, parts});
+        const QString shown = parts.join(QLatin1Char('/'));
+        const int dir = int(folders.size());
+        folders.push_back(parts);
+        if (!overlapping || !seenFolders.contains(shown)) {
+            if (overlapping) seenFolders.insert(shown);
+            PlanEntry e;
+            e.folder = true;
+            e.dir = dir;
+            e.shown = shown;
+            plan.push_back(std::move(e));
         }
         if (depth > kMaxDepth) {
-            fail(parts.join(QLatin1Char('/')) + QLatin1Char('/'),
-                 QStringLiteral("folders nested too deeply"));
+            fail(shown + QLatin1Char('/'), QStringLiteral("folders nested too deeply"));
             return true;
         }
         std::vector<DirEntry> entries;
         if (!ListDir(dirFd, entries, [&](const QByteArray& raw) {
-                fail(parts.join(QLatin1Char('/')) + QLatin1Char('/') +
-                         QString::fromLatin1(raw.toPercentEncoding("/")),
+                fail(shown + QLatin1Char('/') + QString::fromLatin1(raw.toPercentEncoding("/")),
                      QStringLiteral("the name is not valid text"));
             })) {
-            fail(parts.join(QLatin1Char('/')) + QLatin1Char('/'), ErrnoText(errno));
+            fail(shown + QLatin1Char('/'), ErrnoText(errno));
             return true;
         }
         std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
             if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return a.st.kind != Kind::Dir;
             return a.name < b.name;
         });
-        for (const DirEntry& e : entries) {
-            const QStringList sub = parts + QStringList{e.name};
-            const QString shown = sub.join(QLatin1Char('/'));
+        for (DirEntry& e : entries) {
             if (!remotepath::ComponentProblem(e.name).isEmpty()) {
-                fail(shown, QStringLiteral("the name holds a control character"));
+                fail(below(shown, e.name), QStringLiteral("the name holds a control character"));
                 continue;
             }
             if (e.st.kind == Kind::Link) {
-                fail(shown, QStringLiteral("a symbolic link in the backup is not followed"));
+                fail(below(shown, e.name),
+                     QStringLiteral("a symbolic link in the backup is not followed"));
                 continue;
             }
             if (e.st.kind == Kind::Other) {
-                fail(shown, QStringLiteral("not a regular file or folder"));
+                fail(below(shown, e.name), QStringLiteral("not a regular file or folder"));
                 continue;
             }
             if (e.st.kind == Kind::File) {
-                addFile(sub, false, e.st.size);
+                addFile(dir, shown, std::move(e.name), false, e.st);
             } else {
                 Fd d = OpenDirAt(dirFd, e.name);
                 if (!d.ok()) {
-                    fail(shown + QLatin1Char('/'), ErrnoText(errno));
+                    fail(below(shown, e.name) + QLatin1Char('/'), ErrnoText(errno));
                     continue;
                 }
+                QStringList sub = parts;
+                sub.append(e.name);
                 if (!addFolder(d.get(), sub, depth + 1)) return false;
             }
-            if (!progress.prepare(
-                    QStringLiteral("Preparing the restore: %1 files found").arg(files), false))
-                return false;
+            if (!preparing()) return false;
         }
         return true;
     }
 
-    void addFile(const QStringList& parts, bool inVersions, qint64 size) {
-        const QString key = QStringLiteral("F/") + parts.join(QLatin1Char('/'));
-        if (seen.contains(key)) return;
-        seen.insert(key);
-        plan.push_back(PlanEntry{false, parts, inVersions, parts});
-        total += size;
+    void addFile(int dir, const QString& folderShown, QString name, bool inVersions,
+                 const Stat& st) {
+        PlanEntry e;
+        e.shown = below(folderShown, name);
+        if (overlapping) {
+            if (seenFiles.contains(e.shown)) return;
+            seenFiles.insert(e.shown);
+        }
+        e.dir = dir;
+        e.name = std::move(name);
+        e.inVersions = inVersions;
+        e.st = st;
+        plan.push_back(std::move(e));
+        total += st.size;
         ++files;
     }
 
@@ -272,7 +347,10 @@ struct Planner {
                 fail(shown, QStringLiteral("it is a folder, not a file"));
                 return true;
             }
-            addFile(where->parts, where->inVersions, where->st.size);
+            const QStringList parent = where->parts.mid(0, where->parts.size() - 1);
+            folders.push_back(parent);
+            addFile(int(folders.size()) - 1, parent.join(QLatin1Char('/')), where->parts.last(),
+                    where->inVersions, where->st);
             return true;
         }
         if (where->st.kind != Kind::Dir) {
@@ -325,11 +403,22 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
                    .arg(destination, why));
         return 0;
     }
+    // A restore never writes into the backup: not into the store's folder or below it, and
+    // not into it through a destination that holds it.
+    const std::optional<FolderId> store = IdOf(OpenFolder(s.StoreFolder()).get());
+    if (store && IsAtOrBelow(dest.get(), *store)) {
+        log.line(QStringLiteral("The destination folder is inside the backup store."));
+        s.Fail(QStringLiteral("The destination folder \"%1\" is inside the backup store; a "
+                              "restore never writes into the backup.")
+                   .arg(destination));
+        return 0;
+    }
 
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
     Progress progress(monitor.get(), g);
-    Planner planner{s, *dirs, progress, log, {}, 0, 0, 0, {}};
-    bool running = progress.prepare(QStringLiteral("Preparing the restore ..."), true);
+    Planner planner(s, *dirs, progress, log, items.Count() > 1);
+    bool running =
+        progress.prepare([] { return QStringLiteral("Preparing the restore ..."); }, true);
     for (int i = 1; running && i <= items.Count(); ++i) running = planner.addItem(items.Item(i));
     progress.total = planner.total;
     totalBytes = double(planner.total);
@@ -337,86 +426,110 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     int failures = planner.failures;
     qint64 restoredFiles = 0;
     QString lastShown;
-    Fd destDirCache, srcDirCache;
-    QStringList destDirParts, srcDirParts;
-    bool srcDirInVersions = false;
+    // Folders are reached from their parent's open handle, and each is made once.
+    FolderChain destChain(dest.get(), true);
+    if (store) destChain.Forbid(store->dev, store->ino);
+    FolderChain filesChain(dirs->files.get(), false);
+    FolderChain versionsChain(dirs->versions.get(), false);
+    bool destRefused = false;
+    auto destFailure = [&](const QString& shown, int err) {
+        ++failures;
+        log.line(QStringLiteral("Failed:    %1  Reason: %2")
+                     .arg(shown,
+                          destRefused ? QStringLiteral("the folder is the backup store, which a "
+                                                       "restore never writes into")
+                          : err == ELOOP
+                              ? QStringLiteral("a symbolic link in the destination is not followed")
+                              : ErrnoText(err)));
+    };
+    // Existing folders that files are written into lose what an interrupted restore left
+    // there; each is looked at once.
+    QSet<QString> cleanedFolders;
     qint64 lastSize = 0;
     if (running)
         running = progress.prepare(
-            QStringLiteral("Preparing the restore: %1 files found").arg(planner.files), true);
+            [&] {
+                return QStringLiteral("Preparing the restore: %1 files found").arg(planner.files);
+            },
+            true);
+    // The folder of the files being copied, on both sides; files of one folder come together.
+    int destAt = -1, srcAt = -1;
+    bool srcInVersions = false;
+    int destDir = -1, destError = 0, srcDir = -1, srcError = 0;
+    bool freshFolder = false, cleaned = false;
     for (const PlanEntry& e : planner.plan) {
         if (!running) break;
-        const QString shown = e.dest.join(QLatin1Char('/'));
+        const QStringList& parts = planner.folders[size_t(e.dir)];
+        if (e.folder || e.dir != destAt) {
+            destAt = e.dir;
+            destDir = destChain.open(parts);
+            destError = errno;
+            destRefused = destChain.refused();
+            freshFolder = destChain.made();
+            cleaned = freshFolder;
+        }
         if (e.folder) {
-            Fd d = MakeDirChain(dest.get(), e.dest, 0777);
-            if (!d.ok()) {
-                ++failures;
-                log.line(
-                    QStringLiteral("Failed:    %1/  Reason: %2")
-                        .arg(shown, errno == ELOOP
-                                        ? QStringLiteral(
-                                              "a symbolic link in the destination is not followed")
-                                        : ErrnoText(errno)));
-            }
+            if (destDir < 0) destFailure(e.shown + QLatin1Char('/'), destError);
             continue;
         }
-        // Files of one folder come one after the other: keep the folders open between them.
-        const QStringList destParts = e.dest.mid(0, e.dest.size() - 1);
-        if (!destDirCache.ok() || destParts != destDirParts) {
-            destDirCache = MakeDirChain(dest.get(), destParts, 0777);
-            destDirParts = destParts;
-        }
-        Fd& destDir = destDirCache;
-        if (!destDir.ok()) {
-            ++failures;
-            log.line(QStringLiteral("Failed:    %1  Reason: %2")
-                         .arg(shown, errno == ELOOP
-                                         ? QStringLiteral(
-                                               "a symbolic link in the destination is not followed")
-                                         : ErrnoText(errno)));
+        if (destDir < 0) {
+            destFailure(e.shown, destError);
             continue;
         }
-        const QStringList srcParts = e.src.mid(0, e.src.size() - 1);
-        if (!srcDirCache.ok() || srcParts != srcDirParts || e.inVersions != srcDirInVersions) {
-            srcDirCache =
-                OpenDirChain(e.inVersions ? dirs->versions.get() : dirs->files.get(), srcParts);
-            srcDirParts = srcParts;
-            srcDirInVersions = e.inVersions;
+        if (e.dir != srcAt || e.inVersions != srcInVersions) {
+            srcAt = e.dir;
+            srcInVersions = e.inVersions;
+            srcDir = (e.inVersions ? versionsChain : filesChain).open(parts);
+            srcError = errno;
         }
-        Fd& srcDir = srcDirCache;
-        Fd in = srcDir.ok() ? OpenFileAt(srcDir.get(), e.src.last()) : Fd();
+        // What is copied is what the open finds: a regular file (anything else put in its
+        // place since the walk is refused without waiting), with its size of now.
+        Stat st;
+        QString why;
+        Fd in = srcDir >= 0 ? OpenFileAt(srcDir, e.name, &st, &why) : Fd();
         if (!in.ok()) {
+            if (srcDir < 0) why = ErrnoText(srcError);
             ++failures;
             log.line(QStringLiteral("Failed:    %1  Reason: the backup copy cannot be read: %2")
-                         .arg(shown, ErrnoText(errno)));
+                         .arg(e.shown, why));
             continue;
         }
-        Stat st = StatFd(in.get());
-        lastShown = shown;
+        if (!cleaned) {
+            cleaned = true;
+            const QString folderShown = parts.join(QLatin1Char('/'));
+            if (!cleanedFolders.contains(folderShown)) {
+                cleanedFolders.insert(folderShown);
+                RemoveLeftoverCopies(destDir, [&](const QString& name) {
+                    log.line(QStringLiteral("Removed:   %1  (left by an interrupted restore)")
+                                 .arg(Planner::below(folderShown, name)));
+                });
+            }
+        }
+        lastShown = e.shown;
         lastSize = st.size;
-        if (!progress.transfer(shown, st.size, 0)) {
+        if (!progress.transfer(e.shown, st.size, 0)) {
             running = false;
             break;
         }
         CopyOptions opt;
         opt.replaceFile = true;
+        opt.freshFolder = freshFolder;
         opt.mode = st.mode & 0777;
-        QString why;
         CopyResult r = CopyFileInto(
-            in.get(), st, destDir.get(), e.dest.last(), opt,
-            [&](qint64 fileDone) { return progress.transfer(shown, st.size, fileDone); }, &why);
+            in.get(), st, destDir, e.name, opt,
+            [&](qint64 fileDone) { return progress.transfer(e.shown, st.size, fileDone); }, &why);
         if (r == CopyResult::Stopped) {
             running = false;
             break;
         }
         if (r == CopyResult::Failed) {
             ++failures;
-            log.line(QStringLiteral("Failed:    %1  Reason: %2").arg(shown, why));
+            log.line(QStringLiteral("Failed:    %1  Reason: %2").arg(e.shown, why));
             continue;
         }
         progress.done += st.size;
         ++restoredFiles;
-        log.line(QStringLiteral("Restored:  %1  (%2)").arg(shown, SizeText(double(st.size))));
+        log.line(QStringLiteral("Restored:  %1  (%2)").arg(e.shown, SizeText(double(st.size))));
     }
 
     const QString summary = QStringLiteral("%1 files restored (%2), %3 failed, in %4.")

@@ -66,7 +66,10 @@ short LocalServiceEngine::GetAppType() {
 short LocalServiceEngine::GetAccountStatus(const QString& user, const QString& password) {
     LocalStore store(s_->StoreFolder());
     QString err;
-    if (!store.Load(&err)) return 3;
+    if (!store.Load(&err)) {
+        s_->Log(err);
+        return 3;
+    }
     std::optional<StoreAccount> a =
         LocalStore::IsValidAccountName(user) ? store.Find(user) : std::nullopt;
     if (!a) return 4;
@@ -541,13 +544,13 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
             RemoveTree(t->dir.get(), t->name, {}, nullptr);
         }
     } else {
-        Fd in = OpenFileAt(item->where.parent.get(), item->where.parts.last());
+        Stat st;
+        Fd in = OpenFileAt(item->where.parent.get(), item->where.parts.last(), &st, &err);
         CopyOptions opt;
         opt.replaceFile = false;
-        opt.mode = item->where.st.mode;
-        ok = in.ok() && CopyFileInto(in.get(), item->where.st, t->dir.get(), t->name, opt, {},
-                                     &err) == CopyResult::Done;
-        if (!in.ok()) err = ErrnoText(errno);
+        opt.mode = st.mode;
+        ok = in.ok() &&
+             CopyFileInto(in.get(), st, t->dir.get(), t->name, opt, {}, &err) == CopyResult::Done;
     }
     if (!ok) {
         s.Fail(QStringLiteral("\"%1\" cannot be copied: %2.").arg(item->shown, err));

@@ -1,22 +1,28 @@
 #include "components/engine/LocalStore.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "components/engine/RemotePath.h"
 #include "components/engine/StoreFs.h"
 #include "platform/AppPaths.h"
+#include "platform/TextFile.h"
 
 using namespace storefs;
 
@@ -27,12 +33,57 @@ constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 const QString kHashScheme = QStringLiteral("pbkdf2-sha256");
 
+std::atomic<qint64> derivations{0};
+
+// PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes; empty when it cannot be computed.
 QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations) {
+    ++derivations;
     QByteArray pw = password.toUtf8();
-    QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pw, salt,
-                                                        iterations, kKeyBytes);
-    pw.fill('\0');
+    QByteArray key(kKeyBytes, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()),
+                                     int(salt.size()), iterations, EVP_sha256(), kKeyBytes,
+                                     reinterpret_cast<unsigned char*>(key.data()));
+    OPENSSL_cleanse(pw.data(), size_t(pw.size()));
+    if (ok != 1) return {};
     return key;
+}
+
+// Passwords verified in this process, so that the steps of one sign-in (the account lookup and
+// the engine instances) check a password once. Kept in memory only, and never the password:
+// the stored hash it matched and a digest of it keyed with a secret drawn once per process.
+struct VerifiedPassword {
+    QString storedHash;
+    QByteArray digest;
+};
+constexpr size_t kMaxVerified = 8;
+
+std::mutex& verifiedLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<VerifiedPassword>& verified() {
+    static std::vector<VerifiedPassword> v;
+    return v;
+}
+
+QByteArray passwordDigest(const QString& password) {
+    static const QByteArray secret = [] {
+        QByteArray k(32, '\0');
+        QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(k.data()),
+                                             reinterpret_cast<quint32*>(k.data() + k.size()));
+        return k;
+    }();
+    QByteArray pw = password.toUtf8();
+    QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int len = 0;
+    const bool ok = HMAC(EVP_sha256(), secret.constData(), int(secret.size()),
+                         reinterpret_cast<const unsigned char*>(pw.constData()), size_t(pw.size()),
+                         reinterpret_cast<unsigned char*>(digest.data()), &len) != nullptr;
+    OPENSSL_cleanse(pw.data(), size_t(pw.size()));
+    if (!ok) return {};
+    digest.resize(int(len));
+    return digest;
 }
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
@@ -112,6 +163,8 @@ QString AccountStatusText(AccountStatus s) {
             return QStringLiteral("canceled");
         case AccountStatus::Expired:
             return QStringLiteral("expired");
+        case AccountStatus::Other:
+            return QStringLiteral("other");
     }
     return QStringLiteral("active");
 }
@@ -145,6 +198,28 @@ bool LocalStore::IsValidItemName(const QString& name) {
     return remotepath::IsListableName(name);
 }
 
+QString LocalStore::PasswordProblem(const QString& password) {
+    for (QChar c : password)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("the password must not hold control characters.");
+    if (password.contains(QLatin1Char(':')))
+        return QStringLiteral(
+            "the password must not hold \":\": the sign-in's account lookup answers in "
+            "\":\"-separated fields, so such a password could never sign in.");
+    if (password.startsWith(QLatin1Char(' ')) || password.endsWith(QLatin1Char(' ')))
+        return QStringLiteral(
+            "the password must not begin or end with a blank: the sign-in removes them, so such "
+            "a password could never sign in.");
+    // The message names no character of it: a password is never shown.
+    for (QChar c : password)
+        if (platform::AnsiCode(c) < 0)
+            return QStringLiteral(
+                "the password holds a character that the sign-in cannot carry (it takes only "
+                "characters of the Windows-1252 code page), so such a password could never sign "
+                "in.");
+    return {};
+}
+
 QString LocalStore::HashPassword(const QString& password) {
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
@@ -165,7 +240,30 @@ bool LocalStore::VerifyPassword(const QString& password, const QString& storedHa
     QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     if (salt.isEmpty() || expected.size() != kKeyBytes) return false;
-    return constantTimeEqual(deriveKey(password, salt, iterations), expected);
+    // A password that matched this very hash a moment ago matches it again.
+    const QByteArray digest = passwordDigest(password);
+    if (!digest.isEmpty()) {
+        std::lock_guard<std::mutex> hold(verifiedLock());
+        for (const VerifiedPassword& v : verified())
+            if (v.storedHash == storedHash && constantTimeEqual(v.digest, digest)) return true;
+    }
+    if (!constantTimeEqual(deriveKey(password, salt, iterations), expected)) return false;
+    if (!digest.isEmpty()) {
+        std::lock_guard<std::mutex> hold(verifiedLock());
+        std::vector<VerifiedPassword>& v = verified();
+        if (v.size() >= kMaxVerified) v.erase(v.begin());
+        v.push_back(VerifiedPassword{storedHash, digest});
+    }
+    return true;
+}
+
+void LocalStore::ForgetVerifiedPasswords() {
+    std::lock_guard<std::mutex> hold(verifiedLock());
+    verified().clear();
+}
+
+qint64 LocalStore::KeyDerivations() {
+    return derivations;
 }
 
 QString LocalStore::VersionName(const QString& original, qint64 stampSecsUtc) {
@@ -208,41 +306,69 @@ bool LocalStore::Create(QString* error) {
     return Save(error);
 }
 
-bool LocalStore::Load(QString* error) {
+bool LocalStore::Load(QString* error, QStringList* notes) {
     accounts_.clear();
     QFile f(folder_ + QStringLiteral("/accounts.ini"));
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("The account store %1 cannot be read.").arg(folder_);
         return false;
     }
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A damaged file is refused whole: reading on could give one account another's values.
+    auto damaged = [&](int lineIndex, const QString& what) {
+        accounts_.clear();
+        if (error)
+            *error = QStringLiteral("The account store %1 is damaged: accounts.ini line %2 %3.")
+                         .arg(folder_)
+                         .arg(lineIndex + 1)
+                         .arg(remotepath::Printable(what));
+        return false;
+    };
     StoreAccount* cur = nullptr;
-    for (QString line : lines) {
-        line = line.trimmed();
+    QSet<QString> keysSeen;
+    QList<bool> statusSeen;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
             line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            QString name = line.mid(1, line.size() - 2).trimmed();
-            cur = nullptr;
-            if (!IsValidAccountName(name) || Find(name)) continue;  // unusable or doubled: ignored
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (!IsValidAccountName(name))
+                return damaged(i, QStringLiteral("names no valid account (\"%1\")").arg(name));
+            if (Find(name))
+                return damaged(i, QStringLiteral("gives the account \"%1\" a second time")
+                                      .arg(name));
             accounts_.append(StoreAccount{});
+            statusSeen.append(false);
             cur = &accounts_.last();
             cur->name = name;
+            keysSeen.clear();
             continue;
         }
-        if (!cur) continue;
         QString value;
         const QString key = iniKey(line, &value);
+        if (key.isEmpty())
+            return damaged(i, QStringLiteral("is neither a section, an entry nor a comment"));
+        if (!cur) return damaged(i, QStringLiteral("is an entry outside any account"));
+        if (keysSeen.contains(key))
+            return damaged(i, QStringLiteral("gives \"%1\" of the account \"%2\" a second time")
+                                  .arg(key, cur->name));
+        keysSeen.insert(key);
         if (key == QLatin1String("password"))
             cur->passwordHash = value;
         else if (key == QLatin1String("email"))
             cur->email = value;
         else if (key == QLatin1String("quota"))
             cur->quotaBytes = value.toLongLong();
-        else if (key == QLatin1String("status"))
-            cur->status = ParseAccountStatus(value).value_or(AccountStatus::Canceled);
-        else if (key == QLatin1String("edition"))
+        else if (key == QLatin1String("status")) {
+            statusSeen.last() = true;
+            const std::optional<AccountStatus> st = ParseAccountStatus(value);
+            cur->status = st.value_or(AccountStatus::Other);
+            if (!st) cur->unknownStatus = value;
+        } else if (key == QLatin1String("edition"))
             cur->edition = value;
         else if (key == QLatin1String("subaccount"))
             cur->subAccount = value == QLatin1String("1");
@@ -251,6 +377,19 @@ bool LocalStore::Load(QString* error) {
             qint64 v = value.toLongLong(&ok);
             cur->usedBytes = ok ? v : -1;
         }
+    }
+    // An account whose record ends before its status (a file cut short) is not active.
+    for (int i = 0; i < accounts_.size(); ++i) {
+        StoreAccount& a = accounts_[i];
+        if (!statusSeen[i]) a.status = AccountStatus::Other;
+        if (a.status == AccountStatus::Other && notes)
+            *notes << (statusSeen[i]
+                           ? QStringLiteral("The account \"%1\" has the unknown status \"%2\"; "
+                                            "it counts as status other and cannot sign in.")
+                                 .arg(a.name, remotepath::Printable(a.unknownStatus))
+                           : QStringLiteral("The account \"%1\" has no status; it counts as "
+                                            "status other and cannot sign in.")
+                                 .arg(a.name));
     }
     return true;
 }
@@ -263,7 +402,11 @@ bool LocalStore::Save(QString* error) const {
         text += QStringLiteral("password=%1\n").arg(a.passwordHash);
         text += QStringLiteral("email=%1\n").arg(a.email);
         text += QStringLiteral("quota=%1\n").arg(a.quotaBytes);
-        text += QStringLiteral("status=%1\n").arg(AccountStatusText(a.status));
+        // An unknown status is written back as it was found; a missing one stays missing.
+        if (a.status != AccountStatus::Other)
+            text += QStringLiteral("status=%1\n").arg(AccountStatusText(a.status));
+        else if (!a.unknownStatus.isEmpty())
+            text += QStringLiteral("status=%1\n").arg(a.unknownStatus);
         text += QStringLiteral("edition=%1\n").arg(a.edition);
         text += QStringLiteral("subaccount=%1\n").arg(a.subAccount ? 1 : 0);
         if (a.usedBytes >= 0) text += QStringLiteral("used=%1\n").arg(a.usedBytes);
@@ -464,9 +607,11 @@ struct Importer {
                 importDir(src.get(), dst.get(), relDir + QStringList{e.name});
                 continue;
             }
-            Fd in = OpenFileAt(srcDir, e.name);
+            Stat srcSt;
+            QString openError;
+            Fd in = OpenFileAt(srcDir, e.name, &srcSt, &openError);
             if (!in.ok()) {
-                note(report.failed, rel, ErrnoText(errno));
+                note(report.failed, rel, openError);
                 continue;
             }
             bool replacing = false;
@@ -474,7 +619,7 @@ struct Importer {
             QString vname;
             if (target.kind == Kind::File) {
                 Fd cur = OpenFileAt(dstDir, e.name);
-                if (cur.ok() && target.size == e.st.size && sameContent(in.get(), cur.get())) {
+                if (cur.ok() && target.size == srcSt.size && sameContent(in.get(), cur.get())) {
                     ++report.unchanged;
                     continue;
                 }
@@ -491,9 +636,9 @@ struct Importer {
             }
             CopyOptions opt;
             opt.replaceFile = replacing;
-            opt.mode = (e.st.mode & 0777) | 0600;
+            opt.mode = (srcSt.mode & 0777) | 0600;
             QString err;
-            if (CopyFileInto(in.get(), e.st, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
+            if (CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
                 // The current content stays; the version made for it goes again.
                 if (replacing) ::unlinkat(vdir.get(), EncodeName(vname).constData(), 0);
                 note(report.failed, rel, err);

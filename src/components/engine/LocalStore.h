@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <optional>
 
-enum class AccountStatus { Active, Canceled, Expired };
+// Other: the account's record holds no status the store knows (none at all, or an unknown
+// word); such an account cannot sign in.
+enum class AccountStatus { Active, Canceled, Expired, Other };
 
 struct StoreAccount {
     QString name;          // as created; look-ups ignore case
@@ -22,12 +24,14 @@ struct StoreAccount {
     QString email;
     qint64 quotaBytes = 0;
     AccountStatus status = AccountStatus::Active;
+    QString unknownStatus;  // with status Other: the word found in the file, kept when saved
     QString edition;
     bool subAccount = false;
     qint64 usedBytes = -1;  // last count of stored bytes (files and versions); -1 not counted
 };
 
 QString AccountStatusText(AccountStatus s);
+// "active", "canceled" (or "cancelled") or "expired", in any case; nothing for anything else.
 std::optional<AccountStatus> ParseAccountStatus(const QString& text);
 
 // Import results of one folder import.
@@ -56,10 +60,22 @@ public:
     // same holds for its percent-decoded form.
     static bool IsValidItemName(const QString& name);
 
+    // Why a password cannot be given to an account ("" when it can): the sign-in must be able
+    // to carry it to the account lookup and back unchanged, so it holds no control character,
+    // no ":" (the lookup's answer separates its fields with it), no blank at either end (the
+    // sign-in trims them) and only characters of the Windows-1252 code page (the lookup's
+    // query is written in it).
+    static QString PasswordProblem(const QString& password);
     // PBKDF2-HMAC-SHA256 with a fresh random salt.
     static QString HashPassword(const QString& password);
-    // Compares in constant time; false for an empty or malformed hash.
+    // Compares in constant time; false for an empty or malformed hash. A password that matched
+    // the same stored hash before is answered from memory until ForgetVerifiedPasswords, so
+    // that the steps of one sign-in derive the key once (wrong passwords are never remembered).
     static bool VerifyPassword(const QString& password, const QString& storedHash);
+    // Forgets the passwords verified so far; the client calls it when a sign-in is complete.
+    static void ForgetVerifiedPasswords();
+    // How many PBKDF2 key derivations this process has done.
+    static qint64 KeyDerivations();
 
     // The name a version of `original` gets for the stamp (UTC, second precision):
     // "report.txt" -> "report (2024-03-05 10-20-30).txt".
@@ -72,8 +88,12 @@ public:
     bool Exists() const;  // accounts.ini is there
     // Creates the folder, "users/" and an empty accounts.ini when missing (all owner-only).
     bool Create(QString* error);
-    // Reads accounts.ini. A missing store is an error.
-    bool Load(QString* error);
+    // Reads accounts.ini. A missing store is an error, and so is a damaged file: a line that
+    // is neither a section, an entry nor a comment, an entry outside any section, a section
+    // that is no valid account name, an account or a key of one account given twice. An
+    // account without a valid status gets status Other, and notes (when given) receive a line
+    // that says so.
+    bool Load(QString* error, QStringList* notes = nullptr);
     // Writes accounts.ini atomically (temporary file, then rename), owner-only.
     bool Save(QString* error) const;
 

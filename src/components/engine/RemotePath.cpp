@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 
 namespace remotepath {
 
@@ -51,7 +52,20 @@ QString ComponentProblem(const QString& part) {
         return QStringLiteral("a \"%1\" path part").arg(part);
     if (part.contains(QLatin1Char('/'))) return QStringLiteral("a \"/\" inside a name");
     if (hasControl(part)) return QStringLiteral("a control character");
-    if (part.toUtf8().size() > 255) return QStringLiteral("a name longer than 255 bytes");
+    // UTF-8 length, counted without making the bytes: a surrogate pair is 4 bytes, anything
+    // else from U+0800 on (a lone surrogate becomes U+FFFD) 3.
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const char16_t u = part.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < part.size() &&
+            QChar::isLowSurrogate(part.at(i + 1).unicode())) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    if (bytes > 255) return QStringLiteral("a name longer than 255 bytes");
     return {};
 }
 
@@ -63,11 +77,11 @@ bool IsListableName(const QString& name) {
 }
 
 QString Printable(const QString& text) {
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.cbegin(), text.cend(), control)) return text;
     QString out = text;
-    for (QChar& c : out) {
-        ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F) c = QLatin1Char('?');
-    }
+    for (QChar& c : out)
+        if (control(c)) c = QLatin1Char('?');
     return out;
 }
 

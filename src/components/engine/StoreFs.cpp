@@ -10,8 +10,10 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace storefs {
 
@@ -83,6 +85,11 @@ QByteArray EncodeName(const QString& name) {
 }
 
 bool NameRoundTrips(const QByteArray& raw, QString* name) {
+    // Plain ASCII reads back as itself in every file-name encoding in use.
+    if (std::all_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x80 && c != 0; })) {
+        if (name) *name = QString::fromLatin1(raw);
+        return true;
+    }
     QString n = QFile::decodeName(raw);
     if (QFile::encodeName(n) != raw) return false;
     if (name) *name = n;
@@ -91,6 +98,28 @@ bool NameRoundTrips(const QByteArray& raw, QString* name) {
 
 Fd OpenFolder(const QString& path) {
     return Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::optional<FolderId> IdOf(int dirfd) {
+    struct stat st {};
+    if (dirfd < 0 || ::fstat(dirfd, &st) != 0) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+bool IsAtOrBelow(int dirfd, const FolderId& id) {
+    Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; cur.ok() && depth < 4096; ++depth) {
+        struct stat here {};
+        if (::fstat(cur.get(), &here) != 0) return false;
+        if (here.st_dev == id.dev && here.st_ino == id.ino) return true;
+        Fd up(::openat(cur.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!up.ok() || ::fstat(up.get(), &above) != 0) return false;
+        // The root is its own parent.
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) return false;
+        cur = std::move(up);
+    }
+    return false;
 }
 
 Fd OpenDirAt(int dirfd, const QString& name) {
@@ -144,16 +173,117 @@ Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode) {
     return cur;
 }
 
-Fd OpenFileAt(int dirfd, const QString& name) {
-    Fd fd(::openat(dirfd, EncodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.ok()) return fd;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return Fd();
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-        return Fd();
+namespace {
+Stat fromStat(const struct stat& s);
+}  // namespace
+
+int FolderChain::open(const QStringList& parts) {
+    made_ = false;
+    refused_ = false;
+    deeper_.reset();
+    if (root_ < 0) {
+        errno = EBADF;
+        return -1;
     }
+    // Keep what the new path shares with the last one.
+    size_t same = 0;
+    while (same < levels_.size() && same < size_t(parts.size()) &&
+           levels_[same].name == parts[int(same)])
+        ++same;
+    levels_.resize(same);
+    int parent = levels_.empty() ? root_ : levels_.back().fd.get();
+    bool parentMade = levels_.empty() ? false : levels_.back().made;
+    for (int d = int(same); d < parts.size(); ++d) {
+        const QString& name = parts[d];
+        bool made = false;
+        if (create_) {
+            if (::mkdirat(parent, EncodeName(name).constData(), 0777) == 0)
+                made = true;
+            else if (errno != EEXIST)
+                return -1;
+        }
+        Fd next = OpenDirAt(parent, name);
+        if (!next.ok()) {
+            explainOpenFailure(parent, name);
+            return -1;
+        }
+        if (forbidding_ && !made) {
+            struct stat st {};
+            if (::fstat(next.get(), &st) != 0) return -1;
+            if (st.st_dev == forbidDev_ && st.st_ino == forbidIno_) {
+                refused_ = true;
+                errno = EPERM;
+                return -1;
+            }
+        }
+        if (d < kMaxKept) {
+            levels_.push_back(Level{name, std::move(next), made});
+            parent = levels_.back().fd.get();
+        } else {
+            deeper_ = std::move(next);
+            parent = deeper_.get();
+        }
+        parentMade = made;
+    }
+    made_ = parts.isEmpty() ? false : parentMade;
+    return parent;
+}
+
+Fd OpenFileAt(int dirfd, const QString& name, Stat* out, QString* why) {
+    auto fail = [&](int err, const QString& text) {
+        if (why) *why = text;
+        errno = err;
+        return Fd();
+    };
+    // Opening a named pipe without a writer, or some devices, would wait for ever; opened
+    // non-blocking it returns at once and is refused below.
+    Fd fd(::openat(dirfd, EncodeName(name).constData(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) {
+        const int err = errno;
+        // O_NOFOLLOW reports a link as ELOOP; say so plainly.
+        return fail(err, err == ELOOP ? QStringLiteral("it is a symbolic link, which is not "
+                                                       "followed")
+                                      : ErrnoText(err));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(errno, ErrnoText(errno));
+    const Stat found = fromStat(st);
+    if (out) *out = found;
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL, NotRegularText(found));
+    // A regular file: from here on it is read as usual.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(errno, ErrnoText(errno));
     return fd;
+}
+
+QString NotRegularText(const Stat& st) {
+    QString what;
+    switch (st.type) {
+        case S_IFIFO:
+            what = QStringLiteral("a named pipe (FIFO)");
+            break;
+        case S_IFCHR:
+            what = QStringLiteral("a character device");
+            break;
+        case S_IFBLK:
+            what = QStringLiteral("a block device");
+            break;
+        case S_IFSOCK:
+            what = QStringLiteral("a socket");
+            break;
+        case S_IFDIR:
+            what = QStringLiteral("a folder");
+            break;
+        case S_IFLNK:
+            what = QStringLiteral("a symbolic link");
+            break;
+        default:
+            what = QStringLiteral("a special file");
+            break;
+    }
+    return QStringLiteral("it is %1, not a regular file").arg(what);
 }
 
 namespace {
@@ -171,6 +301,7 @@ Stat fromStat(const struct stat& s) {
     st.mtimeSec = qint64(s.st_mtim.tv_sec);
     st.mtimeNsec = s.st_mtim.tv_nsec;
     st.mode = s.st_mode & 07777;
+    st.type = s.st_mode & S_IFMT;
     return st;
 }
 }  // namespace
@@ -206,17 +337,18 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
     }
     ::rewinddir(d);
     while (struct dirent* e = ::readdir(d)) {
-        QByteArray raw(e->d_name);
-        if (raw == "." || raw == "..") continue;
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        const QByteArray raw = QByteArray::fromRawData(n, qsizetype(std::strlen(n)));
         QString name;
         if (!NameRoundTrips(raw, &name)) {
-            if (unaddressable) unaddressable(raw);
+            if (unaddressable) unaddressable(QByteArray(n));
             continue;
         }
         DirEntry de;
-        de.name = name;
+        de.name = std::move(name);
         struct stat s {};
-        if (::fstatat(dirfd, raw.constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
         de.st = fromStat(s);
         out.push_back(std::move(de));
     }
@@ -226,9 +358,27 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
 
 namespace {
 
+// A temporary name nobody can guess ahead: a random start drawn once per process, then the
+// next number for every name (the system's random source is not asked for every file).
+// The process's file-creation mask, read once; -1 when it cannot be read.
+int processUmask() {
+    static const int mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const int v = line.mid(6).trimmed().toInt(&ok, 8);
+            return ok ? v : -1;
+        }
+        return -1;
+    }();
+    return mask;
+}
+
 QString tempName() {
-    quint64 r = QRandomGenerator::system()->generate64();
-    return QStringLiteral(".orvane-%1.part").arg(r, 16, 16, QLatin1Char('0'));
+    static std::atomic<quint64> next{QRandomGenerator::system()->generate64()};
+    return QStringLiteral(".orvane-%1.part").arg(quint64(next++), 16, 16, QLatin1Char('0'));
 }
 
 // Copies up to `len` bytes from offset *inOff of `in` (advancing it); returns bytes copied,
@@ -263,15 +413,30 @@ ssize_t copyChunk(int in, loff_t* inOff, int out, size_t len, bool& useRange,
 
 }  // namespace
 
-CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
-                        const CopyOptions& opt, const std::function<bool(qint64)>& progress,
-                        QString* error) {
+namespace {
+
+// Whether a file opened with O_TMPFILE can be given a name: through its /proc/self/fd link.
+bool canNameUnnamedFiles() {
+    static const bool yes = ::access("/proc/self/fd", X_OK) == 0;
+    return yes;
+}
+
+// Gives the unnamed file fd the name `name` in dir; never replaces anything (EEXIST).
+int linkUnnamed(int fd, int dir, const QByteArray& name) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dir, name.constData(), AT_SYMLINK_FOLLOW);
+}
+
+CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
+                    const CopyOptions& opt, const std::function<bool(qint64)>& progress,
+                    QString* error, bool namedOnly) {
     auto fail = [&](const QString& what) {
         if (error) *error = what;
         return CopyResult::Failed;
     };
     // Refuse early what the final rename would refuse, so no bytes are moved in vain.
-    Stat existing = StatAt(dstDir, finalName);
+    Stat existing = opt.freshFolder ? Stat() : StatAt(dstDir, finalName);
     if (existing.kind == Kind::Link)
         return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
     if (existing.kind == Kind::Dir)
@@ -280,19 +445,34 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         return fail(QStringLiteral("a special file of that name is in the way"));
     if (existing.kind == Kind::File && !opt.replaceFile) return fail(ErrnoText(EEXIST));
 
-    QString tmp;
+    // The copy gets its permission bits when it is made, where the creation mask leaves them
+    // whole; otherwise it is made owner-only and given them afterwards.
+    const mode_t wanted = opt.mode & 0777;
+    const int umask = processUmask();
+    const bool modeAtCreation = umask >= 0 && (wanted & mode_t(umask)) == 0;
+    const mode_t createMode = modeAtCreation ? wanted : 0600;
+
+    // The bytes go to a file without a name where the file system allows it, and are given
+    // their name when complete; elsewhere to a temporary name that is renamed when complete.
+    // Either way nothing incomplete ever carries the final name.
     Fd out;
-    for (int attempt = 0; attempt < 16 && !out.ok(); ++attempt) {
+    bool unnamed = false;
+    if (!namedOnly && existing.kind == Kind::Missing && canNameUnnamedFiles()) {
+        out = Fd(::openat(dstDir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, createMode));
+        unnamed = out.ok();
+    }
+    QString tmp;
+    for (int attempt = 0; !unnamed && attempt < 16 && !out.ok(); ++attempt) {
         tmp = tempName();
         out = Fd(::openat(dstDir, EncodeName(tmp).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
         if (!out.ok() && errno != EEXIST) return fail(ErrnoText(errno));
     }
     if (!out.ok()) return fail(ErrnoText(EEXIST));
-    const QByteArray tmpRaw = EncodeName(tmp);
+    const QByteArray tmpRaw = unnamed ? QByteArray() : EncodeName(tmp);
     auto dropTemp = [&]() {
         out.reset();
-        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        if (!unnamed) ::unlinkat(dstDir, tmpRaw.constData(), 0);
     };
 
     loff_t inOff = 0;
@@ -300,16 +480,31 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
     std::vector<char> buf;
     qint64 done = 0;
     qint64 sinceCall = 0;
+    // Exactly src.size bytes are wanted: reads ask for at most one byte more, so a file that
+    // grows is noticed without copying what it grew by, and one that shrinks ends early.
     for (;;) {
-        ssize_t n = copyChunk(srcFd, &inOff, out.get(),
-                              size_t(std::min<qint64>(opt.chunk, 1 << 30)), useRange, buf);
+        const qint64 want = std::min<qint64>({opt.chunk, 1 << 30, src.size + 1 - done});
+        ssize_t n = copyChunk(srcFd, &inOff, out.get(), size_t(want), useRange, buf);
         if (n < 0) {
             int e = errno;
             dropTemp();
             return fail(ErrnoText(e));
         }
-        if (n == 0) break;
+        if (n == 0) {
+            if (done == src.size) break;
+            dropTemp();
+            return fail(QStringLiteral("the file shrank while it was copied (%1 of %2 bytes "
+                                       "read)")
+                            .arg(done)
+                            .arg(src.size));
+        }
         done += n;
+        if (done > src.size) {
+            dropTemp();
+            return fail(
+                QStringLiteral("the file grew while it was copied (more than its %1 bytes)")
+                    .arg(src.size));
+        }
         sinceCall += n;
         if (progress && sinceCall >= opt.chunk) {
             sinceCall = 0;
@@ -319,7 +514,7 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
             }
         }
     }
-    ::fchmod(out.get(), opt.mode & 0777);
+    if (!modeAtCreation) ::fchmod(out.get(), wanted);
     if (opt.keepTimes) {
         struct timespec ts[2];
         ts[0].tv_sec = src.mtimeSec;
@@ -327,12 +522,31 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         ts[1] = ts[0];
         ::futimens(out.get(), ts);
     }
+    const QByteArray finalRaw = EncodeName(finalName);
+    if (unnamed) {
+        // Complete: it gets its name, which never replaces what appeared there meanwhile.
+        if (linkUnnamed(out.get(), dstDir, finalRaw) == 0) {
+            if (::close(out.release()) != 0) {
+                int e = errno;
+                ::unlinkat(dstDir, finalRaw.constData(), 0);
+                return fail(ErrnoText(e));
+            }
+            return CopyResult::Done;
+        }
+        const int e = errno;
+        out.reset();
+        if (e == EEXIST && !opt.replaceFile) return fail(ErrnoText(e));
+        // Something is in the way now, or the file cannot be named here: the long way.
+        CopyOptions again = opt;
+        again.freshFolder = false;
+        if (::lseek(srcFd, 0, SEEK_SET) != 0) return fail(ErrnoText(errno));
+        return copyInto(srcFd, src, dstDir, finalName, again, progress, error, true);
+    }
     if (::close(out.release()) != 0) {
         int e = errno;
         ::unlinkat(dstDir, tmpRaw.constData(), 0);
         return fail(ErrnoText(e));
     }
-    const QByteArray finalRaw = EncodeName(finalName);
     // Where nothing was in the way, the rename must not replace anything that appeared
     // meanwhile. Otherwise look again right before the rename: a link or folder is left
     // alone. renameat itself never follows a link at the target.
@@ -363,6 +577,49 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
         return fail(ErrnoText(e));
     }
     return CopyResult::Done;
+}
+
+}  // namespace
+
+CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
+                        const CopyOptions& opt, const std::function<bool(qint64)>& progress,
+                        QString* error) {
+    return copyInto(srcFd, src, dstDir, finalName, opt, progress, error, false);
+}
+
+bool IsCopyTempName(const QByteArray& name) {
+    static constexpr char kHead[] = ".orvane-";
+    static constexpr char kTail[] = ".part";
+    constexpr qsizetype head = sizeof kHead - 1, tail = sizeof kTail - 1, digits = 16;
+    if (name.size() != head + digits + tail || !name.startsWith(kHead) || !name.endsWith(kTail))
+        return false;
+    for (qsizetype i = head; i < head + digits; ++i) {
+        const char c = name.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed) {
+    int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    if (dupfd < 0) return;
+    DIR* d = ::fdopendir(dupfd);
+    if (!d) {
+        ::close(dupfd);
+        return;
+    }
+    const uid_t me = ::geteuid();
+    while (struct dirent* e = ::readdir(d)) {
+        // Only names of the pattern are looked at; the folder's other entries cost nothing.
+        const QByteArray name = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        if (!IsCopyTempName(name)) continue;
+        struct stat st {};
+        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        if (::unlinkat(dirfd, e->d_name, 0) == 0 && removed)
+            removed(QString::fromLatin1(name));
+    }
+    ::closedir(d);
 }
 
 namespace {
@@ -485,16 +742,17 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
     }
     for (const DirEntry& e : entries) {
         if (e.st.kind == Kind::File) {
-            Fd in = OpenFileAt(srcDir, e.name);
+            Stat st;
+            QString err;
+            Fd in = OpenFileAt(srcDir, e.name, &st, &err);
             if (!in.ok()) {
-                if (error) *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+                if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;
             }
             CopyOptions opt;
             opt.replaceFile = false;
-            opt.mode = e.st.mode;
-            QString err;
-            if (CopyFileInto(in.get(), e.st, dst.get(), e.name, opt, {}, &err) !=
+            opt.mode = st.mode;
+            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) !=
                 CopyResult::Done) {
                 if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace storefs {
@@ -42,9 +43,14 @@ struct Stat {
     qint64 size = 0;
     qint64 mtimeSec = 0;  // seconds since 1970, UTC
     long mtimeNsec = 0;
-    mode_t mode = 0;
-    int error = 0;  // errno when the entry could not be looked at (other than "missing")
+    mode_t mode = 0;  // permission bits
+    mode_t type = 0;  // the S_IFMT bits: which kind of special file an Other is
+    int error = 0;    // errno when the entry could not be looked at (other than "missing")
 };
+
+// Why an entry that is not a regular file cannot be copied ("it is a named pipe (FIFO), not a
+// regular file").
+QString NotRegularText(const Stat& st);
 
 struct DirEntry {
     QString name;
@@ -62,6 +68,16 @@ bool NameRoundTrips(const QByteArray& raw, QString* name);
 // Opens a folder given by a full path; the path itself may pass through links (it is the
 // folder the user or the configuration chose). errno is left set on failure.
 Fd OpenFolder(const QString& path);
+// Which folder an open folder is, by device and inode.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+std::optional<FolderId> IdOf(int dirfd);
+// Whether the open folder is the folder id or lies anywhere below it (its parents are walked
+// up to the root of the file system).
+bool IsAtOrBelow(int dirfd, const FolderId& id);
+
 // Opens the folder `name` inside dirfd without following a link.
 Fd OpenDirAt(int dirfd, const QString& name);
 // Opens the chain of folders parts[0]/parts[1]/... below dirfd, none of them a link.
@@ -69,8 +85,56 @@ Fd OpenDirAt(int dirfd, const QString& name);
 Fd OpenDirChain(int dirfd, const QStringList& parts);
 // Like OpenDirChain, but creates missing folders (mode 0700 unless given).
 Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode = 0700);
-// Opens a regular file inside dirfd for reading without following a link.
-Fd OpenFileAt(int dirfd, const QString& name);
+// The chain of folders last reached below one root folder, kept open: the next folder of a
+// walk is opened (or made) from its parent's handle, never again from the root. A folder is
+// made at most once: made() tells whether this chain made the folder it last opened. Like
+// OpenDirChain, no part is ever followed through a link.
+class FolderChain {
+  public:
+    // rootFd stays the caller's. With create, missing folders are made (mode 0777 less the
+    // process's umask).
+    FolderChain(int rootFd, bool create) : root_(rootFd), create_(create) {}
+    // The handle of the folder parts[0]/parts[1]/... below the root, valid until the next call;
+    // -1 with errno set (ELOOP for a link, ENOTDIR for a file) when it cannot be reached.
+    int open(const QStringList& parts);
+    // Whether the folder of the last successful open was made by this chain.
+    bool made() const { return made_; }
+    // A folder (by its device and inode) that the chain must never enter: open() fails on it,
+    // and on anything below it, with refused() set. Only folders the chain did not make itself
+    // are looked at.
+    void Forbid(dev_t dev, ino_t ino) {
+        forbidDev_ = dev;
+        forbidIno_ = ino;
+        forbidding_ = true;
+    }
+    bool refused() const { return refused_; }
+
+  private:
+    struct Level {
+        QString name;
+        Fd fd;
+        bool made = false;
+    };
+    // Folders kept open, so that a deep tree cannot use up the process's handles; below that
+    // depth each open starts from the deepest kept folder.
+    static constexpr int kMaxKept = 128;
+    int root_;
+    bool create_;
+    std::vector<Level> levels_;
+    Fd deeper_;  // the folder below the kept levels that the last open reached
+    bool made_ = false;
+    bool forbidding_ = false;
+    bool refused_ = false;
+    dev_t forbidDev_ = 0;
+    ino_t forbidIno_ = 0;
+};
+
+// Opens a regular file inside dirfd for reading without following a link and without ever
+// waiting: the open itself does not block (a named pipe or a device put in the file's place
+// would), anything but a regular file is refused, and only then is the file set to be read
+// normally. st (when given) receives what the opened file is; why (when given) the reason of
+// a failure. errno is set on failure (EINVAL for an entry that is not a regular file).
+Fd OpenFileAt(int dirfd, const QString& name, Stat* st = nullptr, QString* why = nullptr);
 
 Stat StatAt(int dirfd, const QString& name);
 Stat StatFd(int fd);
@@ -83,11 +147,16 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
 // Copies an open regular file into dstDir under finalName: the bytes go to a fresh temporary
 // name in the same folder and are renamed to finalName only when complete. An existing
 // symbolic link or folder at finalName is never replaced or followed; an existing regular
-// file is replaced only when replaceFile is set. progress is called with the bytes copied so
-// far (roughly every chunk) and returns false to stop; a stopped or failed copy removes its
-// temporary file.
+// file is replaced only when replaceFile is set. Exactly src.size bytes are copied: a file
+// that turns out shorter or longer while it is read (it is being changed) fails the copy.
+// progress is called with the bytes copied so far (roughly every chunk) and returns false to
+// stop; a stopped or failed copy removes its temporary file.
 struct CopyOptions {
     bool replaceFile = true;
+    // dstDir was made by the caller just now, so nothing can be in the way: the look before
+    // copying is left out (the final rename still never replaces what appeared meanwhile,
+    // unless replaceFile allows a regular file).
+    bool freshFolder = false;
     bool keepTimes = true;   // set the copy's modified time to the source's
     mode_t mode = 0644;      // permission bits of the copy
     qint64 chunk = 8 << 20;  // bytes between two progress calls
@@ -96,6 +165,14 @@ enum class CopyResult { Done, Stopped, Failed };
 CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
                         const CopyOptions& opt, const std::function<bool(qint64)>& progress,
                         QString* error);
+
+// Whether a name is one of the temporary names CopyFileInto gives the bytes on their way
+// (".orvane-<16 hex digits>.part").
+bool IsCopyTempName(const QByteArray& name);
+// Removes from the folder the temporary files that an interrupted copy left behind: entries
+// of the temporary-name pattern that are regular files of this process's user. Each removed
+// name is passed to `removed` (when given). Other entries are neither touched nor looked at.
+void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed = {});
 
 // Removes the entry `name` of dirfd: a file, a link (the link itself) or a whole folder. For
 // every entry it is about to remove it asks `before` (its path below dirfd, "/"-joined; a

@@ -16,9 +16,22 @@ WebClientSettings& defaults() {
     return s;
 }
 
+// The reply as it arrives, up to the limit: a reply that would pass it ends the transfer
+// (the library then reports a write error).
+struct Reply {
+    QByteArray body;
+    bool tooLong = false;
+};
+
 size_t collect(char* data, size_t size, size_t n, void* out) {
-    static_cast<QByteArray*>(out)->append(data, static_cast<qsizetype>(size * n));
-    return size * n;
+    auto* reply = static_cast<Reply*>(out);
+    const size_t bytes = size * n;
+    if (bytes > size_t(StandardWebClient::kReplyLimit - reply->body.size())) {
+        reply->tooLong = true;
+        return 0;
+    }
+    reply->body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
 }
 
 struct CurlGlobal {
@@ -90,7 +103,7 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
         errorText = QStringLiteral("The web request could not be prepared.");
         return {};
     }
-    QByteArray body;
+    Reply reply;
     QByteArray u = url.toUtf8();
     QByteArray ca = settings_.caFile.toLocal8Bit();
     QByteArray proxy = settings_.proxy.toUtf8();
@@ -107,7 +120,9 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(settings_.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    // A reply that announces its length is refused before any of it is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kReplyLimit));
     if (!proxy.isEmpty()) {
         if (!IsUsableProxy(settings_.proxy, true)) {
             curl_easy_cleanup(curl);
@@ -133,10 +148,16 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    if (reply.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
+        errorText = QStringLiteral("The server's reply is longer than %1 MB; it was not read.")
+                        .arg(kReplyLimit >> 20);
+        return {};
+    }
     if (rc != CURLE_OK) {
         errorText = QString::fromUtf8(curl_easy_strerror(rc));
         return {};
     }
+    const QByteArray& body = reply.body;
     if (status >= 400) {
         // A proxy that refuses the request says so in its page; the caller looks for that text.
         QString page = QString::fromUtf8(body);

@@ -2,7 +2,8 @@
 // The web client: requests to the host "local" are answered in process by a handler the
 // client installs (the local store); any other host is reached over HTTPS with certificates
 // verified. A host given with an explicit "http://" (only ever from the service settings, for
-// loopback tests) is reached in plain HTTP.
+// loopback tests) is reached in plain HTTP. A reply is read up to kReplyLimit bytes; a longer
+// one fails the request.
 //
 // Mail goes by SMTP to the configured server: STARTTLS is required and the certificate
 // verified, except to a loopback server, where TLS is used only when the server offers it.
@@ -32,6 +33,9 @@ struct WebClientSettings {
 
 class StandardWebClient : public IWebClient {
 public:
+    // The longest reply read (the lookups answer a line); a longer one fails the request.
+    static constexpr qsizetype kReplyLimit = 1 << 20;
+
     explicit StandardWebClient(WebClientSettings settings = {});
     QString Request(const QString& host, const QString& path, const QString& query, int mode,
                     QString& errorText, int last) override;

@@ -1,0 +1,287 @@
+#pragma once
+// What the benchmarks share: the trees a restore is timed on, a local store that holds one of
+// them, the plain recursive copy that is the restores' peer, and the reporter that prints one
+// line "ratio: <case> <value>" per case (our time / the peer's time, both from the same run).
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "components/engine/LocalStore.h"
+
+extern char** environ;
+
+namespace bench {
+
+// The files of one tree, written below a folder.
+struct Tree {
+    qint64 bytes = 0;
+    int files = 0;
+};
+
+inline void WriteFile(const QString& path, const char* data, qint64 size) {
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size_t(size));
+        if (n <= 0) break;
+        data += n;
+        size -= n;
+    }
+    ::close(fd);
+}
+
+// Random bytes the files are cut from.
+inline const std::vector<char>& Noise() {
+    static std::vector<char> block = [] {
+        std::vector<char> b(16 << 20);
+        std::mt19937_64 rng(42);
+        for (char& c : b) c = char(rng());
+        return b;
+    }();
+    return block;
+}
+
+// 20 chains of 30 nested folders, 20 files of 2 KB in each folder: 12,000 files.
+inline Tree WriteDeepTree(const QString& root) {
+    Tree t;
+    const char* data = Noise().data();
+    for (int chain = 0; chain < 20; ++chain) {
+        QString dir = root + QStringLiteral("/chain %1").arg(chain);
+        for (int depth = 0; depth < 30; ++depth) {
+            dir += QStringLiteral("/level %1").arg(depth);
+            QDir().mkpath(dir);
+            for (int f = 0; f < 20; ++f) {
+                WriteFile(dir + QStringLiteral("/file %1.dat").arg(f), data + f * 131, 2048);
+                t.bytes += 2048;
+                ++t.files;
+            }
+        }
+    }
+    return t;
+}
+
+// 50,000 files of 1 to 8 KB, 500 to a folder, in 10 folders of 10.
+inline Tree WriteSmallFilesTree(const QString& root) {
+    Tree t;
+    std::mt19937 rng(7);
+    const char* data = Noise().data();
+    for (int i = 0; i < 50000; ++i) {
+        const QString dir =
+            root + QStringLiteral("/group %1/part %2").arg(i / 5000).arg((i / 500) % 10);
+        if (i % 500 == 0) QDir().mkpath(dir);
+        const qint64 size = std::uniform_int_distribution<int>(1024, 8192)(rng);
+        WriteFile(dir + QStringLiteral("/note %1.txt").arg(i), data + (i % 4096), size);
+        t.bytes += size;
+        ++t.files;
+    }
+    return t;
+}
+
+// 2,000 files in nested folders, 500 MB in all: 20 files of 10 MB, the rest spread at random
+// around the remaining average, the last one taking up the difference.
+inline Tree WriteLargeTree(const QString& root) {
+    constexpr int kFiles = 2000;
+    constexpr qint64 kTotal = 500LL * 1024 * 1024;
+    Tree t;
+    std::mt19937_64 rng(42);
+    std::vector<qint64> sizes;
+    qint64 left = kTotal;
+    for (int i = 0; i < 20; ++i) sizes.push_back(10LL << 20), left -= 10LL << 20;
+    const qint64 avg = left / (kFiles - 20);
+    for (int i = 20; i < kFiles - 1; ++i) {
+        qint64 sz = std::uniform_int_distribution<qint64>(0, 2 * avg)(rng);
+        sizes.push_back(sz);
+        left -= sz;
+    }
+    sizes.push_back(std::max<qint64>(0, left));
+    const std::vector<char>& block = Noise();
+    for (int i = 0; i < kFiles; ++i) {
+        const QString dir =
+            QStringLiteral("%1/set %2/part %3").arg(root).arg(i / 200).arg((i / 20) % 10);
+        QDir().mkpath(dir);
+        int fd = ::open(QFile::encodeName(dir + QStringLiteral("/file %1.bin").arg(i)).constData(),
+                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        qint64 sz = sizes[size_t(i)];
+        size_t off = size_t(i) * 4099 % (block.size() / 2);
+        while (fd >= 0 && sz > 0) {
+            const qint64 n = std::min<qint64>(sz, qint64(block.size() - off));
+            if (::write(fd, block.data() + off, size_t(n)) != n) break;
+            sz -= n;
+            off = 0;
+        }
+        if (fd >= 0) ::close(fd);
+        t.bytes += sizes[size_t(i)];
+        ++t.files;
+    }
+    return t;
+}
+
+// The trees by case name.
+struct TreeCase {
+    const char* name;
+    Tree (*write)(const QString& root);
+};
+inline const std::vector<TreeCase>& TreeCases() {
+    static const std::vector<TreeCase> cases = {
+        {"deep-12k", WriteDeepTree},
+        {"small-50k", WriteSmallFilesTree},
+        {"large-500MB", WriteLargeTree},
+    };
+    return cases;
+}
+
+// A local store in a temporary folder with the account "bench" holding one tree.
+struct StoreWithTree {
+    QTemporaryDir root;
+    QString store, files;
+    Tree tree;
+    static inline const QString kPassword = QStringLiteral("bench-password");
+
+    explicit StoreWithTree(Tree (*write)(const QString&)) {
+        store = root.path() + QStringLiteral("/store");
+        LocalStore s(store);
+        QString err;
+        s.Create(&err);
+        StoreAccount a;
+        a.name = QStringLiteral("bench");
+        a.passwordHash = LocalStore::HashPassword(kPassword);
+        a.quotaBytes = 4LL << 30;
+        s.AddAccount(a, &err);
+        files = store + QStringLiteral("/users/bench/Files");
+        QDir().mkpath(files);
+        tree = write(files);
+    }
+};
+
+inline void RemoveTree(const QString& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
+}
+
+// Writes back what earlier runs left dirty, so that no run pays for the one before it.
+inline void Settle() {
+    ::sync();
+}
+
+namespace detail {
+inline void copyInto(int srcDir, int dstDir) {
+    int dupfd = ::dup(srcDir);
+    DIR* d = ::fdopendir(dupfd);
+    if (!d) return;
+    while (struct dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        struct stat st {};
+        if (::fstatat(srcDir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ::mkdirat(dstDir, e->d_name, 0755);
+            int s = ::openat(srcDir, e->d_name, O_RDONLY | O_DIRECTORY);
+            int t = ::openat(dstDir, e->d_name, O_RDONLY | O_DIRECTORY);
+            if (s >= 0 && t >= 0) copyInto(s, t);
+            if (s >= 0) ::close(s);
+            if (t >= 0) ::close(t);
+        } else if (S_ISREG(st.st_mode)) {
+            int in = ::openat(srcDir, e->d_name, O_RDONLY);
+            int out = ::openat(dstDir, e->d_name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in >= 0 && out >= 0) {
+                while (::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) > 0) {
+                }
+            }
+            if (in >= 0) ::close(in);
+            if (out >= 0) ::close(out);
+        }
+    }
+    ::closedir(d);
+}
+}  // namespace detail
+
+// The peer of every restore: "cp -r" of the tree, the plain recursive copy people know.
+inline void PlainCopy(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    char cp[] = "cp", r[] = "-r";
+    char* argv[] = {cp, r, const_cast<char*>(f.constData()), const_cast<char*>(t.constData()),
+                    nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) return;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// The least a copy can do, for comparison: folders made, each file created and copied in the
+// kernel, nothing else (no times or permission bits kept, no temporary names).
+inline void BareCopy(const QString& from, const QString& to) {
+    ::mkdir(QFile::encodeName(to).constData(), 0755);
+    int s = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY);
+    int t = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY);
+    if (s >= 0 && t >= 0) detail::copyInto(s, t);
+    if (s >= 0) ::close(s);
+    if (t >= 0) ::close(t);
+}
+
+// Peak resident memory of this process so far, in kilobytes.
+inline long PeakKb() {
+    struct rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Prints the usual table, then for every case whose two sides both ran one line
+// "ratio: <case> <ours / peer>" from the real times.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    struct Pair {
+        std::string caseName, ours, peer;
+    };
+    // pairs give the "ratio:" lines; asides are printed after them as plain comparisons.
+    explicit RatioReporter(std::vector<Pair> pairs, std::vector<Pair> asides = {})
+        : pairs_(std::move(pairs)), asides_(std::move(asides)) {}
+    // Extra lines (figures that are not times, such as memory) printed with the ratios.
+    void AddRatio(const std::string& caseName, double value) { extra_[caseName] = value; }
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n");
+        for (const Pair& p : pairs_) {
+            auto o = times_.find(p.ours), q = times_.find(p.peer);
+            if (o == times_.end() || q == times_.end() || q->second <= 0) continue;
+            std::printf("ratio: %s %.3f\n", p.caseName.c_str(), o->second / q->second);
+        }
+        for (const auto& [name, value] : extra_)
+            std::printf("ratio: %s %.3f\n", name.c_str(), value);
+        for (const Pair& p : asides_) {
+            auto o = times_.find(p.ours), q = times_.find(p.peer);
+            if (o == times_.end() || q == times_.end() || q->second <= 0) continue;
+            std::printf("for comparison: %s %.3f\n", p.caseName.c_str(), o->second / q->second);
+        }
+        std::fflush(stdout);
+    }
+
+  private:
+    std::vector<Pair> pairs_, asides_;
+    std::map<std::string, double> times_;
+    std::map<std::string, double> extra_;
+};
+
+}  // namespace bench

@@ -1,0 +1,190 @@
+// Start-up: from starting the client's program to its sign-in window shown on the display,
+// beside the same for a bare Qt Widgets window (this program started with --bare-window), in
+// the same run, rounds interleaved. A window counts as shown when the X server maps it; the
+// peak memory of each process at that moment is read as well. Needs a display:
+//
+//   xvfb-run -a build/bench/StartupBench [rounds]
+//
+// Prints "ratio: startup <client median / bare median>" and
+// "ratio: startup-peak-memory <client median / bare median>".
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int BareWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("bare"));
+    w.resize(400, 300);
+    w.show();
+    return app.exec();
+}
+
+// The peak resident size of a process in kilobytes (VmHWM), 0 when it cannot be read.
+long PeakKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+struct Sample {
+    double ms = -1;
+    long peakKb = 0;
+};
+
+class XDisplay {
+  public:
+    XDisplay() {
+        conn_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(conn_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(conn_);
+        ok_ = true;
+    }
+    ~XDisplay() {
+        if (conn_) xcb_disconnect(conn_);
+    }
+    bool ok() const { return ok_; }
+
+    // Starts the program and waits until it maps its first top-level window.
+    Sample Launch(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        drain();
+        std::vector<char*> argv, envp;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        Sample s;
+        pid_t pid = 0;
+        const auto start = Clock::now();
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return s;
+        const int fd = xcb_get_file_descriptor(conn_);
+        const auto deadline = start + std::chrono::seconds(60);
+        while (Clock::now() < deadline && s.ms < 0) {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+                if ((ev->response_type & 0x7f) == XCB_MAP_NOTIFY && s.ms < 0) {
+                    s.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                    s.peakKb = PeakKb(pid);
+                }
+                std::free(ev);
+            }
+            if (s.ms >= 0) break;
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 100);
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return s;
+    }
+
+  private:
+    void drain() {
+        xcb_flush(conn_);
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) std::free(ev);
+    }
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    bool ok_ = false;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+    XDisplay display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "StartupBench needs a display: run it under xvfb-run -a.\n");
+        return 1;
+    }
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path client = self.parent_path().parent_path() / "OrvaneQMRestore_100";
+    if (!fs::exists(client)) {
+        std::fprintf(stderr, "The client %s is not built.\n", client.c_str());
+        return 1;
+    }
+    // The client in a program folder of its own, with a lock folder of its own.
+    char tmpl[] = "/tmp/startup-bench-XXXXXX";
+    const fs::path work = ::mkdtemp(tmpl);
+    const fs::path program = work / "program", runtime = work / "runtime";
+    fs::create_directories(program);
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    fs::copy_file(client, program / "OrvaneQMRestore_100");
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("XDG_RUNTIME_DIR=", 0) == 0) continue;
+        env.push_back(v);
+    }
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+
+    const std::vector<std::string> clientArgs = {(program / "OrvaneQMRestore_100").string()};
+    const std::vector<std::string> bareArgs = {self.string(), "--bare-window"};
+    // One start of each first: the client makes its data folder, and both warm the caches.
+    display.Launch(clientArgs, env);
+    display.Launch(bareArgs, env);
+
+    std::vector<double> clientMs, bareMs, clientKb, bareKb;
+    for (int r = 0; r < rounds; ++r) {
+        const Sample c = display.Launch(clientArgs, env);
+        const Sample b = display.Launch(bareArgs, env);
+        if (c.ms < 0 || b.ms < 0) {
+            std::fprintf(stderr, "round %d: a window was not shown within a minute\n", r + 1);
+            continue;
+        }
+        std::printf("round %d: client %.1f ms %ld kB, bare window %.1f ms %ld kB\n", r + 1, c.ms,
+                    c.peakKb, b.ms, b.peakKb);
+        clientMs.push_back(c.ms);
+        bareMs.push_back(b.ms);
+        clientKb.push_back(double(c.peakKb));
+        bareKb.push_back(double(b.peakKb));
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    if (clientMs.empty()) return 1;
+    std::printf("\nmedians: client %.1f ms %.0f kB, bare window %.1f ms %.0f kB\n",
+                Median(clientMs), Median(clientKb), Median(bareMs), Median(bareKb));
+    std::printf("ratio: startup %.3f\n", Median(clientMs) / Median(bareMs));
+    if (Median(bareKb) > 0)
+        std::printf("ratio: startup-peak-memory %.3f\n", Median(clientKb) / Median(bareKb));
+    return 0;
+}
