@@ -8,17 +8,7 @@ forms::FormRef<RuzudForm> Ruzud;
 RuzudForm::RuzudForm() : Form(QStringLiteral("Ruzud")) {}
 
 void RuzudForm::CreateControls() {
-    Make(mnuHelp, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
-    Make(mnuAboutKestrix, QStringLiteral("mnuAboutKestrix"), QStringLiteral("&About"), mnuHelp);
-
-    Make(mnuFile, QStringLiteral("mnuFile"), QStringLiteral("&File"));
-    Make(mnuConnect, QStringLiteral("mnuConnect"), QStringLiteral("&Connect"), mnuFile);
-    Make(mnuDisconnect, QStringLiteral("mnuDisconnect"), QStringLiteral("&Disconnect"), mnuFile);
-    Make(mnuView, QStringLiteral("mnuView"), QStringLiteral("&View"));
-    Make(mnuViewremdirinfo, QStringLiteral("mnuViewremdirinfo"), QStringLiteral("&Refresh"), mnuView);
-    Make(popmnuremote, QStringLiteral("popmnuremote"), QStringLiteral("popmnuremote"));
-    Make(popmnuViewremdirinfo, QStringLiteral("popmnuViewremdirinfo"), QStringLiteral("&Refresh"),
-         popmnuremote);
+    CreateMenus();
     Make(ImageListColTree, QStringLiteral("ImageListColTree"));
     for (const QString& key : artwork::TreeImageKeys())
         ImageListColTree->Add(key, artwork::DrawTreeImage(key));
@@ -39,5 +29,8 @@ void RuzudForm::CreateControls() {
     CreateFrameImages();
     CreateCommandControls();
     CreateFrameControls();
+    CreateQuotaControls();
+    CreateSearchBox();
+    CreateToolbarEvents();
     CreateTreeEvents();
 }

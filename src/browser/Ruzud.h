@@ -5,20 +5,130 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/Menu.h"
-#include "platform/forms/ProgressBarXP.h"
-#include "platform/forms/UniTreeViewMC.h"
-#include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
-#include "platform/forms/Label.h"
+#include "platform/forms/ProgressBarXP.h"
 #include "platform/forms/TextBox.h"
+#include "platform/forms/UniTreeViewMC.h"
 
 class RuzudForm : public forms::Form {
-public:
+  public:
     RuzudForm();
 
+    // ---- Menus (RuzudMenus.cpp): one tree whose top-level menus are never shown; the tray
+    // menu, the tree's context menu and the help menu pop up. ----
+    // The tray menu (its items' handlers are with the frame).
+    forms::Menu* mnuTray = nullptr;
+    forms::Menu* mnuTrayMinimize = nullptr;
+    forms::Menu* mnuTrayMaximize = nullptr;
+    forms::Menu* mnuTraySep = nullptr;
+    forms::Menu* mnuTrayClose = nullptr;
+    forms::Menu* mnuTraySize = nullptr;
+    forms::Menu* mnuTrayMove = nullptr;
+    forms::Menu* mnuTrayRestore = nullptr;
+    // The remote tree's context menu.
+    forms::Menu* popmnuremote = nullptr;
+    forms::Menu* popmnucutremote = nullptr;
+    forms::Menu* popmnucopyremote = nullptr;
+    forms::Menu* popmnupasteremote = nullptr;
+    forms::Menu* popmnudelremote = nullptr;
+    forms::Menu* mnuGetSize = nullptr;
+    forms::Menu* popmnuRenameRemote = nullptr;
+    forms::Menu* popmnucreateremdir = nullptr;
+    forms::Menu* popmnuremsep = nullptr;
+    forms::Menu* popmnuviewremote = nullptr;
+    forms::Menu* popmnuViewremdirinfo = nullptr;
+    forms::Menu* popmnuvhideremdirinfo = nullptr;
+    forms::Menu* popmnufindremote = nullptr;
+    forms::Menu* popmnurefremote = nullptr;
+    // The help menu of the toolbar's Help button.
     forms::Menu* mnuHelp = nullptr;
+    forms::Menu* mnuLocal1 = nullptr;
+    forms::Menu* mnuSendReport = nullptr;
+    forms::Menu* mnudemo = nullptr;
+    forms::Menu* mnuWebsite = nullptr;
+    forms::Menu* mnudash6 = nullptr;
     forms::Menu* mnuAboutKestrix = nullptr;
+    // Menus that are never shown; some procedures change their enabled or checked states.
+    forms::Menu* mnuFile = nullptr;
+    forms::Menu* mnuConnect = nullptr;
+    forms::Menu* mnuDisconnect = nullptr;
+    forms::Menu* mnudash1 = nullptr;
+    forms::Menu* mnuexit = nullptr;
+    forms::Menu* mnuActions = nullptr;
+    forms::Menu* mnuKestrix = nullptr;
+    forms::Menu* mnucutkx = nullptr;
+    forms::Menu* mnucopykx = nullptr;
+    forms::Menu* mnupastekx = nullptr;
+    forms::Menu* mnuDeletekx = nullptr;
+    forms::Menu* mnuRemaneRemote = nullptr;
+    forms::Menu* mnucreateremdir = nullptr;
+    forms::Menu* mnudash3 = nullptr;
+    forms::Menu* mnuremdirinfo = nullptr;
+    forms::Menu* mnuViewremdirinfo = nullptr;
+    forms::Menu* mnuhideremdirinfo = nullptr;
+    forms::Menu* mnurefremote = nullptr;
+    forms::Menu* mnuSearchkx = nullptr;
+    forms::Menu* mnuRestoreOption = nullptr;
+    forms::Menu* mnuAutoUnZip = nullptr;
+    forms::Menu* sepr = nullptr;
+    forms::Menu* mnuRestoreTypes = nullptr;
+    forms::Menu* mnuFullrs = nullptr;
+    forms::Menu* mnuIncrementalrs = nullptr;
+    forms::Menu* mnuBackupRestore = nullptr;
+    forms::Menu* mnuBkpRestRestore = nullptr;
+    forms::Menu* mnuSqlsep = nullptr;
+    forms::Menu* mnuwizards = nullptr;
+    forms::Menu* mnurestore = nullptr;
+    forms::Menu* mnuoptions = nullptr;
+    forms::Menu* mnuautologin = nullptr;
+    forms::Menu* mnuencrypt = nullptr;
+    forms::Menu* mnuTempFolder = nullptr;
+    forms::Menu* mnuexitsetting = nullptr;
+    forms::Menu* mnuTimeStamp = nullptr;
+    forms::Menu* mnuLogs = nullptr;
+    forms::Menu* mnuSession = nullptr;
+    forms::Menu* mnuSummary = nullptr;
+    forms::Menu* mnuViewtr = nullptr;
+    forms::Menu* mnuCleartr = nullptr;
+    forms::Menu* mnuTools = nullptr;
+    forms::Menu* mnuPref = nullptr;
+    forms::Menu* mnuChangeTimeZone = nullptr;
+    forms::Menu* mnupopup = nullptr;
+    forms::Menu* mnuGetFolderFileSize = nullptr;
+    forms::Menu* mnuDeleteSelectedItem = nullptr;
+    forms::Menu* mnuDeleteallItem = nullptr;
+
+    // Menu handlers. Those with the guard "no job" do nothing while a restore or search runs.
+    void mnuGetSize_Click();
+    void popmnurefremote_Click();
+    void mnuLocal1_Click();
+    void mnuDisconnect_Click();
+    void mnuexit_Click();
+    void mnuDeletekx_Click();
+    void popmnudelremote_Click();
+    void mnurefremote_Click();
+    void mnurestore_Click();
+    void mnuBkpRestRestore_Click();
+    void mnuautologin_Click();
+    void mnuViewtr_Click();
+    void mnuCleartr_Click();
+    void mnuChangeTimeZone_Click();
+    void mnudemo_Click();
+    void mnuWebsite_Click();
+    // Handlers of windows the client does not have yet (RuzudPending.cpp); their controls
+    // stay disabled until the windows exist.
+    void mnuSendReport_Click();
+    void mnuAboutKestrix_Click();
+    void mnuSession_Click();
+    void mnucreateremdir_Click();
+    void popmnucreateremdir_Click();
+    void mnuRemaneRemote_Click();
+    void popmnuRenameRemote_Click();
+    // Disables the controls whose windows are not there yet.
+    void DisableUnbuiltCommands();
+    // ---- end of menus ----
 
     // Remote pane.
     forms::UniTreeViewMC* ColumnRemoteTreeView = nullptr;
@@ -28,13 +138,6 @@ public:
     // The quota line under the bar and the header line with the product and the user.
     forms::Label* lblUserQuota = nullptr;
     forms::Label* lblVersionDisp = nullptr;
-    forms::Menu* mnuFile = nullptr;
-    forms::Menu* mnuConnect = nullptr;
-    forms::Menu* mnuDisconnect = nullptr;
-    forms::Menu* mnuView = nullptr;
-    forms::Menu* mnuViewremdirinfo = nullptr;
-    forms::Menu* popmnuremote = nullptr;
-    forms::Menu* popmnuViewremdirinfo = nullptr;
     // Skin sources of every window: image lists by key, and the hidden holders of the big
     // (1) and small (2) title-band images.
     forms::ImageList* ImageList1QM = nullptr;
@@ -47,12 +150,6 @@ public:
     forms::PictureBox* picright2 = nullptr;
     // The maximize button of the title band.
     forms::PictureBox* PicMax = nullptr;
-    // The tray icon's pop-up menu.
-    forms::Menu* mnuTray = nullptr;
-    forms::Menu* mnuTrayMinimize = nullptr;
-    forms::Menu* mnuTrayMaximize = nullptr;
-    forms::Menu* mnuTraySep = nullptr;
-    forms::Menu* mnuTrayClose = nullptr;
     // True while the window fills the work area by the program's own maximize.
     bool vbBMaximized = false;
 
@@ -97,12 +194,6 @@ public:
     forms::PictureBox* picrightbottom = nullptr;
     forms::PictureBox* PicturePaintTmp = nullptr;
     forms::ImageList* ImageList4Zav = nullptr;
-    forms::Menu* mnuTraySize = nullptr;
-    forms::Menu* mnuTrayMove = nullptr;
-    forms::Menu* mnuTrayRestore = nullptr;
-    forms::Menu* mnuoptions = nullptr;
-    forms::Menu* mnuautologin = nullptr;
-    forms::Menu* mnuexitsetting = nullptr;
     // The window's tag: the design caption, kept while the title bar is hidden.
     QString Tag;
     // Declared members that nothing reads or writes.
@@ -143,14 +234,6 @@ public:
     // ---- end of frame ----
 
     // ---- Remote tree events and the tree's context menu ----
-    forms::Menu* popmnucopyremote = nullptr;
-    forms::Menu* popmnupasteremote = nullptr;
-    forms::Menu* mnuGetSize = nullptr;
-    forms::Menu* popmnuRenameRemote = nullptr;
-    forms::Menu* popmnucreateremdir = nullptr;
-    forms::Menu* popmnuremsep = nullptr;
-    forms::Menu* popmnufindremote = nullptr;
-
     void ColumnRemoteTreeView_BeforeExpand(forms::TreeNode* node);
     void ColumnRemoteTreeView_Collapse(forms::TreeNode* node);
     void ColumnRemoteTreeView_MouseDown(int Button, int Shift, int x, int y);
@@ -161,7 +244,64 @@ public:
     void ColumnRemoteTreeView_OLEDragOver(float x, float y);
     // ---- end of remote tree events ----
 
-protected:
+    // ---- Toolbar picture buttons (RuzudToolbar.cpp): a press shows the pressed picture, a
+    // move the hand pointer, a release over the button runs the command ----
+    void Pict_Refresh_MouseDown(int Button, int Shift, float X, float Y);
+    void Pict_Refresh_MouseMove(int Button, int Shift, float X, float Y);
+    void Pict_Refresh_MouseUp(int Button, int Shift, float X, float Y);
+    void Pict_Sess_Log_MouseDown(int Button, int Shift, float X, float Y);
+    void Pict_Sess_Log_MouseMove(int Button, int Shift, float X, float Y);
+    void Pict_Sess_Log_MouseUp(int Button, int Shift, float X, float Y);
+    void Pict_Delete_MouseDown(int Button, int Shift, float X, float Y);
+    void Pict_Delete_MouseMove(int Button, int Shift, float X, float Y);
+    void Pict_Delete_MouseUp(int Button, int Shift, float X, float Y);
+    void Pic_Snap_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_Snap_MouseMove(int Button, int Shift, float X, float Y);
+    void Pic_Snap_MouseUp(int Button, int Shift, float X, float Y);
+    void Pict_Help_MouseDown(int Button, int Shift, float X, float Y);
+    void Pict_Help_MouseMove(int Button, int Shift, float X, float Y);
+    void Pict_Help_MouseUp(int Button, int Shift, float X, float Y);
+    void Pic_Rem_search_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_Rem_search_MouseMove(int Button, int Shift, float X, float Y);
+    void Pic_Rem_search_MouseUp(int Button, int Shift, float X, float Y);
+    void Pic_Rem_Delete_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_Rem_Delete_MouseMove(int Button, int Shift, float X, float Y);
+    void Pic_Rem_Delete_MouseUp(int Button, int Shift, float X, float Y);
+    void Trf_ImgRestore_MouseMove(int Button, int Shift, float X, float Y);
+    void Trf_ImgRestore_MouseUp(int Button, int Shift, float X, float Y);
+    // ---- end of toolbar ----
+
+    // ---- File snapshots switch (RuzudSnapshots.cpp) ----
+    // Flips "FILEVER", applies it through the engine and gives the button its picture.
+    void ToggleFileSnapshots();
+
+    // ---- Quota recalculation (RuzudRecalculate.cpp) ----
+    // The balloon shown while the recalculation waits, and its note.
+    forms::PictureBox* PicRecalcMess = nullptr;
+    forms::Label* lblRecalcMess = nullptr;
+    // Set by a press on Recalculate (never cleared); true while a recalculation runs.
+    bool bRecalcPressed = false;
+    bool bRecalculating = false;
+    // The service counts the used space again; the root is listed and the quota line redrawn.
+    void lblrecalculateClick();
+    void lblrecalculate_MouseDown(int Button, int Shift, float X, float Y);
+    void lblrecalculate_MouseMove(int Button, int Shift, float X, float Y);
+    void lblrecalculate_MouseUp(int Button, int Shift, float X, float Y);
+
+    // ---- Search box (RuzudSearchBox.cpp): an empty box shows a grey placeholder ----
+    void txtSearchText_KeyDown(int& KeyCode, int Shift);
+    void txtSearchText_KeyUp(int& KeyCode, int Shift);
+    void txtSearchText_MouseDown(int Button, int Shift, float X, float Y);
+    void txtSearchText_LostFocus();
+    // ---- Search launch (RuzudSearchLaunch.cpp) ----
+    // Opens the search window: with a key typed in the search box it searches the whole
+    // backup at once; otherwise it opens on the selected folder. Nothing while a job runs or
+    // no session is connected.
+    void LaunchSearch();
+    // The tree's pop-up Search: the search window on the selected item, without a key.
+    void popmnufindremote_Click();
+
+  protected:
     void CreateControls() override;
     void CreateSkinSources();
     void CreateCommandControls();
@@ -170,11 +310,15 @@ protected:
     void CreateFrameImages();
     void CreateFrameControls();
     void CreateTreeEvents();
+    void CreateMenus();
+    void CreateToolbarEvents();
+    void CreateQuotaControls();
+    void CreateSearchBox();
     void Form_Activate() override;
     void Form_Resize() override;
     void Form_Unload(int& Cancel) override;
 
-private:
+  private:
     void ToggleMaximize();
     void SetTitleBarStyle(bool bShow);
     void PaintSkin(forms::Form* frm);
@@ -197,3 +341,12 @@ private:
 };
 
 extern forms::FormRef<RuzudForm> Ruzud;
+
+// The value "FILEVER" had just before the last snapshot toggle.
+extern QString strFileVer;
+// True while the directory-info mode is on (nothing turns it on in this client).
+extern bool bRemoteDirInfoShown;
+// Applies the stored snapshot choice ("FILEVER") through the engine: for a user's toggle with
+// the please-wait window, messages and a rebuilt tree; at exit (bExit) quietly switching shown
+// snapshots off.
+void ApplyFileversioning(bool bExit);

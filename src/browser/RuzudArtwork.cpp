@@ -1,12 +1,13 @@
 #include "browser/RuzudArtwork.h"
 
-#include "core/ArtworkPalette.h"
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
 #include <map>
+
+#include "core/ArtworkPalette.h"
 
 namespace artwork {
 namespace {
@@ -298,6 +299,71 @@ QPixmap hand() {
     return pm;
 }
 
+// The please-wait window's background, 391 x 192 (5865 x 2880 twips): the title band with room
+// for the product title, a light body with a framed panel behind the status line, and a
+// footer strip for the Close button.
+QPixmap pleaseWait() {
+    constexpr int w = 391, h = 192, band = 32;
+    QPixmap pm(w, h);
+    pm.fill(QColor(0xFC, 0xFB, 0xFA));
+    QPainter p(&pm);
+    fillBand(p, QRect(0, 0, w, band));
+    // The panel the status line and the strip sit on.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xD6, 0xDE, 0xE8), 1));
+    p.setBrush(QColor(0xF2, 0xF1, 0xEC).lighter(101));
+    p.drawRoundedRect(QRectF(66.5, 64.5, 258, 70), 4, 4);
+    // A small hourglass left of the status line.
+    p.setPen(QPen(kInk, 1.3));
+    p.setBrush(QColor(0xDD, 0xE6, 0xF1));
+    QPainterPath glass;
+    glass.moveTo(42, 76);
+    glass.lineTo(58, 76);
+    glass.lineTo(50, 88);
+    glass.lineTo(58, 100);
+    glass.lineTo(42, 100);
+    glass.lineTo(50, 88);
+    glass.closeSubpath();
+    p.drawPath(glass);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE0, 0xA6, 0x2A));
+    QPainterPath sand;
+    sand.moveTo(45, 99);
+    sand.lineTo(55, 99);
+    sand.lineTo(50, 93);
+    sand.closeSubpath();
+    p.drawPath(sand);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(0, 146, w, h - 146), QColor(0xF1, 0xF4, 0xF8));
+    p.fillRect(QRect(0, 146, w, 1), QColor(0xDC, 0xE3, 0xEC));
+    p.setPen(kFrame);
+    p.drawLine(0, band, 0, h - 1);
+    p.drawLine(w - 1, band, w - 1, h - 1);
+    p.drawLine(0, h - 1, w - 1, h - 1);
+    return pm;
+}
+
+// The balloon of the quota recalculation's note, 280 x 60 (4200 x 900 twips): a pale yellow
+// rounded box whose pointer, at the top left, points up at the Recalculate button.
+QPixmap balloon() {
+    constexpr int w = 280, h = 60, tip = 10;
+    QPixmap pm = blank(w, h);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0.5, tip + 0.5, w - 1, h - tip - 1), 6, 6);
+    QPainterPath pointer;
+    pointer.moveTo(12, tip + 1.5);
+    pointer.lineTo(18, 0.5);
+    pointer.lineTo(26, tip + 1.5);
+    pointer.closeSubpath();
+    shape = shape.united(pointer);
+    p.setPen(QPen(QColor(0xB8, 0xA4, 0x5C), 1));
+    p.setBrush(QColor(0xFF, 0xF9, 0xD8));
+    p.drawPath(shape);
+    return pm;
+}
+
 const QColor kBlue(0x2F, 0x6D, 0xBF);
 const QColor kRed(0xC8, 0x3A, 0x2E);
 const QColor kGreen(0x2E, 0x8B, 0x3E);
@@ -333,6 +399,8 @@ const std::map<QString, Painter>& painters() {
         {"kx_main_res_ovr", [] { return restoreButton(true); }},
         {"qm_app_icon", [] { return logo(); }},
         {"hand", [] { return hand(); }},
+        {"prestatusgif", [] { return pleaseWait(); }},
+        {"kx_tooltip", [] { return balloon(); }},
     };
     return m;
 }
@@ -370,7 +438,9 @@ QStringList MainWindowList4Keys() {
             QStringLiteral("kx_main_res"),
             QStringLiteral("kx_main_res_ovr"),
             QStringLiteral("Del_Reg"),
-            QStringLiteral("qm_app_icon")};
+            QStringLiteral("qm_app_icon"),
+            QStringLiteral("prestatusgif"),
+            QStringLiteral("kx_tooltip")};
 }
 
 QStringList MainWindowZavKeys() {

@@ -1,11 +1,10 @@
 // The main window's commands on the remote tree as a whole: Restore (the checked items into the
 // restore item set, then the destination window), Delete (the checked items listed in the
 // delete window) and Refresh (the tree listed again from the account's root). Their toolbar
-// buttons are plain picture buttons here; a release with any button but the right one runs the
-// command.
+// buttons' handlers are in RuzudToolbar.cpp.
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
-#include "core/ArtworkWizard.h"
+#include "core/ArtworkRemoteOps.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -30,6 +29,8 @@ void addMissing(forms::ImageList* list, const artwork::KeyedImages& images) {
 void RuzudForm::CreateCommandControls() {
     addMissing(ImageList1QM, artwork::WizardImageList1());
     addMissing(ImageList4QM, artwork::WizardImageList4());
+    addMissing(ImageList1QM, artwork::RemoteOpsImageList1());
+    addMissing(ImageList4QM, artwork::RemoteOpsImageList4());
 
     auto button = [this](forms::PictureBox*& slot, const char* name, forms::ImageList* list,
                          const char* key, const char* tip, int left, int top) {
@@ -45,16 +46,6 @@ void RuzudForm::CreateCommandControls() {
     button(Pict_Delete, "Pict_Delete", ImageList1QM, "delete_reg", "Delete", 2295, 360);
     Pict_Delete->setVisible(false);
     button(Pic_Rem_Delete, "Pic_Rem_Delete", ImageList4QM, "Del_Reg", "Delete", 11400, 870);
-
-    Trf_ImgRestore->onMouseUp = [this](int b, int, float, float) {
-        if (b != forms::vbRightButton) Trf_ImgRestoreClick();
-    };
-    Pict_Refresh->onMouseUp = [this](int, int, float, float) { RefreshRemoteTree(); };
-    auto del = [this](int b, int, float, float) {
-        if (b != forms::vbRightButton) DeleteButtonClick();
-    };
-    Pict_Delete->onMouseUp = del;
-    Pic_Rem_Delete->onMouseUp = del;
 }
 
 void RuzudForm::Trf_ImgRestoreClick() {
@@ -120,6 +111,9 @@ void RuzudForm::DeleteRemotecontents() {
         for (const QString& entry : colRestoreItemSet)
             list += GetRemotePath(entry.mid(2), false) + QStringLiteral("\r\n");
         Deleteremotefrm->LstSyncData->setText(list);
+        // A fresh request: cleared here, before the window shows, so that a cancel made while
+        // it is up is never lost.
+        bDeleteCancel = false;
         Deleteremotefrm->Show(forms::vbModal);
     } catch (const std::exception& e) {
         MesgBox->MessageBox(QStringLiteral("Failed to delete the remote items. \r\nReason: ") +
@@ -137,6 +131,15 @@ void RuzudForm::RefreshRemoteTree() {
     step([&] {
         TreeViewControl->PopulateRemoteTreeView(this, ColumnRemoteTreeView, false, true, true,
                                                 false, false);
+    });
+    // A root listed again after a failed one: the pane gets back the signed-in look that the
+    // failure took away (Refresh was left usable for this retry).
+    step([&] {
+        if (bConnected && !bDisconnected && !mnuDisconnect->Enabled()) {
+            mnuDisconnect->setEnabled(true);
+            mnuConnect->setEnabled(false);
+            Transfer->Trf_EnableRemoteComponent();
+        }
     });
     step([&] { setMousePointer(forms::vbDefault); });
     step([] { DoEvents(); });

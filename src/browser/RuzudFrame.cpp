@@ -151,27 +151,6 @@ void RuzudForm::CreateFrameControls() {
     sizeGrip_ = new QSizeGrip(window());
     sizeGrip_->resize(14, 14);
     sizeGrip_->show();
-
-    // The tray menu's items that are never visible.
-    Make(mnuTraySize, QStringLiteral("mnuTraySize"), QStringLiteral("&Size"), mnuTray);
-    Make(mnuTrayMove, QStringLiteral("mnuTrayMove"), QStringLiteral("&Move"), mnuTray);
-    Make(mnuTrayRestore, QStringLiteral("mnuTrayRestore"), QStringLiteral("&Restore"), mnuTray);
-    for (forms::Menu* item : {mnuTraySize, mnuTrayMove, mnuTrayRestore}) item->setVisible(false);
-    mnuTrayMinimize->onClick = [this] { mnuTrayMinimize_Click(); };
-    mnuTrayMaximize->onClick = [this] { mnuTrayMaximize_Click(); };
-    mnuTrayClose->onClick = [this] { mnuTrayClose_Click(); };
-    mnuTraySize->onClick = [this] { mnuTraySize_Click(); };
-    mnuTrayMove->onClick = [this] { mnuTrayMove_Click(); };
-    mnuTrayRestore->onClick = [this] { mnuTrayRestore_Click(); };
-
-    // The options menu is never shown; the load sets its check marks.
-    Make(mnuoptions, QStringLiteral("mnuoptions"), QStringLiteral("Options"));
-    Make(mnuautologin, QStringLiteral("mnuautologin"), QStringLiteral("Connect at restart"),
-         mnuoptions);
-    Make(mnuexitsetting, QStringLiteral("mnuexitsetting"), QStringLiteral("Ask on Exit"),
-         mnuoptions);
-    mnuoptions->setVisible(false);
-    mnuexitsetting->setVisible(false);
 }
 
 forms::Control* RuzudForm::ControlNamed(const QString& name) const {
@@ -261,6 +240,7 @@ void RuzudForm::Form_Load() {
         step([&] { ColumnRemoteTreeView->setTop(Height() - 6350); });
     }
     step([&] { SetTitleBarStyle(false); });
+    step([&] { DisableUnbuiltCommands(); });
 }
 
 void RuzudForm::Form_Activate() {
@@ -329,6 +309,7 @@ void RuzudForm::Form_Unload(int& Cancel) {
         int answer = 0;
         step([&] { answer = MesgBox->MessageBox(GetMessageText(338), 1, 2, strProductTitle); });
         if (answer == 6) {
+            step([] { ApplyFileversioning(true); });
             step([] { clsController->Cont_Exit(); });
             step([] { platform::EndProgram(0); });
         } else {
@@ -336,6 +317,7 @@ void RuzudForm::Form_Unload(int& Cancel) {
         }
         return;
     }
+    step([] { ApplyFileversioning(true); });
     step([] {
         Transfer->Trf_WriteUserProfile(QStringLiteral("FILEVER"), QStringLiteral("0"), false);
     });

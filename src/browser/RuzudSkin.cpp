@@ -1,5 +1,5 @@
-// The main window's skin sources (image lists, title-band holders, maximize button), its tray
-// menu, and the two procedures the tray and maximize hooks call.
+// The main window's skin sources (image lists, title-band holders, maximize button), and the
+// two procedures the tray and maximize hooks call.
 #include <QCursor>
 
 #include "browser/Ruzud.h"
@@ -26,12 +26,6 @@ void RuzudForm::CreateSkinSources() {
     PicMax->Move(11100, 90, 375, 240);
     PicMax->setToolTipText(QStringLiteral("Maximize"));
     PicMax->setPicture(ImageList1QM->ListImages(QStringLiteral("kx_max")).Picture);
-
-    Make(mnuTray, QStringLiteral("mnuTray"), QStringLiteral("PopUp"));
-    Make(mnuTrayMinimize, QStringLiteral("mnuTrayMinimize"), QStringLiteral("Minimize"), mnuTray);
-    Make(mnuTrayMaximize, QStringLiteral("mnuTrayMaximize"), QStringLiteral("Ma&ximize"), mnuTray);
-    Make(mnuTraySep, QStringLiteral("mnuTraySep"), QStringLiteral("-"), mnuTray);
-    Make(mnuTrayClose, QStringLiteral("mnuTrayClose"), QStringLiteral("&Exit"), mnuTray);
 }
 
 void RuzudForm::SysTrayMouseEventHandler() {

@@ -8,7 +8,6 @@
 #include <QPointer>
 
 #include "browser/PreStatus.h"
-#include "platform/VbError.h"
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/Globals.h"
@@ -17,6 +16,7 @@
 #include "core/WindowKit.h"
 #include "core/modGeneral.h"
 #include "platform/Runtime.h"
+#include "platform/VbError.h"
 #include "signin/Login.h"
 
 using forms::TreeNode;
@@ -48,28 +48,6 @@ bool pleaseWaitAllowed() {
 }  // namespace
 
 void RuzudForm::CreateTreeEvents() {
-    // The context menu's items (their commands are bound with the menus).
-    Make(popmnucopyremote, QStringLiteral("popmnucopyremote"), QStringLiteral("Copy"),
-         popmnuremote);
-    Make(popmnupasteremote, QStringLiteral("popmnupasteremote"), QStringLiteral("Paste"),
-         popmnuremote);
-    Make(mnuGetSize, QStringLiteral("mnuGetSize"), QStringLiteral("&Get folder size"),
-         popmnuremote);
-    Make(popmnuRenameRemote, QStringLiteral("popmnuRenameRemote"), QStringLiteral("&Rename"),
-         popmnuremote);
-    Make(popmnucreateremdir, QStringLiteral("popmnucreateremdir"),
-         QStringLiteral("&Create directory"), popmnuremote);
-    Make(popmnuremsep, QStringLiteral("popmnuremsep"), QStringLiteral("-"), popmnuremote);
-    Make(popmnufindremote, QStringLiteral("popmnufindremote"), QStringLiteral("&Search"),
-         popmnuremote);
-    for (forms::Menu* hidden :
-         {popmnucopyremote, popmnupasteremote, popmnuRenameRemote, popmnucreateremdir})
-        hidden->setVisible(false);
-    popmnupasteremote->setEnabled(false);
-    mnuGetSize->setEnabled(false);
-    // The directory-info items sit in a submenu that is never shown.
-    popmnuViewremdirinfo->setVisible(false);
-
     forms::UniTreeViewMC* tv = ColumnRemoteTreeView;
     tv->onBeforeExpand = [this](TreeNode* n) { ColumnRemoteTreeView_BeforeExpand(n); };
     tv->onCollapse = [this](TreeNode* n) { ColumnRemoteTreeView_Collapse(n); };
@@ -93,9 +71,9 @@ void RuzudForm::ColumnRemoteTreeView_BeforeExpand(TreeNode* node) {
         const bool wait = pleaseWaitAllowed();
         if (wait) {
             step([] { PreStatus->Show(forms::vbModeless); });
-            step([] { PreStatus->lblStatus->setCaption(QStringLiteral("Loading ...")); });
+            step([] { PreStatus->status->setCaption(QStringLiteral("Loading ...")); });
             step([this] {
-                PreStatus->window()->repaint();
+                PreStatus->Refresh();
                 if (window()) window()->repaint();
             });
         }
@@ -118,8 +96,12 @@ void RuzudForm::ColumnRemoteTreeView_BeforeExpand(TreeNode* node) {
     step([&] { node->setSelected(true); });
     step([] { Transfer->Trf_EnableComponent(); });
     step([&] {
-        if (focus && window() && focus->window() == window() && focus->isEnabled())
+        if (focus && window() && focus->window() == window() && focus->isEnabled()) {
+            // A window system that made the please-wait window the active one gives the
+            // activation back with the focus.
+            if (!window()->isActiveWindow()) window()->activateWindow();
             focus->setFocus(Qt::OtherFocusReason);
+        }
     });
 }
 
@@ -178,6 +160,7 @@ void RuzudForm::ColumnRemoteTreeView_NodeClick(TreeNode* node) {
         popmnuRenameRemote->setEnabled(ordinary);
         popmnucreateremdir->setEnabled(ordinary);
     });
+    step([&] { DisableUnbuiltCommands(); });
 }
 
 void RuzudForm::ColumnRemoteTreeView_OLEDragOver(float x, float y) {

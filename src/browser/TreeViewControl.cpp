@@ -28,7 +28,9 @@ QString strTimeStampSetting;
 
 namespace {
 const QString kOwner = QStringLiteral(" of Class Module TreeViewControl");
-QString where(const char* proc) { return QStringLiteral("in procedure ") + QLatin1String(proc) + kOwner; }
+QString where(const char* proc) {
+    return QStringLiteral("in procedure ") + QLatin1String(proc) + kOwner;
+}
 
 // A field of a split entry; a missing one is an error, as indexing past an array's end is.
 const QString& field(const QStringList& fields, int i) {
@@ -128,19 +130,21 @@ void TreeViewControlClass::setUpImageList(UniTreeViewMC* ColTreeView, forms::For
     try {
         QList<QIcon> icons;
         forms::ImageList* list = Ruzud->ImageListColTree;
-        for (int i = 1; i <= list->Count(); ++i) icons << QIcon(list->ListImages(i).Picture.pixmap());
+        for (int i = 1; i <= list->Count(); ++i)
+            icons << QIcon(list->ListImages(i).Picture.pixmap());
         ColTreeView->setImages(icons);
     } catch (...) {
     }
 }
 
-void TreeViewControlClass::setUpColumns(UniTreeViewMC* ColTreeView, int nNameWidth,
-                                        int nSizeWidth, int nDateWidth) {
+void TreeViewControlClass::setUpColumns(UniTreeViewMC* ColTreeView, int nNameWidth, int nSizeWidth,
+                                        int nDateWidth) {
     try {
         ColTreeView->setColumnWidth(1, nNameWidth);
         ColTreeView->setColumnText(1, QStringLiteral("Name"));
         ColTreeView->AddColumn(QStringLiteral("size"), QStringLiteral("Size"), nSizeWidth);
-        ColTreeView->AddColumn(QStringLiteral("moddate"), QStringLiteral("Modified Date"), nDateWidth);
+        ColTreeView->AddColumn(QStringLiteral("moddate"), QStringLiteral("Modified Date"),
+                               nDateWidth);
         // A column without width is not shown at all.
         for (int c = 1; c <= ColTreeView->ColumnCount(); ++c)
             ColTreeView->view()->setColumnHidden(c - 1, ColTreeView->Column(c).Width == 0);
@@ -233,7 +237,8 @@ void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& ent
             TreeNode* node = parent->AddChild(entry, name, img, img, false);
             if (fields.size() > 1) {
                 QString size = platform::Trim(field(fields, 2));
-                node->setCellText(1, size.isEmpty() ? QString() : GetProperSizeValue(size.toDouble()));
+                node->setCellText(1,
+                                  size.isEmpty() ? QString() : GetProperSizeValue(size.toDouble()));
                 dateCell(node, fields);
             }
         }
@@ -335,8 +340,9 @@ bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote,
         return result;
     if (wait) {
         if (!step([] { PreStatus->Show(forms::vbModeless); })) return result;
-        if (!step([] { PreStatus->lblStatus->setCaption(QStringLiteral("Refreshing ...")); })) return result;
-        if (!step([] { PreStatus->window()->repaint(); })) return result;
+        if (!step([] { PreStatus->status->setCaption(QStringLiteral("Refreshing ...")); }))
+            return result;
+        if (!step([] { PreStatus->Refresh(); })) return result;
     }
     if (!step([&] {
             if (RefreshNode) RefreshNode->ClearChildren();
@@ -345,7 +351,8 @@ bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote,
     result = true;
     if (bRemote) {
         if (!step([&] {
-                TreeNode* node = RefreshNode ? RefreshNode : Ruzud->ColumnRemoteTreeView->NodeItem(1);
+                TreeNode* node =
+                    RefreshNode ? RefreshNode : Ruzud->ColumnRemoteTreeView->NodeItem(1);
                 PopulateRemoteFolder(node, bDontDispMsg, false);
             }))
             return result;
@@ -354,7 +361,8 @@ bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote,
     }
     // The folder keeps its expand button, also when it is empty now.
     if (!step([&] {
-            if (!RefreshNode) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+            if (!RefreshNode)
+                throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
             RefreshNode->setHasChildren(true);
         }))
         return result;
@@ -370,14 +378,16 @@ bool TreeViewControlClass::RefreshTreeNodes(TreeNode* RefreshNode, bool bRemote,
 
 void TreeViewControlClass::Class_Initial(forms::Form* refform) {
     refOwnerForm = refform;
-    Options->WriteTrace(QStringLiteral("Enter  Class_Initial ") + (refform ? refform->Name() : QString()));
+    Options->WriteTrace(QStringLiteral("Enter  Class_Initial ") +
+                        (refform ? refform->Name() : QString()));
     Options->WriteTrace(QStringLiteral("Exit  Class_Initial "));
 }
 
 void TreeViewControlClass::ChangeNewStdTime() {
     if (bDisplayZoneLoaded) return;
     try {
-        strTimeStampSetting = platform::Trim(Transfer->Trf_ReadUserProfile(QStringLiteral("TimeStamp")));
+        strTimeStampSetting =
+            platform::Trim(Transfer->Trf_ReadUserProfile(QStringLiteral("TimeStamp")));
     } catch (...) {
     }
     try {
@@ -402,7 +412,8 @@ void TreeViewControlClass::CalculateDateTime(const QString& Timeattribute) {
         }
         QString text = Timeattribute;
         int month = -1;
-        if (days.contains(trimmed.left(3).toUpper())) month = months.indexOf(trimmed.mid(8, 3).toUpper());
+        if (days.contains(trimmed.left(3).toUpper()))
+            month = months.indexOf(trimmed.mid(8, 3).toUpper());
         if (month >= 0) {
             QString name = months[month].left(1) + months[month].mid(1).toLower();
             text.replace(name, QStringLiteral("%1").arg(month + 1, 2, 10, QLatin1Char('0')));
@@ -412,7 +423,8 @@ void TreeViewControlClass::CalculateDateTime(const QString& Timeattribute) {
             text = platform::Trim(text.mid(3));
             QStringList parts = text.split(QLatin1Char(' '));
             if (parts.size() >= 4) {
-                const bool dayFirst = strShortDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
+                const bool dayFirst =
+                    strShortDateFormat.startsWith(QLatin1Char('d'), Qt::CaseInsensitive);
                 text = (dayFirst ? parts[0] + '/' + parts[1] : parts[1] + '/' + parts[0]) + '/' +
                        parts[2] + ' ' + parts[3];
             }
@@ -422,6 +434,7 @@ void TreeViewControlClass::CalculateDateTime(const QString& Timeattribute) {
         strDateText = platform::FormatGeneralDate(*when);
     } catch (const std::exception& e) {
         strDateText = kNoDate;
-        Options->WriteTrace(QStringLiteral("Error in CalculateDateTime(), Reason : ") + ErrDescription(e));
+        Options->WriteTrace(QStringLiteral("Error in CalculateDateTime(), Reason : ") +
+                            ErrDescription(e));
     }
 }

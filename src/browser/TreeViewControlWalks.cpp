@@ -12,13 +12,13 @@ using forms::UniTreeViewMC;
 
 namespace {
 bool isUnloadedError(const std::exception& e) {
-    return ErrDescription(e).compare(QLatin1String("Object has been unloaded."), Qt::CaseInsensitive) == 0;
+    return ErrDescription(e).compare(QLatin1String("Object has been unloaded."),
+                                     Qt::CaseInsensitive) == 0;
 }
 
+// A backslash is an ordinary character of a name here: two of them stay two.
 QString entryPath(const QString& key, int fieldIndex) {
-    QString path = platform::LTrim(objStrUtil->GetKeyField(fieldIndex, key));
-    path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    return path;
+    return platform::LTrim(objStrUtil->GetKeyField(fieldIndex, key));
 }
 }  // namespace
 

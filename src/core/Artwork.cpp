@@ -99,6 +99,34 @@ QPixmap programIcon(int size) {
     return pm;
 }
 
+// A white envelope with a blue flap line and a small blue speech bubble, 32 x 32.
+QPixmap reportIcon() {
+    QPixmap pm = blank(32, 32);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF env(2.5, 9.5, 24, 17);
+    QLinearGradient g(env.topLeft(), env.bottomLeft());
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, QColor(0xDD, 0xE6, 0xF2));
+    p.setPen(QPen(kBandBottom, 1.2));
+    p.setBrush(g);
+    p.drawRoundedRect(env, 2, 2);
+    p.setPen(QPen(kBandMid, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(3.5, 11), QPointF(14.5, 19.5), QPointF(25.5, 11)}));
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(17.5, 2.5, 13, 10), 3, 3);
+    bubble.moveTo(21, 12.5);
+    bubble.lineTo(19.5, 16.5);
+    bubble.lineTo(24.5, 12.5);
+    p.setPen(QPen(kBandShadow, 1));
+    p.setBrush(kBandTop);
+    p.drawPath(bubble.simplified());
+    p.setPen(QPen(Qt::white, 1.2, Qt::SolidLine, Qt::RoundCap));
+    for (qreal y : {5.8, 8.8}) p.drawLine(QPointF(20.5, y), QPointF(27.5, y));
+    return pm;
+}
+
 // The sign-in window's background: 480 x 295 pixels (7200 x 4425 twips). A blue caption band
 // of 57 pixels with the program's mark and name, a light body (RGB 246, the colour its labels
 // and check boxes take) and a light footer strip.
@@ -221,6 +249,8 @@ const std::map<QString, Painter>& painters() {
              });
          }},
         {"kx_blue", [] { return programIcon(16); }},
+        // The feedback window's title image: a letter with a speech bubble.
+        {"kx_report", [] { return reportIcon(); }},
         // The sign-in window's images.
         {"kx_login", [] { return loginBackground(); }},
         {"kx_proxy", [] { return proxyBackground(); }},
@@ -338,7 +368,8 @@ QStringList ImageList1Keys() {
             QStringLiteral("kx_max"),
             QStringLiteral("kx_max_max"),
             QStringLiteral("kx_min"),
-            QStringLiteral("kx_blue")};
+            QStringLiteral("kx_blue"),
+            QStringLiteral("kx_report")};
 }
 
 QStringList LoginImageKeys() {

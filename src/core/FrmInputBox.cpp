@@ -94,12 +94,7 @@ void FrmInputBoxForm::CreateControls() {
         face->setMousePointer(forms::vbCustom);
         forms::Label* caption = Make(
             *b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
-        caption->Move(60, 45, 990, 255);
-        caption->setFontName(QStringLiteral("Arial"));
-        caption->setFontSize(9);
-        caption->setFontBold(true);
-        caption->setAlignment(2);
-        caption->setCaption(QString::fromLatin1(b.text));
+        SetUpButtonCaption(caption, QString::fromLatin1(b.text));
         caption->setToolTipText(QStringLiteral("Close"));
     }
     Cancel->setVisible(false);

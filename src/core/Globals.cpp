@@ -36,6 +36,9 @@ double dRestoreSetSize = 0;
 StringCollection colSearchItemSet;
 StringCollection colBackupItemSet;
 StringCollection colSchBackupItemSet;
+StringCollection colLocalDirContent;
+StringCollection colRemoteDirContent;
+QString strSessionFileName;
 
 bool bSkipActivateRefresh = false;
 QString strCurrentScreen;

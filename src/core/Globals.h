@@ -42,6 +42,12 @@ extern double dRestoreSetSize;
 extern StringCollection colSearchItemSet;
 extern StringCollection colBackupItemSet;
 extern StringCollection colSchBackupItemSet;
+// Directory-content sets that nothing fills (their clear procedures exist).
+extern StringCollection colLocalDirContent;
+extern StringCollection colRemoteDirContent;
+// The file name (in the data folder's Session folder) of the open session file, or "" when no
+// session is open; while set, the transfer log copies every line into it.
+extern QString strSessionFileName;
 
 // Window coordination.
 extern bool bSkipActivateRefresh;

@@ -215,12 +215,7 @@ void MesgBoxForm::CreateControls() {
         };
         forms::Label* caption =
             MakeIndexed(lbl_cmdButton, i, QStringLiteral("lbl_cmdButton"), button->container(), i);
-        caption->Move(60, 45, 990, 255);
-        caption->setFontName(QStringLiteral("Arial"));
-        caption->setFontSize(9);
-        caption->setFontBold(true);
-        caption->setAlignment(2);
-        caption->setCaption(QStringLiteral("command"));
+        SetUpButtonCaption(caption, QStringLiteral("command"));
         caption->onMouseUp = [this, i](int b, int s, float x, float y) {
             lbl_cmdButton_MouseUp(i, b, s, x, y);
         };

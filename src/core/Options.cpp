@@ -74,6 +74,14 @@ void OptionsClass::Opt_WriteInto_TransferLog(const QString& LogMsg, short bval) 
         platform::AppendUtf16Line(path, line);
     } catch (...) {
     }
+    // The copy in the open session's file.
+    if (!strSessionFileName.isEmpty()) {
+        try {
+            platform::AppendUtf16Line(
+                DataFolder() + QStringLiteral("/Session/") + strSessionFileName, line);
+        } catch (...) {
+        }
+    }
 }
 
 void OptionsClass::Opt_WriteInto_SchErrorLog(const QString& ErrLogMsg) {

@@ -16,13 +16,25 @@ struct LegacyTreeNode {
     QString Image;
     QString FullPath;
 };
+struct LegacyTreeView;
 
 class TransferClass {
-public:
+  public:
     // Item sets; the first two do nothing while a job runs.
     void Trf_ClearEnumRestoreItemSet();
     void Trf_ClearEnumBackupItemSet();
     void Trf_ClearEnumSchBackupItemSet();
+
+    // Item-set procedures that no window calls (they complete the class): emptying the
+    // directory-content sets, copying a backup set's paths into the scheduled-backup item set,
+    // walking the checked nodes of an older single-column tree into the item sets, and opening
+    // or closing the session file that the transfer log copies its lines into.
+    void Trf_ClearEnumLocalDirContent();
+    void Trf_ClearEnumRemoteDirContent();
+    bool Trf_FillBackupSetEnum(const QString& sSetName);
+    void Trf_TraverseTree(forms::Form* reffrm, LegacyTreeView& Tree, int nodeindex);
+    void Trf_CreateSession(const QString& LogEventType);
+    void Trf_ResetSession();
 
     // The settings store. Plain values live in <data folder>/orvane.ini (section "DateFormat" for
     // the key DateFormat, "Orvane" for every other key); a secure value is scrambled into the
@@ -33,7 +45,8 @@ public:
     void Trf_WriteProxyProfile(const QString& param, const QString& paramval);
     QString Trf_ReadProxyProfile(const QString& param);
     // One key of any INI file (at most 255 characters).
-    QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection, const QString& param);
+    QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection,
+                            const QString& param);
     // The value scrambler; its seven-letter key is the service setting "ScramblerKey".
     QString DecryptPwd(const QString& strText);
     QString EncryptPwd(const QString& strText);
@@ -51,6 +64,9 @@ public:
     void Trf_DisableRemoteComponent(bool bDoNotRemtree = false);
     void Trf_EnableComponent();
     void Trf_DisableComponent();
+    // The directory-info mode of the remote pane (nothing turns it on in this client).
+    void Trf_ShowRemoteDirInfo();
+    void Trf_HideRemoteDirInfo();
     // Refreshes the quota bar and line from the engine's quota reply.
     void Trf_UpdateKestrixDiskInfo();
 
@@ -63,6 +79,9 @@ public:
     // The selected node's local path (key field 3, trimmed, "//" collapsed). Raises error 91
     // when nothing is selected.
     QString Trf_getLocalSelectedItemPath(forms::UniTreeViewMC* TreeView);
+    // "Create directory" of the destination window's tree popup: asks for a name and makes the
+    // folder below the selected folder or drive, then rebuilds the tree.
+    void CreateLocalDir(forms::Form* reffrm, forms::UniTreeViewMC* TvwControl);
 
     // Queries about the node selected in a tree (kind, path, parent folder, name). A tree
     // named in a query is looked up on the given window by its control name. (The local path
@@ -77,7 +96,14 @@ public:
     QString Trf_getRemoteSelectedParent();
     QString Trf_getRemoteSelectedItemName();
     bool Trf_CheckRemoteSelection();
+
+    // ---- Multiple remote delete (remoteops/TransferMultipleDelete.cpp) ----
+    // Deletes every entry of the delete set (colRestoreItemSet) through the engine while the
+    // delete window shows the item in progress; then closes that window, lists the remote
+    // tree again and empties the set. With bDeleteCancel already set it only closes the window.
+    void Trf_DoMultipledelete(bool bSyncData = false);
+    // Lists the delete set's paths in the delete window (deletes nothing).
+    void Trf_DeleteMultipleRemoteItems();
 };
 
 extern Global<TransferClass> Transfer;
-

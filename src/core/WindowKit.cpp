@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QWidget>
 #include <cmath>
 
 #include "browser/Ruzud.h"
@@ -32,6 +33,14 @@ const QString kHelpSearch = QStringLiteral(
 const QString kHelpProxySettings = QStringLiteral(
     "OrvaneQM.chm::/Orvane_for_Quillmere_-_Windows_Restore_Help_Guide/"
     "Working_for_Quillmere_for_Windows_folder_restoe/Proxy_Settings.htm");
+
+void UseTahoma(QWidget* w) {
+    QFont f = w->font();
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
+    f.setPointSizeF(8.25);
+    w->setFont(f);
+}
 
 long VbRound(double v) {
     // The default rounding mode rounds halves to even.
@@ -160,7 +169,7 @@ bool FitsWidth(const QString& text, int width) {
 
 QString WrapPathToWidth(const QString& path, int width) {
     // The measuring label and the delete window's path label take the file-name label's font
-    // size, in the windows that are loaded; no window is loaded for it.
+    // size where those windows are up; no window is loaded for it.
     double size = kFileNameFontSize;
     try {
         if (frmProgressDisplay.IsLoaded()) {
@@ -171,7 +180,8 @@ QString WrapPathToWidth(const QString& path, int width) {
     } catch (...) {
     }
     try {
-        if (Deleteremotefrm.IsLoaded())
+        // The delete window's label follows the file-name label only when both are up.
+        if (Deleteremotefrm.IsLoaded() && frmProgressDisplay.IsLoaded())
             Deleteremotefrm.instance()->Delfilepathtxt->setFontSize(size);
     } catch (...) {
     }
@@ -248,8 +258,44 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules) {
     return factor;
 }
 
+void SetUpButtonCaption(forms::Label* caption, const QString& text) {
+    caption->Move(60, 45, 990, 255);
+    caption->setFontName(QStringLiteral("Arial"));
+    caption->setFontSize(9);
+    caption->setFontBold(true);
+    caption->setAlignment(2);
+    caption->setCaption(text);
+}
+
+bool MouseOverControl(const forms::Control* c, float X, float Y) {
+    return c && X >= 0 && Y >= 0 && X < c->Width() && Y < c->Height();
+}
+
 void CaptionDrag(forms::Form* frm, int Button) {
     if (Button == 1 && frm) frm->DragWindow();
+}
+
+void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,
+                        int width, unsigned backColor) {
+    face->Move(face->Left(), face->Top(), width, 345);
+    face->setBackColor(backColor);
+    face->setMousePointer(forms::vbCustom);
+    caption->Move(60, 45, width - 105, 255);
+    caption->setFontName(QStringLiteral("Arial"));
+    caption->setFontSize(9);
+    caption->setFontBold(true);
+    caption->setAlignment(2);
+    caption->setCaption(text);
+}
+
+bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight) {
+    if (frm->Width() >= minWidth && frm->Height() >= minHeight) return false;
+    try {
+        if (frm->Width() < minWidth) frm->setWidth(minWidth);
+        if (frm->Height() < minHeight) frm->setHeight(minHeight);
+    } catch (...) {
+    }
+    return true;
 }
 
 bool IsAltLetter(int KeyCode, int Shift, char letter) {

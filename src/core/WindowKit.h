@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace forms {
+class Control;
 class Form;
 class PictureBox;
 class ImageList;
@@ -65,6 +68,10 @@ double ResizecontrolDPI(forms::Form* frm, const DpiRules& rules = {});
 // Dots per inch of the screen as the layout sees it (1440 / twips per pixel).
 double ScreenDpi();
 
+// True when a mouse position from a control's mouse event (twips from the control's top-left
+// corner) lies on the control: a button released away from itself runs nothing.
+bool MouseOverControl(const forms::Control* c, float X, float Y);
+
 // Caption drag: with exactly the left button down, the window follows the mouse.
 void CaptionDrag(forms::Form* frm, int Button);
 
@@ -72,14 +79,28 @@ void CaptionDrag(forms::Form* frm, int Button);
 // with its hover note and the hand pointer.
 void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, int height,
                       const QString& toolTip);
+// The caption label of a picture button (a face of 1095 x 345 twips): placed on the face, bold
+// Arial 9, centred, showing text.
+void SetUpButtonCaption(forms::Label* caption, const QString& text);
 // Gives a picture box a list image unless it already shows it (same picture handle); true when
 // it was assigned. Comparing first keeps a button from flickering on every mouse move.
 bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key);
+// The look of a picture button and its caption label: the button's size and background, the
+// caption's place inside it, font (Arial 9 bold), centring and text.
+void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,
+                        int width, unsigned backColor);
+// Grows the window to its minimum size in each direction that is smaller; true when it did
+// (the size change lays the window out again).
+bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight);
 // Alt-key commands: true when the shift state is exactly Alt and the key is the letter's own
 // key (its capital's character code).
 bool IsAltLetter(int KeyCode, int Shift, char letter);
 // Select-all on focus: the keys Home, then Shift+End.
 void SelectAllOnFocus(forms::TextBox* box);
+
+// The skinned windows' text font: Tahoma 8.25, or the narrow face that takes its place where
+// Tahoma is not installed (the wider default face would not fit the windows' labels).
+void UseTahoma(QWidget* w);
 
 // Rounds to the nearest whole number, halves to even.
 long VbRound(double v);

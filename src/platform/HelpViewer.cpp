@@ -15,4 +15,8 @@ QString HelpTopicPage(const QString& topic) {
     return AssetsFolder() + QStringLiteral("/help/") + page;
 }
 
+QString HelpIndexPage() {
+    return AssetsFolder() + QStringLiteral("/help/index.htm");
+}
+
 }  // namespace platform

@@ -8,5 +8,7 @@ namespace platform {
 // The local page for a topic: <assets>/help/<page>.htm. "" when the topic names no page, or a
 // page name with anything but letters, digits, "_", "-" and ".".
 QString HelpTopicPage(const QString& topic);
+// The page that opens the help file as a whole: <assets>/help/index.htm.
+QString HelpIndexPage();
 
 }  // namespace platform

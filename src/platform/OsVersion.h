@@ -20,4 +20,14 @@ void SetOsVersion(const OsVersionInfo& v);
 QString SystemFolder();
 void SetSystemFolder(const QString& folder);
 
+// The operating system's product name for reports: PRETTY_NAME of "os-release" in the system
+// folder (or, for the real "/etc", of "/usr/lib/os-release" when that one is missing); "" when
+// neither can be read.
+QString OsProductName();
+// The running kernel's release ("6.1.0-18-amd64"), the counterpart of the OS version value.
+QString KernelRelease();
+// The value of a "NAME=value" line of an os-release style file: quotes and backslash escapes
+// removed.
+QString ShellValue(const QString& raw);
+
 }  // namespace platform

@@ -18,8 +18,23 @@ void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+std::function<void(int)>& sleepHandler() {
+    static std::function<void(int)> h;
+    return h;
+}
+}  // namespace
+
 void Sleep(int milliseconds) {
+    if (auto h = sleepHandler()) {
+        h(milliseconds);
+        return;
+    }
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void SetSleepHandler(std::function<void(int)> handler) {
+    sleepHandler() = std::move(handler);
 }
 
 QDateTime Now() {
@@ -34,10 +49,16 @@ QString& appTitle() {
 }
 }  // namespace
 
-QString AppTitle() { return appTitle(); }
-void SetAppTitle(const QString& title) { appTitle() = title; }
+QString AppTitle() {
+    return appTitle();
+}
+void SetAppTitle(const QString& title) {
+    appTitle() = title;
+}
 
-void SetNow(const QDateTime& fixed) { fixedNow() = fixed; }
+void SetNow(const QDateTime& fixed) {
+    fixedNow() = fixed;
+}
 
 double Timer() {
     QTime t = Now().time();
@@ -64,9 +85,10 @@ qint64 TickCount() {
 
 }  // namespace platform
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -76,7 +98,9 @@ void (*&endHandler())(int) {
 }
 }  // namespace
 
-void SetEndHandler(void (*handler)(int)) { endHandler() = handler; }
+void SetEndHandler(void (*handler)(int)) {
+    endHandler() = handler;
+}
 
 void EndProgram(int code) {
     if (endHandler()) {

@@ -2,6 +2,7 @@
 // The small runtime services of the event-driven client: message pumping, sleeping and a
 // clock that tests can set.
 #include <QDateTime>
+#include <functional>
 
 namespace platform {
 
@@ -12,6 +13,9 @@ QString AppTitle();
 void SetAppTitle(const QString& title);
 // Sleeps the thread for the given milliseconds without pumping messages.
 void Sleep(int milliseconds);
+// Takes the sleeps over (tests): while set, Sleep hands the milliseconds to the handler and
+// returns without sleeping. An empty function sleeps again.
+void SetSleepHandler(std::function<void(int milliseconds)> handler);
 
 // The current local date and time; fixed or shifted by tests.
 QDateTime Now();

@@ -13,17 +13,6 @@
 namespace platform {
 namespace {
 
-QByteArray utf16le(const QString& text) {
-    QByteArray out;
-    out.resize(text.size() * 2);
-    for (int i = 0; i < text.size(); ++i) {
-        ushort u = text.at(i).unicode();
-        out[2 * i] = char(u & 0xFF);
-        out[2 * i + 1] = char(u >> 8);
-    }
-    return out;
-}
-
 [[noreturn]] void raiseFor(const QString& path, int err) {
     if (err == ENOENT) {
         if (!QFileInfo(QFileInfo(path).path()).isDir()) throw VbError::PathNotFound(path);
@@ -63,13 +52,26 @@ void CreateUtf16File(const QString& path, bool overwrite) {
 }
 
 void AppendUtf16(const QString& path, const QString& text) {
-    QByteArray bytes = utf16le(text);
-    if (!QFileInfo::exists(path)) bytes.prepend("\xFF\xFE", 2);
+    QByteArray bytes = ToUtf16LE(text);
+    // A new or empty file gets the byte-order mark first.
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.size() == 0) bytes.prepend("\xFF\xFE", 2);
     writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void AppendUtf16Line(const QString& path, const QString& line) {
     AppendUtf16(path, line + QStringLiteral("\r\n"));
+}
+
+QByteArray ToUtf16LE(const QString& text) {
+    QByteArray out;
+    out.resize(text.size() * 2);
+    for (int i = 0; i < text.size(); ++i) {
+        ushort u = text.at(i).unicode();
+        out[2 * i] = char(u & 0xFF);
+        out[2 * i + 1] = char(u >> 8);
+    }
+    return out;
 }
 
 QString ReadAllText(const QString& path) {
@@ -89,13 +91,13 @@ QString ReadAllText(const QString& path) {
 
 void WriteAllUtf16(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
-    bytes += utf16le(text);
+    bytes += ToUtf16LE(text);
     writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
-    bytes += utf16le(text);
+    bytes += ToUtf16LE(text);
     int fd = ::open(QFile::encodeName(path).constData(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

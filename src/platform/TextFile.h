@@ -13,8 +13,8 @@ void CreateFolder(const QString& path);
 // Creates an empty UTF-16 text file (byte-order mark only). Without overwrite an existing file
 // is left alone and error 58 is raised.
 void CreateUtf16File(const QString& path, bool overwrite);
-// Appends text as UTF-16LE without a further byte-order mark; creates the file with a mark
-// when it is missing.
+// Appends text as UTF-16LE without a further byte-order mark; a missing file is created and an
+// empty one filled with the mark first.
 void AppendUtf16(const QString& path, const QString& text);
 // Appends text and CR LF.
 void AppendUtf16Line(const QString& path, const QString& line);
@@ -30,6 +30,9 @@ qint64 FileLen(const QString& path);  // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
 // Appends 8-bit text (Windows-1252) and CR LF.
 void AppendAnsiLine(const QString& path, const QString& line);
+
+// The text as UTF-16LE bytes, without a byte-order mark.
+QByteArray ToUtf16LE(const QString& text);
 
 // Windows-1252 conversions (the system's ANSI code page).
 QByteArray ToAnsi(const QString& text);

@@ -216,6 +216,7 @@ void frmProgressDisplayForm::CreateControls() {
     LabelPauseMsg->setCaption(QStringLiteral(
         "Auto-Pause is checked. This means backups may be very slow during user activity."));
     LabelPauseMsg->setVisible(false);
+    CreateBandwidthControls();
 
     Make(lblTempDummy, QStringLiteral("lblTempDummy"));
     lblTempDummy->Move(360, 2580, 120, 195);
@@ -260,6 +261,7 @@ void frmProgressDisplayForm::Form_Load() {
 
         auto bandwidthControls = [&](bool show) {
             chkbandwidth->setVisible(show);
+            sliderBandwidth->setVisible(show);
             btnAutoPause->setVisible(show);
             lablBandWidth->setVisible(show);
             Label2->setVisible(show);
@@ -301,6 +303,7 @@ void frmProgressDisplayForm::Form_Load() {
         TransferProgress.TimeRemaining.clear();
         TransferProgress.sTrfRate.clear();
 
+        ApplyStoredBandwidth();
         ResizecontrolDPI();
         clsRounder().RoundedBorder(this);
         bSkipActivateRefresh = true;
@@ -334,6 +337,7 @@ void frmProgressDisplayForm::ResizecontrolDPI() {
     for (forms::UniContainer* fr : {FraRsyncProgress, Fradefault})
         step([&] { fr->Move(fr->Left(), fr->Top() - 50, fr->Width() - 200, fr->Height() - 100); });
     step([&] { Label2->setTop(Fradefault->Top() + Fradefault->Height() + 25); });
+    step([&] { sliderBandwidth->setTop(sliderBandwidth->Top() - 200); });
     step([&] {
         lablBandWidth->Move(lablBandWidth->Left(), lablBandWidth->Top() - 200,
                             lablBandWidth->Width() + 200);
@@ -385,6 +389,7 @@ void frmProgressDisplayForm::ResizecontrolDPI() {
 void frmProgressDisplayForm::UpdateProgress() {
     try {
         TransferProgressRecord& p = TransferProgress;
+        IdleStatusAndPeriodicRefresh();
         if (p.bTransferView) {
             if (bSyncDeleteRunning)
                 Fradefault->setVisible(true);
@@ -424,6 +429,7 @@ void frmProgressDisplayForm::UpdateProgress() {
                 TransferStatusLine(p.dTotalBuffer, p.dTotalFilesize, p.sTrfRate));
             txtRsyncFileName1->setCaption(WrapPathToWidth(JobKindPrefix(p.sBkStatus) + p.sFileName,
                                                           txtRsyncFileName1->Width()));
+            ApplyAutoPauseState();
             txtRsyncfilesize1->setCaption(GetProperSizeValue(p.dFileSize));
             if (!platform::Trim(txtRsyncFileName1->Caption()).isEmpty())
                 FraRsyncProgress->setVisible(true);
@@ -503,6 +509,9 @@ void frmProgressDisplayForm::Form_KeyUp(int& KeyCode, int Shift) {
     if (IsAltLetter(KeyCode, Shift, 'c')) {
         KeyCode = 0;
         btnStopTransfer_Click();
+    } else if (IsAltLetter(KeyCode, Shift, 'a')) {
+        KeyCode = 0;
+        ToggleAutoPause();
     }
 }
 

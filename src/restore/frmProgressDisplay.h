@@ -11,6 +11,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/ProgressBarXP.h"
+#include "platform/forms/Slider.h"
 #include "platform/forms/UniControls.h"
 
 class frmProgressDisplayForm : public forms::Form {
@@ -49,6 +50,7 @@ class frmProgressDisplayForm : public forms::Form {
     forms::PictureBox* btnAutoPause = nullptr;
     forms::Label* lbl_btnAutoPause = nullptr;
     forms::CheckBox* chkbandwidth = nullptr;
+    forms::Slider* sliderBandwidth = nullptr;
     forms::Label* lablBandWidth = nullptr;
     forms::Label* Label2 = nullptr;
     forms::Label* LabelPauseMsg = nullptr;
@@ -59,6 +61,10 @@ class frmProgressDisplayForm : public forms::Form {
     QString strProgressTitle;
     short iDummyTick = 0;
     short iDummyValue = 0;
+    // The idle-status program has been looked for (once per process).
+    bool bIdleStatusStarted = false;
+    // Refresh counter of the periodic bandwidth refresh.
+    long lBandwidthTick = 0;
 
     // Redraws the window from the progress record (Part of every accepted engine callback).
     void UpdateProgress();
@@ -67,6 +73,15 @@ class frmProgressDisplayForm : public forms::Form {
     void Label1_Click();
     void PicClose_Click();
     void PicMin_Click();
+
+    // Bandwidth and auto-pause (the backup side's controls; hidden while a restore runs, but
+    // Alt+A still switches auto-pause).
+    void chkbandwidth_Click();
+    void sliderBandwidth_Scroll();
+    void sliderBandwidth_MouseUp(int Button, int Shift, float X, float Y);
+    void sliderBandwidth_KeyUp(int& KeyCode, int Shift);
+    void btnAutoPause_MouseUp(int Button, int Shift, float X, float Y);
+    void lbl_btnAutoPause_MouseMove(int Button, int Shift, float X, float Y);
 
   protected:
     void CreateControls() override;
@@ -78,6 +93,14 @@ class frmProgressDisplayForm : public forms::Form {
 
   private:
     void ResizecontrolDPI();
+    void CreateBandwidthControls();
+    // The stored settings on the check box, slider and percent label (at load).
+    void ApplyStoredBandwidth();
+    // The idle-status program's start (once) and the periodic refresh (not during restores).
+    void IdleStatusAndPeriodicRefresh();
+    void ApplyAutoPauseState();
+    void ToggleAutoPause();
+    void ShowSliderValue(int percent);
     void btnStopTransfer_MouseUp(int Button, int Shift, float X, float Y);
 };
 
@@ -93,6 +116,13 @@ bool IsTimeLeftPlausible(double dTotal, long hours);
 // empty or implausible time, the time itself when plausible; nothing (keep the label's text)
 // when tl has no colon or starts with one. Raises error 13 when the hours are not a number.
 std::optional<QString> TimeLeftText(const QString& tl, double dTotalFilesize);
+// A stored bandwidth value ("BANDWIDTH", "BANDWIDTHPAUSE"), trimmed: a whole number from 0 to
+// 100, or "" when nothing usable is stored (a value that is not one is traced once).
+QString BandwidthSetting(const QString& key);
+// Starts the idle-status program "RAVuraDozoro.exe" of the program folder: only a regular,
+// executable file, with an argument list (no shell, no opener). True when it was started.
+bool StartIdleStatusProgram();
+
 // The prefix of the file name for a job kind: "[Full Backup] ", "[Incremental Backup] ",
 // "[Sync File] " for 1, 2, 4; none otherwise.
 QString JobKindPrefix(long sBkStatus);

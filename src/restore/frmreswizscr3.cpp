@@ -96,12 +96,7 @@ void frmreswizscr3Form::makeButton(forms::PictureBox*& face, forms::Label*& capt
     face->setMousePointer(forms::vbCustom);
     face->setToolTipText(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char('<')).trimmed());
     Make(caption, QStringLiteral("lbl_") + name, face->container());
-    caption->Move(60, 45, 990, 255);
-    caption->setFontName(QStringLiteral("Arial"));
-    caption->setFontSize(9);
-    caption->setFontBold(true);
-    caption->setAlignment(2);
-    caption->setCaption(text);
+    SetUpButtonCaption(caption, text);
     caption->setToolTipText(face->ToolTipText());
     caption->onMouseMove = [this, index](int, int, float, float) { paintButtons(index); };
     // The caption passes its release on to its button; the button acts unless the right
@@ -571,9 +566,8 @@ void frmreswizscr3Form::mnuGetFolderSize_Click() {
 }
 
 void frmreswizscr3Form::mnucreatedir_Click() {
-    // Making a folder here belongs to the local folder creation, which this window does not
-    // offer yet: the item only closes the popup.
     HidePopupMenu();
+    Transfer->CreateLocalDir(this, LocalTreeView);
 }
 
 // ---- Restore ----

@@ -24,6 +24,7 @@
 #include "platform/VbStrings.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
+#include "signin/Proxysetting.h"
 #include "signin/SignIn.h"
 #include "signin/WebRequest.h"
 #include "signin/clsController.h"
@@ -44,16 +45,6 @@ const QString kFirewallHint = QStringLiteral(
 std::function<void(forms::Form*)>& settingsOpener() {
     static std::function<void(forms::Form*)> opener;
     return opener;
-}
-
-// The window's text font: Tahoma 8.25, or the narrow face that takes its place where Tahoma is
-// not installed (the wider default face would not fit the window's labels).
-void useTahoma(QWidget* w) {
-    QFont f = w->font();
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
-    f.setPointSizeF(8.25);
-    w->setFont(f);
 }
 
 void showMessage(const QString& text, int icon) {
@@ -81,6 +72,10 @@ LoginForm::~LoginForm() = default;
 
 void LoginForm::SetSettingsWindowOpener(std::function<void(forms::Form*)> opener) {
     settingsOpener() = std::move(opener);
+}
+
+void LoginForm::ResetWebClient() {
+    webRequest_.reset();
 }
 
 IWebClient* LoginForm::webRequest() {
@@ -117,7 +112,7 @@ void LoginForm::CreateControls() {
     Make(lblPassword, QStringLiteral("lblPassword"));
     lblPassword->Move(2120, 2070, 975, 255);
     lblPassword->setCaption(QStringLiteral("Password"));
-    for (forms::Label* l : {lblUsername, lblPassword}) useTahoma(l->widget());
+    for (forms::Label* l : {lblUsername, lblPassword}) UseTahoma(l->widget());
 
     Make(txtUserName, QStringLiteral("txtUserName"));
     txtUserName->Move(2910, 1575, 3705, 300);
@@ -129,7 +124,7 @@ void LoginForm::CreateControls() {
     txtPassword->onGotFocus = [this] { txtPassword_GotFocus(); };
     for (forms::TextBox* t :
          {static_cast<forms::TextBox*>(txtUserName), static_cast<forms::TextBox*>(txtPassword)}) {
-        useTahoma(t->widget());
+        UseTahoma(t->widget());
     }
 
     Make(Animation1, QStringLiteral("Animation1"));
@@ -143,7 +138,7 @@ void LoginForm::CreateControls() {
     ChkRemPasswd->Move(2910, 3000, 4230, 315);
     ChkRemPasswd->setCaption(QStringLiteral("Remember Username/Email address and Password"));
     for (forms::CheckBox* c : {chk_ssllogin, ChkRemPasswd}) {
-        useTahoma(c->widget());
+        UseTahoma(c->widget());
         c->onKeyPress = [this](int& k) { chk_KeyPress(k); };
     }
 
@@ -168,13 +163,7 @@ void LoginForm::CreateControls() {
         face->widget()->setFocusPolicy(Qt::TabFocus);
         forms::Label* caption = Make(
             *b.caption, QStringLiteral("lbl_") + QString::fromLatin1(b.name), face->container());
-        caption->Move(60, 45, 990, 255);
-        caption->setFontName(QStringLiteral("Arial"));
-        caption->setFontSize(9);
-        caption->setFontBold(true);
-        caption->setAlignment(2);
-        caption->setBackStyle(0);
-        caption->setCaption(QString::fromLatin1(b.text));
+        SetUpButtonCaption(caption, QString::fromLatin1(b.text));
         caption->setToolTipText(QString::fromLatin1(b.tip));
         caption->onMouseMove = [this, face](int, int, float, float) { lbl_MouseMove(face); };
     }
@@ -471,7 +460,10 @@ void LoginForm::Form_Unload(int&) {
 
 void LoginForm::Setting_Click() {
     try {
-        if (settingsOpener()) settingsOpener()(this);
+        if (settingsOpener())
+            settingsOpener()(this);
+        else
+            Proxysetting->Show(forms::vbModal, this);
         if (IsLoaded()) txtUserName->SetFocus();
     } catch (const std::exception& e) {
         TraceError(e, QStringLiteral("in procedure Setting_Click of Form Login"));

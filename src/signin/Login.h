@@ -22,9 +22,11 @@ class LoginForm : public forms::Form {
     // Restores the boxes from the profile and prepares the connecting animation.
     void ReadIni();
 
-    // The window that the Settings command opens modally over this one (the proxy and
-    // dial-up settings); nothing opens while none is installed.
+    // The window that the Settings command opens modally over this one: the proxy and dial-up
+    // settings, unless a test installs another opener.
     static void SetSettingsWindowOpener(std::function<void(forms::Form* owner)> opener);
+    // Drops the window's own web client: the next lookup makes one with the stored proxy.
+    void ResetWebClient();
 
     // A Click of cmdOK may start the sign-in.
     bool bOkClickArmed = false;

@@ -82,6 +82,9 @@ void rememberSecret(const QString& key, const QString& secret, short rememberFla
 
 void successSteps(const QString& accountName, const QString& password, short sslFlag,
                   short rememberFlag) {
+    // The engine instances are new and show no snapshots: the stored choice follows them, so
+    // that a "1" left by an earlier run that did not end cleanly cannot show the wrong state.
+    Transfer->Trf_WriteUserProfile(QStringLiteral("FILEVER"), QStringLiteral("0"), false);
     Ruzud->popmnuViewremdirinfo->setEnabled(true);
     Ruzud->mnuViewremdirinfo->setEnabled(true);
     Ruzud->Trf_ImgRestore->setEnabled(true);

@@ -9,12 +9,15 @@ void InstallWebClientDefaults() {
     WebClientSettings s;
     s.caFile = ServiceSetting(QStringLiteral("CAFile"));
     s.local = locallookups::MakeHandler([] { return StoreFolderSetting(); });
+    s.smtpServer = ServiceSetting(QStringLiteral("SmtpServer"));
     StandardWebClient::SetDefaultSettings(s);
 }
 
 WebClientSettings CurrentWebClientSettings() {
     if (!StandardWebClient::DefaultSettings().local) InstallWebClientDefaults();
     WebClientSettings s = StandardWebClient::DefaultSettings();
+    // The mail server as the settings name it now.
+    s.smtpServer = ServiceSetting(QStringLiteral("SmtpServer"));
     const QString host = Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyName")).trimmed();
     if (!host.isEmpty()) {
         const QString port = Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyPort")).trimmed();

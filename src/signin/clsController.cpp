@@ -193,7 +193,9 @@ bool clsControllerClass::Cont_DeleteRemItem(QString& sRemPathStr, long* statcode
 bool clsControllerClass::Cont_SearchRemItem(QString& sRemPathStr, QString& Sch_Username,
                                             QString& Sch_Password) {
     try {
-        return browse()->SearchItem(sRemPathStr, Sch_Username, Sch_Password);
+        bool ok = browse()->SearchItem(sRemPathStr, Sch_Username, Sch_Password);
+        if (!ok) GetErrorString();
+        return ok;
     } catch (const std::exception& e) {
         TraceError(e, where("Cont_SearchRemItem"));
         return false;

@@ -166,6 +166,8 @@ QString clsMonitor::GetTransferRate() {
 
 bool clsMonitor::updateDelProgress(const QString& sItem) {
     try {
+        // A delete whose window is gone was cancelled; the window is not loaded again.
+        if (!Deleteremotefrm.IsLoaded()) return true;
         return Deleteremotefrm->UpdateProgress(sItem);
     } catch (const std::exception& e) {
         TraceError(e, QStringLiteral("in procedure updateDelProgress") + kOwner);
@@ -175,6 +177,10 @@ bool clsMonitor::updateDelProgress(const QString& sItem) {
 
 bool clsMonitor::updateSearchProgress(const QString&) {
     try {
+        // A search whose window was closed, or that a newer search replaced, stops; the
+        // window is not loaded again.
+        if (!frmSearchRemote.IsLoaded() || !frmSearchRemote.instance()->OwnsEngineSearch())
+            return true;
         if (bSearchStop) return frmSearchRemote->UpdateProgress(QStringLiteral("2"));
         return false;
     } catch (const std::exception& e) {

@@ -3,9 +3,14 @@
 // QT_QPA_PLATFORM=xcb) it also writes pictures of the window there.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
@@ -37,10 +42,49 @@ void save(const QString& file) {
     QTest::qWait(200);
     EXPECT_TRUE(Ruzud->window()->grab().save(QDir(dir).filePath(file)));
 }
-}  // namespace
+// Seeds the demo store where the engine looks by default (<program folder>/OrvaneStore) and
+// signs in from the sign-in window as a user does.
+// What a pop-up menu showed: its visible items, and a picture of the main window with the
+// menu drawn where it opened (saved when ORVANE_SHOTS_DIR is set).
+struct Opened {
+    QStringList items;
+    bool seen = false;
+};
+// Runs open() (which pops a menu up and waits until it closes); once the menu is on screen,
+// takes what it shows and closes it with Esc.
+Opened whileMenuOpen(const std::function<void()>& open, const QString& file) {
+    Opened o;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        poll.stop();
+        o.seen = true;
+        for (QAction* a : menu->actions())
+            if (a->isVisible()) o.items << (a->isSeparator() ? QString("-") : a->text());
+        const QString dir = qEnvironmentVariable("ORVANE_SHOTS_DIR");
+        if (!dir.isEmpty()) {
+            QWidget* w = Ruzud->window();
+            const QPoint at = menu->pos() - w->pos();
+            QImage shot(QRect(QPoint(0, 0), w->size()).united(QRect(at, menu->size())).size(),
+                        QImage::Format_ARGB32);
+            shot.fill(Qt::white);
+            QPainter p(&shot);
+            p.drawPixmap(0, 0, w->grab());
+            p.drawPixmap(at, menu->grab());
+            p.end();
+            QDir().mkpath(dir);
+            shot.save(QDir(dir).filePath(file));
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    open();
+    return o;
+}
 
-TEST(DemoStoreMainWindow, SignedInWindowShowsTheBackupAndListsFoldersOnExpansion) {
-    // The demo store where the engine looks by default: <program folder>/OrvaneStore.
+void signInToTheDemoStore() {
     const QString script =
         QDir::cleanPath(QStringLiteral(ORVANE_TEST_DATA) + "/../../scripts/seed-demo-store.sh");
     QProcess seed;
@@ -59,6 +103,11 @@ TEST(DemoStoreMainWindow, SignedInWindowShowsTheBackupAndListsFoldersOnExpansion
     ASSERT_FALSE(Login.IsLoaded()) << MesgBoxForm::AnsweredTexts().join("|").toStdString();
     ASSERT_TRUE(bConnected);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Ruzud->window()));
+}
+}  // namespace
+
+TEST(DemoStoreMainWindow, SignedInWindowShowsTheBackupAndListsFoldersOnExpansion) {
+    ASSERT_NO_FATAL_FAILURE(signInToTheDemoStore());
     forms::UniTreeViewMC* tv = Ruzud->ColumnRemoteTreeView;
 
     TreeNode* root = tv->NodeItem(1);
@@ -92,4 +141,42 @@ TEST(DemoStoreMainWindow, SignedInWindowShowsTheBackupAndListsFoldersOnExpansion
     EXPECT_FALSE(empty->HasChildrenFlag());
     reports->setSelected(true);
     save("main_window_folder_expanded.png");
+}
+
+TEST(DemoStoreMainWindow, MenusOpenOverTheSignedInWindow) {
+    ASSERT_NO_FATAL_FAILURE(signInToTheDemoStore());
+    RuzudForm* r = Ruzud.instance();
+    QWidget* w = r->window();
+
+    // The tray menu, where a right click on the tray icon opens it.
+    QCursor::setPos(w->mapToGlobal(QPoint(w->width() - 160, w->height() - 120)));
+    Opened tray = whileMenuOpen([&] { r->SysTrayMouseEventHandler(); }, "menu_tray.png");
+    EXPECT_TRUE(tray.seen);
+    EXPECT_EQ(tray.items, QStringList({"Minimize", "Ma&ximize", "-", "&Exit"}));
+
+    // The tree's context menu, after a right click on a folder.
+    forms::UniTreeViewMC* tv = r->ColumnRemoteTreeView;
+    TreeNode* docs = child(tv->NodeItem(1), "Documents");
+    ASSERT_TRUE(docs);
+    docs->setSelected(true);
+    QTreeView* view = tv->view();
+    QModelIndex index = view->model()->index(0, 0, view->model()->index(0, 0));
+    const QPoint row = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
+    QCursor::setPos(view->viewport()->mapToGlobal(row));
+    Opened context = whileMenuOpen(
+        [&] { QTest::mouseClick(view->viewport(), Qt::RightButton, {}, row); }, "menu_context.png");
+    EXPECT_TRUE(context.seen);
+    EXPECT_EQ(context.items, QStringList({"&Get folder size", "-", "&Search", "&Refresh.."}));
+
+    // The help menu under the Help button.
+    Opened help = whileMenuOpen(
+        [&] {
+            QTest::mousePress(r->Pict_Help->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(r->Pict_Help->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        },
+        "menu_help.png");
+    EXPECT_TRUE(help.seen);
+    EXPECT_EQ(help.items, QStringList({"Help Topics", "Send Error Report", "-",
+                                       "About Orvane for Quillmere ..."}));
 }

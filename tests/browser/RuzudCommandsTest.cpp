@@ -105,7 +105,7 @@ TEST_F(Commands, DeleteListsTheCheckedItemsForConfirmation) {
         captionHidden = !Deleteremotefrm->lblSyncCaption->Visible();
         caption = Deleteremotefrm->lblSyncCaption->Caption();
         set = colRestoreItemSet.items();
-        QTest::mouseClick(Deleteremotefrm->cmdCancel->widget(), Qt::LeftButton);
+        QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
     });
     bDeleteFromSearch = true;  // the toolbar's delete always works on the tree
     QTest::mouseClick(Ruzud->Pic_Rem_Delete->widget(), Qt::LeftButton);
@@ -126,7 +126,7 @@ TEST_F(Commands, DeleteFromTheSearchWindowKeepsItsSet) {
     QString list;
     Soon([&] {
         list = Deleteremotefrm->LstSyncData->Text();
-        Deleteremotefrm->cmdCancel_Click();
+        Deleteremotefrm->cancel_Click();
     });
     Ruzud->DeleteRemotecontents();
     EXPECT_EQ(list, "a%20b.txt\r\n");

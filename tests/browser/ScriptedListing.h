@@ -41,7 +41,7 @@ class Engine : public NullEngine {
         Listing l;
         l.path = path;
         if (PreStatus.IsLoaded() && PreStatus.instance()->Visible())
-            l.pleaseWait = PreStatus.instance()->lblStatus->Caption();
+            l.pleaseWait = PreStatus.instance()->status->Caption();
         l.windowEnabled = Ruzud.instance()->Enabled();
         current()->listings << l;
         if (!current()->folders.contains(path)) return false;

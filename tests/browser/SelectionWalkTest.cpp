@@ -58,7 +58,8 @@ TEST(SelectionWalk, CheckedItemsBecomeEntriesInWalkOrder) {
         {{t.a, t.sub}, {"D_" + r + "My Docs/Sub/", "F_" + r + "My Docs/a.txt"}, 100},
         // A blank size adds nothing; a checked never-listed folder is still one entry.
         {{t.b, t.music, t.top},
-         {"F_" + r + "My Docs/b.txt", "D_" + r + "Music/", "F_" + r + "top.txt"}, 5},
+         {"F_" + r + "My Docs/b.txt", "D_" + r + "Music/", "F_" + r + "top.txt"},
+         5},
         // A checked root gives its top-level items, never itself.
         {{t.root}, {"D_" + r + "My Docs/", "D_" + r + "Music/", "F_" + r + "top.txt"}, 5},
     };
@@ -84,7 +85,8 @@ TEST(SelectionWalk, DeleteWalkTakesTheEncodedPath) {
 TEST(SelectionWalk, SearchScopeIsTheFirstLevelWhateverIsChecked) {
     Tree t;
     long gray = TreeViewControl->iconIndex("foldergray");
-    t.root->AddChild("x>d>>/users/ann/Files/Excluded/>>/users/ann/Files/Excluded/", "Excluded", gray, gray);
+    t.root->AddChild("x>d>>/users/ann/Files/Excluded/>>/users/ann/Files/Excluded/", "Excluded",
+                     gray, gray);
     TreeViewControl->TraverseColTreeSearch(Ruzud->ColumnRemoteTreeView, t.root, true, true);
     EXPECT_EQ(colSearchItemSet.items(),
               QStringList({"D_/My Docs/>Mon, 15 Mar 2010 10:20:30 GMT",
@@ -104,4 +106,15 @@ TEST(SelectionWalk, RefreshAndUncheckSpreadThroughTheControl) {
     TreeViewControl->ColChildUnCheck(t.top);  // no children: traced, nothing changes
     ASSERT_EQ(testing_support::TraceLines().size(), 1);
     EXPECT_TRUE(testing_support::TraceLines()[0].startsWith("Error in ColChildUnCheck "));
+}
+
+TEST(SelectionWalk, BackslashesInNamesStayAsTheyAre) {
+    strRemoteRoot = "/users/ann/Files/";
+    auto* tv = Ruzud->ColumnRemoteTreeView;
+    const long f = TreeViewControl->iconIndex("folder");
+    TreeNode* root = tv->AddNode(strRemoteRoot, "My Orvane", f, f);
+    const QString folder = strRemoteRoot + "a\\\\b/";  // a folder named a\\b
+    tv->UserToggleCheck(root->AddChild(entry("", folder), "a\\\\b", f, f, true));
+    EXPECT_EQ(walk(root), QStringList({"D_" + folder}));
+    EXPECT_EQ(walk(root, true), QStringList({"D_" + folder}));
 }

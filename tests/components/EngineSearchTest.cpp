@@ -58,8 +58,7 @@ TEST(EngineSearch, ResultFileFollowsTheFixedColumnsRecursively) {
     const ResultRow& report = byName["report one.txt"];
     EXPECT_EQ(report.type, '-');
     EXPECT_EQ(report.size, "1234");
-    EXPECT_EQ(QDateTime::fromString(report.date, "yyyy-MM-dd HH:mm:ss"),
-              QDateTime::fromSecsSinceEpoch(1709634030));
+    EXPECT_EQ(report.date, "2024-03-05 10:20:30");  // UTC, as the listing
     EXPECT_EQ(byName["Sub/deep.pdf"].size, "3");
     EXPECT_EQ(byName["Sub/Deeper/x.doc"].size, "0");
     EXPECT_EQ(byName["Sub"].type, 'd');
@@ -99,4 +98,35 @@ TEST(EngineSearch, StopKeepsWhatWasFoundAndRefusedScopesWriteNothing) {
     }
     QString other = "bob";
     EXPECT_FALSE(e->SearchItem(scope, other, pw)) << "another account than the signed-in one";
+}
+
+TEST(EngineSearch, ManyFoldersComeOutDepthFirstInNameOrder) {
+    TestStore ts;
+    InstallMonitor();
+    // Enough folders at one level, and below each other, that several are listed at once.
+    QStringList expected;
+    for (int i = 39; i >= 0; --i) {
+        const QString top = QString("F%1").arg(i, 2, 10, QChar('0'));
+        for (int j = 2; j >= 0; --j) ts.put(QString("%1/sub%2/file%2.txt").arg(top).arg(j), "x");
+        ts.put(top + "/a.txt", "x");
+    }
+    for (int i = 0; i < 40; ++i) {
+        const QString top = QString("F%1").arg(i, 2, 10, QChar('0'));
+        expected << top;
+        for (int j = 0; j < 3; ++j)
+            expected << QString("%1/sub%2").arg(top).arg(j)
+                     << QString("%1/sub%2/file%2.txt").arg(top).arg(j);
+        expected << top + "/a.txt";
+    }
+    ts.put("z.txt", "x");
+    expected << "z.txt";
+    auto e = SignedIn();
+    QString scope = "/", user = "alice", pw = kPassword;
+    ASSERT_TRUE(e->SearchItem(scope, user, pw)) << e->GetErrorText().toStdString();
+    bool lf = false;
+    QStringList names;
+    for (const ResultRow& r : readResult(&lf)) names << r.name;
+    EXPECT_EQ(names, expected);
+    // The progress callback saw every item in the same order.
+    EXPECT_EQ(Script().search, expected);
 }

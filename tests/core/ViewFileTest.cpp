@@ -10,22 +10,9 @@
 
 using namespace testing_support;
 
-namespace {
-// An opener that records its arguments and exits with the given code.
-QString makeOpener(int exitCode, QString* argsFile) {
-    QString dir = NewTempFolder();
-    *argsFile = dir + "/args";
-    QString script = dir + "/opener.sh";
-    WriteFile(script, QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
-                          .arg(*argsFile).arg(exitCode).toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
-}  // namespace
-
 TEST(ViewFile, OpensFilesAndWebPagesAsOneArgument) {
     QString args;
-    platform::SetShellOpener({makeOpener(0, &args)});
+    platform::SetShellOpener({RecordingOpener(&args, 0)});
     QString doc = NewTempFolder() + "/a b;$(touch x).txt";
     WriteFile(doc, "x");
     Transfer->Trf_ViewFile(nullptr, doc);
@@ -39,7 +26,7 @@ TEST(ViewFile, OpensFilesAndWebPagesAsOneArgument) {
 
 TEST(ViewFile, RefusesWithoutRunningAndTellsWhy) {
     QString args;
-    platform::SetShellOpener({makeOpener(0, &args)});
+    platform::SetShellOpener({RecordingOpener(&args, 0)});
     QString dir = NewTempFolder();
     struct Case {
         QString doc;
@@ -62,7 +49,7 @@ TEST(ViewFile, RefusesWithoutRunningAndTellsWhy) {
 
 TEST(ViewFile, NoAssociatedProgramGivesAClearMessage) {
     QString args;
-    platform::SetShellOpener({makeOpener(3, &args)});
+    platform::SetShellOpener({RecordingOpener(&args, 3)});
     QString doc = NewTempFolder() + "/a.unknownext";
     WriteFile(doc, "x");
     MesgBoxForm::QueueAnswer(0);
@@ -77,7 +64,7 @@ TEST(ViewFile, MissingOrFailingOpenerIsNamed) {
     QString doc = NewTempFolder() + "/help.html";
     WriteFile(doc, "<p>help</p>");
     QString args;
-    const QString failing = makeOpener(1, &args);
+    const QString failing = RecordingOpener(&args, 1);
     const QString missing = NewTempFolder() + "/no-such-opener";
     struct Case {
         QString opener, reason;

@@ -218,12 +218,20 @@ TEST(WindowKit, PathsAreWrappedToTheLabelWidth) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WrapPathToWidth(c.path, c.width), c.expected) << c.path.size() << " " << c.width;
+    // Wrapping loads no window: a delete window that is not up stays down.
+    WrapPathToWidth(QString(70, 'a'), w40);
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
     // The measuring and delete labels take the progress window's file-name font size.
-    ASSERT_NE(Deleteremotefrm->Delfilepathtxt, nullptr);
+    Deleteremotefrm->Load();
     frmProgressDisplay->txtRsyncFileName1->setFontSize(11);
     WrapPathToWidth("x", 100);
     EXPECT_DOUBLE_EQ(measure->FontSize(), 11);
     EXPECT_DOUBLE_EQ(Deleteremotefrm->Delfilepathtxt->FontSize(), 11);
+    // Without the progress window, the same font measures the same widths.
+    frmProgressDisplay.Unload();
+    EXPECT_TRUE(FitsWidth(a40, w40));
+    EXPECT_FALSE(FitsWidth(a40 + "a", w40));
+    EXPECT_FALSE(frmProgressDisplay.IsLoaded());
 }
 
 // The wrap measures with the font alone: it loads no window, and its lines are the ones the

@@ -19,23 +19,6 @@ using namespace restoretest;
 using namespace testing_support;
 
 namespace {
-// An opener that records the documents it is asked to open.
-QString recordingOpener(QString* argsFile) {
-    const QString dir = NewTempFolder();
-    *argsFile = dir + "/args";
-    const QString script = dir + "/opener.sh";
-    WriteFile(script,
-              QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
-                  .arg(*argsFile)
-                  .toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script;
-}
-
-QString transferLog() {
-    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
-                                                   : QString();
-}
 
 // What the test saw while the windows were up.
 struct Seen {
@@ -56,7 +39,7 @@ TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
     const QString target = home.desktop() + "/Restore here";
     QDir().mkpath(target);
     QString opened;
-    platform::SetShellOpener({recordingOpener(&opened)});
+    platform::SetShellOpener({RecordingOpener(&opened)});
 
     SignIn();
     Ruzud->Show();
@@ -127,7 +110,7 @@ TEST(RestoreEndToEnd, CheckedItemsAreRestoredIntoTheChosenFolder) {
                                                     {"top.txt", top}};
     EXPECT_TRUE(Tree(target) == expected);
 
-    EXPECT_TRUE(transferLog().contains("Completed the Restore."));
+    EXPECT_TRUE(TransferLog().contains("Completed the Restore."));
     const QString session = Transfer->Trf_ReadProfile(DataFolder() + "/OrvaneDetails.ini", "Orvane",
                                                       "SessionFileRestore");
     EXPECT_TRUE(session.startsWith(DataFolder() + "/Session/Restore ")) << session.toStdString();
@@ -207,7 +190,7 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
               QStringList(
                   {"The restore was not completed.\r\nReason: The restore was stopped by the user.",
                    "Do you want to view the logs for the restore operation now?\r\n\r\n"}));
-    const QString log = transferLog();
+    const QString log = TransferLog();
     EXPECT_FALSE(log.contains("Completed the Restore."));
     EXPECT_TRUE(log.contains(
         "The restore was not completed. Reason: The restore was stopped by the user."));

@@ -29,39 +29,6 @@ using forms::TreeNode;
 
 namespace {
 
-// Makes a folder read-only for real. Root writes anywhere whatever the permissions say, so as
-// root a read-only tmpfs is mounted over the folder, in a mount namespace of this test process
-// alone (it goes when the process ends); otherwise the folder loses its write permission.
-// Returns why it could not, or "".
-QString makeReadOnly(const QString& folder) {
-    if (::geteuid() != 0)
-        return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0 ? QString()
-                                                                         : QString(strerror(errno));
-    static bool privateNamespace = false;
-    if (!privateNamespace) {
-        if (::unshare(CLONE_NEWNS) != 0) return QString("unshare: ") + strerror(errno);
-        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QString("mount --make-rprivate: ") + strerror(errno);
-        privateNamespace = true;
-    }
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") !=
-        0)
-        return QString("mount: ") + strerror(errno);
-    return QString();
-}
-
-QString transferLog() {
-    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
-                                                   : QString();
-}
-
-// Whether the transfer log has a line of that level text ending in the message.
-bool logged(const QString& level, const QString& message) {
-    for (const QString& line : transferLog().split("\r\n"))
-        if (line.startsWith(level) && line.endsWith(message)) return true;
-    return false;
-}
-
 // A scripted engine: records the restore call and answers as set.
 struct Script {
     short status = 1;
@@ -152,10 +119,10 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
     const QString roDrive = NewTempFolder() + "/rodrive";
     QDir().mkpath(readOnly);
     QDir().mkpath(roDrive);
-    const QString why = makeReadOnly(readOnly);
+    const QString why = MakeReadOnly(readOnly);
     if (!why.isEmpty())
         GTEST_SKIP() << "cannot make a folder read-only here: " << why.toStdString();
-    ASSERT_EQ(makeReadOnly(roDrive), "");
+    ASSERT_EQ(MakeReadOnly(roDrive), "");
     ASSERT_FALSE(objStrUtil->IsFolderWritable(readOnly));
     WriteFile(home.mountinfo, FileBytes(home.mountinfo) + "9 1 0:77 / " + roDrive.toUtf8() +
                                   " ro - ext4 /dev/vdz rw\n");
@@ -228,9 +195,9 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
         if (platform::FileExists(TransferLogPath())) platform::DeleteFile(TransferLogPath());
         EXPECT_EQ(pressRestore(c.node), c.messages);
         if (c.logLine.isEmpty())
-            EXPECT_FALSE(transferLog().contains("Unable to continue"));
+            EXPECT_FALSE(TransferLog().contains("Unable to continue"));
         else
-            EXPECT_TRUE(logged("Information : ", c.logLine)) << transferLog().toStdString();
+            EXPECT_TRUE(Logged("Information : ", c.logLine)) << TransferLog().toStdString();
         EXPECT_EQ(s.restores, 0);
         EXPECT_EQ(colRestoreItemSet.Count(), c.emptySet ? 0 : 1);
         EXPECT_FALSE(bRestoreRunning);
@@ -423,11 +390,11 @@ TEST_F(RestoreStart, WhatTheUserIsToldAfterTheEngine) {
         fillSet();
         if (platform::FileExists(TransferLogPath())) platform::DeleteFile(TransferLogPath());
         EXPECT_EQ(pressRestore(Child(desktop, "Work")), c.messages);
-        EXPECT_EQ(logged("Information : ", "Completed the Restore."), c.errorLine.isEmpty());
+        EXPECT_EQ(Logged("Information : ", "Completed the Restore."), c.errorLine.isEmpty());
         if (c.errorLine.isEmpty())
-            EXPECT_FALSE(transferLog().contains("Error       : "));
+            EXPECT_FALSE(TransferLog().contains("Error       : "));
         else
-            EXPECT_TRUE(logged("Error       : ", c.errorLine)) << transferLog().toStdString();
+            EXPECT_TRUE(Logged("Error       : ", c.errorLine)) << TransferLog().toStdString();
         EXPECT_FALSE(bRestoreRunning);
         EXPECT_EQ(colRestoreItemSet.Count(), 0);
         EXPECT_FALSE(frmProgressDisplay.IsLoaded());

@@ -3,12 +3,18 @@
 // a home with the user's special folders, a mount table of our own, and mouse helpers for the
 // trees.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "../support/TestSupport.h"
@@ -17,7 +23,9 @@
 #include "components/engine/LocalStore.h"
 #include "components/engine/ServiceEngine.h"
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "platform/Drives.h"
+#include "platform/TextFile.h"
 #include "platform/UserFolders.h"
 #include "platform/forms/UniTreeViewMC.h"
 #include "signin/clsController.h"
@@ -138,6 +146,39 @@ inline void ClickNode(forms::UniTreeViewMC* tree, forms::TreeNode* node,
 // Runs f as soon as the event loop runs again (inside a modal window's wait).
 inline void Soon(std::function<void()> f) {
     QTimer::singleShot(0, std::move(f));
+}
+
+// Makes a folder read-only for real. Root writes anywhere whatever the permissions say, so as
+// root a read-only tmpfs is mounted over the folder, in a mount namespace of this test process
+// alone (it goes when the process ends); otherwise the folder loses its write permission.
+// Returns why it could not, or "".
+inline QString MakeReadOnly(const QString& folder) {
+    if (::geteuid() != 0)
+        return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0 ? QString()
+                                                                         : QString(strerror(errno));
+    static bool privateNamespace = false;
+    if (!privateNamespace) {
+        if (::unshare(CLONE_NEWNS) != 0) return QString("unshare: ") + strerror(errno);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QString("mount --make-rprivate: ") + strerror(errno);
+        privateNamespace = true;
+    }
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") !=
+        0)
+        return QString("mount: ") + strerror(errno);
+    return QString();
+}
+
+inline QString TransferLog() {
+    return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
+                                                   : QString();
+}
+
+// Whether the transfer log has a line of that level text ending in the message.
+inline bool Logged(const QString& level, const QString& message) {
+    for (const QString& line : TransferLog().split("\r\n"))
+        if (line.startsWith(level) && line.endsWith(message)) return true;
+    return false;
 }
 
 // Every entry below a folder, relative path -> bytes ("x/" for folders).

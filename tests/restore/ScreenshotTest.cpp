@@ -6,6 +6,7 @@
 
 #include "RestoreTestSupport.h"
 #include "core/MesgBox.h"
+#include "platform/forms/CheckBox.h"
 #include "restore/frmProgressDisplay.h"
 #include "restore/frmreswizscr3.h"
 
@@ -17,19 +18,8 @@ QString shotsDir() {
     return qEnvironmentVariable("ORVANE_SHOTS_DIR");
 }
 
-// The window as drawn, with what lies outside its rounded region left transparent.
-QImage grabShaped(QWidget* w) {
-    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRegion mask = w->mask();
-    if (!mask.isEmpty())
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, 0);
-    return img;
-}
-
 void save(QWidget* w, const QString& file) {
-    const QImage img = grabShaped(w);
+    const QImage img = GrabShaped(w);
     EXPECT_TRUE(img.save(QDir(shotsDir()).filePath(file))) << file.toStdString();
     const QColor band = img.pixelColor(img.width() / 2, 10);
     EXPECT_GT(band.blue(), band.red() + 60) << file.toStdString();  // the title band is blue
@@ -88,4 +78,15 @@ TEST(Screenshot, DestinationAndProgressWindows) {
     QTest::mouseClick(Ruzud->Trf_ImgRestore->widget(), Qt::LeftButton);
     EXPECT_TRUE(progressShot);
     EXPECT_TRUE(QFile::exists(home.desktop() + "/Restore here/Documents/notes.txt"));
+}
+
+TEST(Screenshot, ProgressWindowOfABackupWithItsBandwidthControls) {
+    if (shotsDir().isEmpty()) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
+    QDir().mkpath(shotsDir());
+    bBackupRunning = true;  // the only job that shows them
+    frmProgressDisplayForm* p = frmProgressDisplay.operator->();
+    p->Show();
+    p->chkbandwidth->setValue(forms::vbChecked);
+    QTest::qWait(200);
+    save(p->window(), "progress_window_bandwidth.png");
 }

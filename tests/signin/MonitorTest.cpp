@@ -3,6 +3,8 @@
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
 #include "platform/Runtime.h"
+#include "remoteops/Deleteremotefrm.h"
+#include "remoteops/frmSearchRemote.h"
 #include "restore/frmProgressDisplay.h"
 #include "signin/clsMonitor.h"
 
@@ -159,11 +161,18 @@ TEST(Monitor, NegativeSizesAreTracedNotShown) {
 
 TEST(Monitor, RelaysAnswerForTheirWindows) {
     clsMonitor m;
+    // Without their windows the search and the delete are told to stop, and the windows are
+    // not loaded for it (the search's own answers are with the search window's tests).
     bSearchStop = false;
-    EXPECT_FALSE(m.updateSearchProgress("x"));
-    bSearchStop = true;
     EXPECT_TRUE(m.updateSearchProgress("x"));
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+    bDeleteCancel = false;
+    EXPECT_TRUE(m.updateDelProgress("/users/ann/Files/a"));
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
     EXPECT_FALSE(m.updateRefresh("Loading ..."));
+    // With the delete window up, its cancel flag is the answer.
+    Deleteremotefrm->Load();
+    EXPECT_FALSE(m.updateDelProgress("/users/ann/Files/a"));
     bDeleteCancel = true;
     EXPECT_TRUE(m.updateDelProgress("/users/ann/Files/a"));
 }

@@ -15,6 +15,7 @@
 #include "core/ServiceSettings.h"
 #include "core/modGeneral.h"
 #include "signin/Login.h"
+#include "signin/Proxysetting.h"
 #include "signin/WebRequest.h"
 #include "signin/frmSelectUserName.h"
 
@@ -95,4 +96,23 @@ TEST(Screenshot, SignInWindowsAndMainWindow) {
     ASSERT_FALSE(Login.IsLoaded()) << MesgBoxForm::AnsweredTexts().join("|").toStdString();
     QTest::qWait(300);
     save(Ruzud->window(), "main_after_signin.png");
+}
+
+TEST(Screenshot, ProxyAndDialUpSettings) {
+    if (shotsDir().isEmpty()) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
+    QDir().mkpath(shotsDir());
+    Login->Show(forms::vbModeless);
+    QTimer::singleShot(0, [] {
+        ProxysettingForm* w = Proxysetting.instance();
+        QTest::mouseClick(w->Proxyenabled->widget(), Qt::LeftButton, {}, QPoint(4, 4));
+        TypeText(w->IPText->widget(), "proxy.corp.example");
+        TypeText(w->ProxyPort->widget(), "3128");
+        QTest::mouseClick(w->ProxyAuth->widget(), Qt::LeftButton, {}, QPoint(4, 4));
+        TypeText(w->sUsername->widget(), "corp\\ann");
+        TypeText(w->sPassword->widget(), "p@ss:w0rd!");
+        QTest::qWait(200);
+        save(w->window(), "settings_window.png");
+        w->cancel_Click();
+    });
+    QTest::mouseClick(Login->Setting->widget(), Qt::LeftButton, {}, QPoint(10, 10));
 }

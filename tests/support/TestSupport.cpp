@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -49,6 +52,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 
 int EndRequests() { return endCounter(); }
 
+QString RecordingOpener(QString* argsFile, int exitCode) {
+    const QString dir = NewTempFolder();
+    *argsFile = dir + "/args";
+    const QString script = dir + "/opener.sh";
+    WriteFile(
+        script,
+        QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
+            .arg(*argsFile)
+            .arg(exitCode)
+            .toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
 void TypeText(QWidget* target, const QString& text) {
     static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
     for (const QChar c : text) {
@@ -76,3 +93,13 @@ QStringList TypingSamples() {
 }
 
 }  // namespace testing_support
+
+QImage testing_support::GrabShaped(QWidget* w) {
+    QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRegion mask = w->mask();
+    if (!mask.isEmpty())
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!mask.contains(QPoint(x, y))) img.setPixel(x, y, 0);
+    return img;
+}

@@ -5,10 +5,13 @@
 #include <QStringList>
 #include <ostream>
 
+class QImage;
 class QWidget;
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '{';
     for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
@@ -29,6 +32,13 @@ QByteArray FileBytes(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // Counts EndProgram requests caught by the test handler.
 int EndRequests();
+// A document opener for platform::SetShellOpener that writes each argument it gets as one line
+// of *argsFile and exits with exitCode.
+QString RecordingOpener(QString* argsFile, int exitCode = 0);
+
+// The window as drawn, with what lies outside its window region (rounded corners) left
+// transparent: the picture a person would see.
+QImage GrabShaped(QWidget* w);
 
 // Types text into target with the key events a keyboard gives for it: per character a press
 // and a release of its key (Qt's key for the character, capital letters and the shifted symbols

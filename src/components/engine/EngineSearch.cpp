@@ -5,7 +5,7 @@
 //   column 1      "d" folder, "-" file
 //   columns 2-11  permission letters and a blank (not read by the client)
 //   columns 12-22 size in bytes, right-aligned (blank for folders)
-//   columns 23-42 modified date and time, local, "yyyy-MM-dd HH:mm:ss" and a blank
+//   columns 23-42 modified date and time in UTC, "yyyy-MM-dd HH:mm:ss" and a blank
 //   column 43     blank
 //   column 44-    the name below the searched folder ("sub/file.txt")
 //
@@ -13,12 +13,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QDateTime>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <deque>
+#include <future>
 
 #include "components/engine/EngineCore.h"
 #include "components/engine/ServiceEngine.h"
@@ -31,7 +33,49 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
-QString resultLine(EngineState& s, bool folder, qint64 size, qint64 mtime, const QString& name) {
+// "yyyy-MM-dd HH:mm:ss" of seconds since 1970 in UTC, written straight into out (the civil
+// calendar from the day count; this runs once per entry of a search).
+void appendUtcDate(QString& out, qint64 secs) {
+    qint64 days = secs / 86400, rem = secs % 86400;
+    if (rem < 0) {
+        rem += 86400;
+        --days;
+    }
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    auto two = [&](int v) {
+        out += QLatin1Char(char('0' + v / 10));
+        out += QLatin1Char(char('0' + v % 10));
+    };
+    if (year < 0 || year > 9999) {
+        out += QStringLiteral("                   ");
+        return;
+    }
+    two(int(year / 100));
+    two(int(year % 100));
+    out += QLatin1Char('-');
+    two(month);
+    out += QLatin1Char('-');
+    two(day);
+    out += QLatin1Char(' ');
+    two(int(rem / 3600));
+    out += QLatin1Char(':');
+    two(int(rem / 60 % 60));
+    out += QLatin1Char(':');
+    two(int(rem % 60));
+}
+
+// One line of the result file, appended to text.
+void appendResultLine(EngineState& s, QString& text, bool folder, qint64 size, qint64 mtime,
+                      const QString& name) {
+    text += folder ? QLatin1String("drwxr-xr-x ") : QLatin1String("-rw-r--r-- ");
     QString size11 = folder ? QString() : QString::number(size);
     if (size11.size() > 11) {
         s.Log(
@@ -39,25 +83,134 @@ QString resultLine(EngineState& s, bool folder, qint64 size, qint64 mtime, const
                 .arg(name));
         size11.clear();
     }
-    const QString date = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(mtime),
-                                               QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return (folder ? QStringLiteral("drwxr-xr-x ") : QStringLiteral("-rw-r--r-- ")) +
-           size11.rightJustified(11, QLatin1Char(' ')) + date.leftJustified(20, QLatin1Char(' ')) +
-           QLatin1Char(' ') + name + QLatin1Char('\n');
+    text += QString(11 - size11.size(), QLatin1Char(' '));
+    text += size11;
+    // The date in UTC, as the listing's dates: every row of the client's result list is in
+    // one zone.
+    appendUtcDate(text, mtime);
+    text += QLatin1String("  ");
+    text += name;
+    text += QLatin1Char('\n');
 }
+
+// The listing of one folder, made on a worker thread ahead of the walk.
+struct Listing {
+    std::vector<DirEntry> entries;
+    bool ok = false;
+    int error = 0;
+};
+
+Listing listFolder(int fd) {
+    Listing l;
+    l.ok = ListDir(fd, l.entries);
+    if (!l.ok) l.error = errno;
+    return l;
+}
+
+// Folders being listed on workers, and folders opened ahead of their turn (each holds a
+// descriptor), across the whole walk.
+std::atomic<int> listingsAhead{0};
+constexpr int kMaxListingsAhead = 16;
+int openAhead = 0;
+constexpr int kMaxOpenAhead = 64;
+
+// A subfolder opened and, when a worker was free, listed on it meanwhile.
+struct Ahead {
+    Fd fd;
+    int openError = 0;
+    std::future<Listing> listing;  // not valid: list it when its turn comes
+    Ahead() { ++openAhead; }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    ~Ahead() {
+        if (listing.valid()) listing.wait();
+        --openAhead;
+    }
+};
+
+// The result file, written as the walk goes: UTF-16LE with its byte-order mark, every line
+// ending with LF. It is made under a temporary name and takes its own name at the end.
+class ResultWriter {
+  public:
+    bool open(const QString& path, QString* error) {
+        path_ = path;
+        tmp_ = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                                    QLatin1Char('0'));
+        fd_ = Fd(::open(EncodeName(tmp_).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd_.ok()) {
+            *error = ErrnoText(errno);
+            return false;
+        }
+        text.reserve(kChunk + 4096);
+        return writeBytes("\xFF\xFE", 2, error);
+    }
+    // Writes what was gathered once a chunk is full.
+    bool flushIfFull(QString* error) { return text.size() < kChunk || flush(error); }
+    bool flush(QString* error) {
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        qToLittleEndian<quint16>(text.constData(), text.size(), bytes.data());
+        text.clear();
+        return writeBytes(bytes.constData(), bytes.size(), error);
+    }
+    // Closes the file and gives it its name.
+    bool finish(QString* error) {
+        if (!flush(error)) return false;
+        if (::close(fd_.release()) != 0 ||
+            ::rename(EncodeName(tmp_).constData(), EncodeName(path_).constData()) != 0) {
+            *error = ErrnoText(errno);
+            return false;
+        }
+        done_ = true;
+        return true;
+    }
+    ~ResultWriter() {
+        if (!done_ && !tmp_.isEmpty()) ::unlink(EncodeName(tmp_).constData());
+    }
+    QString text;
+
+  private:
+    static constexpr qsizetype kChunk = 1 << 19;
+    bool writeBytes(const char* data, qsizetype size, QString* error) {
+        qsizetype off = 0;
+        while (off < size) {
+            ssize_t n = ::write(fd_.get(), data + off, size_t(size - off));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *error = ErrnoText(errno);
+                return false;
+            }
+            off += n;
+        }
+        return true;
+    }
+    QString path_, tmp_;
+    Fd fd_;
+    bool done_ = false;
+};
 
 struct Searcher {
     EngineState& s;
     OpGuard& g;
     IEngineMonitor* monitor;
     const AccountDirs& dirs;
-    QString text;
+    ResultWriter& out;
     bool stopped = false;
     bool closed = false;
+    bool writeFailed = false;
+    QString writeError;
 
-    // Tells the client about one item; false ends the search.
+    qint64 lastPump = -1;
+
+    // Tells the client about one item; false ends the search. Windows are kept alive by a
+    // message pump at the first item and then every 20 ms (a pump per item would cost more
+    // than the search itself on a large tree).
     bool step(const QString& rel) {
-        platform::DoEvents();
+        const qint64 now = platform::TickCount();
+        if (lastPump < 0 || now - lastPump >= 20) {
+            platform::DoEvents();
+            lastPump = platform::TickCount();
+        }
         if (!g.alive()) {
             closed = true;
             return false;
@@ -73,22 +226,46 @@ struct Searcher {
                 return false;
             }
         }
+        if (!out.flushIfFull(&writeError)) {
+            writeFailed = true;
+            return false;
+        }
         return true;
     }
 
-    bool walk(int dirFd, const QStringList& storeParts, const QString& relPrefix, int depth) {
+    // Opens a subfolder and, while fewer than the limit are under way, lists it on a worker.
+    void startAhead(int parentFd, const QString& name, Ahead& a) {
+        a.fd = OpenDirAt(parentFd, name);
+        if (!a.fd.ok()) {
+            a.openError = errno;
+            return;
+        }
+        if (listingsAhead.fetch_add(1) >= kMaxListingsAhead) {
+            listingsAhead.fetch_sub(1);
+            return;
+        }
+        const int fd = a.fd.get();
+        a.listing = std::async(std::launch::async, [fd] {
+            Listing l = listFolder(fd);
+            listingsAhead.fetch_sub(1);
+            return l;
+        });
+    }
+
+    bool walk(int dirFd, Listing listed, const QStringList& storeParts, const QString& relPrefix,
+              int depth) {
         if (depth > kMaxDepth) {
             s.Log(
                 QStringLiteral("Search: folders below \"%1\" are nested too deeply; not searched.")
                     .arg(relPrefix));
             return true;
         }
-        std::vector<DirEntry> entries;
-        if (!ListDir(dirFd, entries)) {
+        if (!listed.ok) {
             s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2")
-                      .arg(relPrefix, ErrnoText(errno)));
+                      .arg(relPrefix, ErrnoText(listed.error)));
             return true;
         }
+        std::vector<DirEntry>& entries = listed.entries;
         std::vector<DirEntry> versions;
         if (s.snapshots && dirs.versions.ok()) {
             Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
@@ -98,81 +275,76 @@ struct Searcher {
                     if (v.st.kind == Kind::File && LocalStore::OriginalOfVersion(v.name))
                         versions.push_back(v);
         }
+        if (!versions.empty()) {
+            QSet<QString> current;
+            for (const DirEntry& e : entries) current.insert(e.name);
+            for (DirEntry& v : versions)
+                if (!current.contains(v.name)) entries.push_back(v);
+        }
         auto order = [](const DirEntry& a, const DirEntry& b) {
             if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return a.st.kind == Kind::Dir;
             int c = a.name.compare(b.name, Qt::CaseInsensitive);
             return c != 0 ? c < 0 : a.name < b.name;
         };
-        QSet<QString> current;
-        for (const DirEntry& e : entries) current.insert(e.name);
-        for (DirEntry& v : versions)
-            if (!current.contains(v.name)) entries.push_back(v);
         std::sort(entries.begin(), entries.end(), order);
-        for (const DirEntry& e : entries) {
-            const QString rel = relPrefix + e.name;
+        // Which entries are shown, and the folders among them (listed ahead, in order).
+        std::vector<char> shown(entries.size(), 0);
+        std::vector<size_t> folders;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const DirEntry& e = entries[i];
             if (!remotepath::IsListableName(e.name) || e.st.kind == Kind::Link ||
                 e.st.kind == Kind::Other) {
                 s.Log(QStringLiteral("Error: \"%1\" was left out of the search result: %2.")
-                          .arg(remotepath::Printable(rel),
+                          .arg(remotepath::Printable(relPrefix + e.name),
                                e.st.kind == Kind::Link ? QStringLiteral("it is a symbolic link")
                                : e.st.kind == Kind::Other
                                    ? QStringLiteral("it is not a regular file or folder")
                                    : QStringLiteral("its name cannot be carried")));
                 continue;
             }
+            shown[i] = 1;
+            if (e.st.kind == Kind::Dir) folders.push_back(i);
+        }
+        std::deque<Ahead> ahead;
+        size_t nextFolder = 0;  // the next folder to open ahead
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!shown[i]) continue;
+            const DirEntry& e = entries[i];
+            const QString rel = relPrefix + e.name;
             const bool folder = e.st.kind == Kind::Dir;
-            text += resultLine(s, folder, e.st.size, e.st.mtimeSec, rel);
+            appendResultLine(s, out.text, folder, e.st.size, e.st.mtimeSec, rel);
             if (!step(rel)) return false;
-            if (folder) {
-                Fd sub = OpenDirAt(dirFd, e.name);
-                if (!sub.ok()) {
-                    s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2")
-                              .arg(rel, ErrnoText(errno)));
-                    continue;
-                }
-                if (!walk(sub.get(), storeParts + QStringList{e.name}, rel + QLatin1Char('/'),
-                          depth + 1))
-                    return false;
+            if (!folder) continue;
+            // This folder is the first one opened ahead, or is opened now; then some of the
+            // following ones are opened and listed on workers while this one is walked.
+            if (ahead.empty()) {
+                ahead.emplace_back();
+                startAhead(dirFd, e.name, ahead.back());
+                ++nextFolder;
             }
+            while (nextFolder < folders.size() && openAhead < kMaxOpenAhead &&
+                   listingsAhead.load() < kMaxListingsAhead) {
+                ahead.emplace_back();
+                startAhead(dirFd, entries[folders[nextFolder]].name, ahead.back());
+                ++nextFolder;
+            }
+            Ahead& mine = ahead.front();
+            if (!mine.fd.ok()) {
+                s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2")
+                          .arg(rel, ErrnoText(mine.openError)));
+                ahead.pop_front();
+                continue;
+            }
+            Listing listing = mine.listing.valid() ? mine.listing.get() : listFolder(mine.fd.get());
+            Fd sub = std::move(mine.fd);
+            ahead.pop_front();
+            if (!walk(sub.get(), std::move(listing), storeParts + QStringList{e.name},
+                      rel + QLatin1Char('/'), depth + 1))
+                return false;
         }
         return true;
     }
 };
-
-bool writeUtf16(const QString& path, const QString& text, QString* error) {
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes.reserve(2 + text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
-                                                             8, 16, QLatin1Char('0'));
-    const QByteArray tmpRaw = EncodeName(tmp);
-    Fd fd(::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.ok()) {
-        *error = ErrnoText(errno);
-        return false;
-    }
-    qsizetype off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.constData() + off, size_t(bytes.size() - off));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *error = ErrnoText(errno);
-            ::unlink(tmpRaw.constData());
-            return false;
-        }
-        off += n;
-    }
-    if (::close(fd.release()) != 0 ||
-        ::rename(tmpRaw.constData(), EncodeName(path).constData()) != 0) {
-        *error = ErrnoText(errno);
-        ::unlink(tmpRaw.constData());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -208,21 +380,26 @@ bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path) {
                    .arg(remotepath::Printable(path), ErrnoText(errno)));
         return false;
     }
-    std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
-    Searcher searcher{s, g, monitor.get(), *dirs, {}};
-    searcher.walk(dir.get(), where->parts, QString(), 0);
-    if (searcher.closed) {
-        s.Fail(QStringLiteral("The session was closed during the search."));
-        return false;
-    }
     if (!s.EnsureDataFolder()) {
         s.Fail(QStringLiteral("The data folder cannot be created."));
         return false;
     }
-    // What was found before a stop is kept: the client shows it.
-    if (!writeUtf16(s.DataFolder() + QStringLiteral("/OrvaneSearchResult.txt"), searcher.text,
-                    &err)) {
+    ResultWriter writer;
+    if (!writer.open(s.DataFolder() + QStringLiteral("/OrvaneSearchResult.txt"), &err)) {
         s.Fail(QStringLiteral("The search result cannot be written: %1.").arg(err));
+        return false;
+    }
+    std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
+    Searcher searcher{s, g, monitor.get(), *dirs, writer};
+    searcher.walk(dir.get(), listFolder(dir.get()), where->parts, QString(), 0);
+    if (searcher.closed) {
+        s.Fail(QStringLiteral("The session was closed during the search."));
+        return false;
+    }
+    // What was found before a stop is kept: the client shows it.
+    if (searcher.writeFailed || !writer.finish(&err)) {
+        s.Fail(QStringLiteral("The search result cannot be written: %1.")
+                   .arg(searcher.writeFailed ? searcher.writeError : err));
         return false;
     }
     if (searcher.stopped) {

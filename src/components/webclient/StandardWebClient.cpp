@@ -1,7 +1,14 @@
 #include "components/webclient/StandardWebClient.h"
 
-#include <QUrl>
 #include <curl/curl.h>
+
+#include <QDateTime>
+#include <QUrl>
+#include <cstring>
+#include <memory>
+
+#include "components/webclient/MailMessage.h"
+#include "platform/Runtime.h"
 
 namespace {
 WebClientSettings& defaults() {
@@ -45,6 +52,24 @@ QString StandardWebClient::RequestUrl(const QString& host, const QString& path,
     return base + p + query;
 }
 
+bool StandardWebClient::IsUsableProxy(const QString& proxy, bool withPort) {
+    const QString p = proxy.trimmed();
+    if (p.isEmpty() || p != proxy) return false;
+    QString url = p;
+    const int sep = p.indexOf(QLatin1String("://"));
+    if (sep >= 0) {
+        const QString scheme = p.left(sep).toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    } else {
+        url = QStringLiteral("http://") + p;
+    }
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty() || !u.userInfo().isEmpty() || !u.path().isEmpty() ||
+        u.hasQuery() || u.hasFragment())
+        return false;
+    return withPort ? u.port() >= 0 : u.port() < 0;
+}
+
 QString StandardWebClient::Request(const QString& host, const QString& path, const QString& query,
                                    int, QString& errorText, int) {
     if (host.trimmed().compare(QLatin1String("local"), Qt::CaseInsensitive) == 0) {
@@ -84,7 +109,16 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     if (!proxy.isEmpty()) {
+        if (!IsUsableProxy(settings_.proxy, true)) {
+            curl_easy_cleanup(curl);
+            errorText = QStringLiteral("The proxy address or port is not valid.");
+            return {};
+        }
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+        // A proxy reached over TLS is verified as the servers are.
+        curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, ca.constData());
         if (!proxyUser.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
             curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPass.constData());
@@ -93,6 +127,8 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
         // Only the configured proxy is used, never one from the environment.
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
     }
+    // The environment's no_proxy list does not apply either: the configured proxy takes all.
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -112,8 +148,148 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     return QString::fromUtf8(body);
 }
 
-long StandardWebClient::SendMail(const QString&, const QString&, const QString&, const QString&,
-                                 int) {
-    if (SendFailed) SendFailed(QStringLiteral("Sending mail is not set up."));
-    return 1;
+namespace {
+struct Upload {
+    QByteArray data;
+    qsizetype at = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t n, void* p) {
+    auto* u = static_cast<Upload*>(p);
+    const size_t room = size * n;
+    const size_t left = size_t(u->data.size() - u->at);
+    const size_t take = left < room ? left : room;
+    memcpy(buffer, u->data.constData() + u->at, take);
+    u->at += qsizetype(take);
+    return take;
+}
+
+// Raises Progress as the upload moves, and keeps the windows painted while the call runs.
+struct ProgressState {
+    IWebClient* client = nullptr;
+    long lastPercent = -1;
+    qint64 lastPump = 0;
+};
+
+// Keeps the mail server's last answer, to tell the user why a mail was refused.
+int keepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* p) {
+    if (type != CURLINFO_HEADER_IN) return 0;
+    QByteArray reply(data, qsizetype(size));
+    *static_cast<QByteArray*>(p) = reply.trimmed();
+    return 0;
+}
+
+int uploadProgress(void* p, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+    auto* st = static_cast<ProgressState*>(p);
+    if (ultotal > 0) {
+        const long percent = long(ulnow * 100 / ultotal);
+        if (percent != st->lastPercent) {
+            st->lastPercent = percent;
+            if (st->client->Progress) st->client->Progress(percent);
+        }
+    }
+    const qint64 now = platform::TickCount();
+    if (now - st->lastPump >= 100) {
+        st->lastPump = now;
+        platform::DoEvents();
+    }
+    return 0;
+}
+}  // namespace
+
+long StandardWebClient::SendMail(const QString& to, const QString& subject, const QString& body,
+                                 const QString& from, int) {
+    // Exactly one of the two outcome events is raised, whatever happens in its handler.
+    bool raised = false;
+    auto fail = [&](const QString& why) -> long {
+        if (!raised) {
+            raised = true;
+            try {
+                if (SendFailed) SendFailed(why);
+            } catch (...) {
+            }
+        }
+        return 1;
+    };
+    auto succeed = [&]() -> long {
+        if (!raised) {
+            raised = true;
+            try {
+                if (SendSuccesful) SendSuccesful();
+            } catch (...) {
+            }
+        }
+        return 0;
+    };
+    try {
+        if (!mail::IsSafeHeaderValue(to) || !mail::IsSafeHeaderValue(subject) ||
+            !mail::IsSafeHeaderValue(from))
+            return fail(QStringLiteral(
+                "The mail was refused: a header field holds a line break or a NUL character."));
+        if (!mail::IsPlainAddress(to))
+            return fail(QStringLiteral("The recipient's address is not valid."));
+        if (!mail::IsPlainAddress(from))
+            return fail(QStringLiteral("The sender's address is not valid."));
+        const mail::SmtpTarget target = mail::ParseSmtpServer(settings_.smtpServer);
+        if (!target.valid) return fail(QStringLiteral("The mail server's address is not valid."));
+
+        static CurlGlobal global;
+        CURL* curl = curl_easy_init();
+        if (!curl) return fail(QStringLiteral("The mail could not be prepared."));
+        std::unique_ptr<CURL, void (*)(CURL*)> curlGuard(curl, curl_easy_cleanup);
+        Upload upload;
+        upload.data = mail::BuildMessage(to, subject, body, from, QDateTime::currentDateTime());
+        ProgressState progress;
+        progress.client = this;
+        const QByteArray url = target.url.toUtf8();
+        const QByteArray mailFrom = "<" + from.toUtf8() + ">";
+        const QByteArray rcpt = "<" + to.toUtf8() + ">";
+        const QByteArray ca = settings_.caFile.toLocal8Bit();
+        curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
+        std::unique_ptr<curl_slist, void (*)(curl_slist*)> listGuard(recipients,
+                                                                     curl_slist_free_all);
+        char errorBuffer[CURL_ERROR_SIZE] = {0};
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        curl_easy_setopt(
+            curl, CURLOPT_USE_SSL,
+            target.loopback && !target.implicitTls ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+        // Mail never goes through a proxy, neither the stored one nor one from the environment.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(settings_.timeoutSeconds));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, uploadProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        QByteArray lastReply;
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepServerReply);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &lastReply);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        const CURLcode rc = curl_easy_perform(curl);
+        if (rc != CURLE_OK) {
+            // A refusal is told in the server's own words; anything else in the library's.
+            const char first = lastReply.isEmpty() ? 0 : lastReply.at(0);
+            if (first == '4' || first == '5')
+                return fail(QStringLiteral("The mail server answered: ") +
+                            QString::fromUtf8(lastReply.left(300)));
+            return fail(errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                       : QString::fromUtf8(curl_easy_strerror(rc)));
+        }
+        return succeed();
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return fail(QStringLiteral("The mail could not be sent."));
+    }
 }

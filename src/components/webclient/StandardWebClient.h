@@ -3,6 +3,11 @@
 // client installs (the local store); any other host is reached over HTTPS with certificates
 // verified. A host given with an explicit "http://" (only ever from the service settings, for
 // loopback tests) is reached in plain HTTP.
+//
+// Mail goes by SMTP to the configured server: STARTTLS is required and the certificate
+// verified, except to a loopback server, where TLS is used only when the server offers it.
+// A header field (recipient, subject, sender) holding CR, LF or NUL is refused. Every send
+// raises exactly one of SendFailed and SendSuccesful before it returns.
 #include <QString>
 #include <functional>
 
@@ -14,10 +19,15 @@ struct WebClientSettings {
     int timeoutSeconds = 30;
     // Answers path + query for the host "local"; sets errorText and returns "" on failure.
     std::function<QString(const QString& path, const QString& query, QString& errorText)> local;
-    // Proxy as "host:port"; empty for none. Credentials never appear in any log.
+    // Proxy as "host:port", optionally preceded by "http://" or "https://"; empty for none. The
+    // proxy takes every request but those of the host "local". Credentials never appear in any
+    // log.
     QString proxy;
     QString proxyUser;
     QString proxyPassword;
+    // The outgoing mail server ("host", "host:port", "smtp://host:port" or
+    // "smtps://host:port").
+    QString smtpServer;
 };
 
 class StandardWebClient : public IWebClient {
@@ -30,6 +40,10 @@ public:
 
     // The address a request goes to ("" when the host cannot be used).
     static QString RequestUrl(const QString& host, const QString& path, const QString& query);
+    // Whether a proxy can be used: a host name or IP address ("[...]" for IPv6), with no scheme
+    // or "http://" or "https://" before it, and with a port after it when withPort (without one
+    // otherwise); no user, path or query.
+    static bool IsUsableProxy(const QString& proxy, bool withPort);
 
     // Settings every new client starts with (set once by the client at start-up).
     static void SetDefaultSettings(const WebClientSettings& s);

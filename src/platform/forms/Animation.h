@@ -25,6 +25,9 @@ class Animation : public Control, public FormItem {
     void Play();
     // Stops at the current frame.
     void Stop();
+    // Shows the next frame at once, without waiting for the event loop (for long waits that
+    // process no events). Does nothing when no clip is open.
+    void Step();
 
     bool IsOpen() const;
     bool IsPlaying() const;

@@ -1,6 +1,8 @@
 #include "platform/forms/Control.h"
 
+#include <QCursor>
 #include <QFocusEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -16,7 +18,9 @@ QPoint& lastGlobal() {
 }
 }  // namespace
 
-QPoint LastMouseGlobalPos() { return lastGlobal(); }
+QPoint LastMouseGlobalPos() {
+    return lastGlobal();
+}
 
 // Calls a handler through a copy: the handler may unload the form and so destroy the control
 // that holds it.
@@ -31,7 +35,7 @@ void fire(const F& handler, A&&... args) {
 // destroy the control (and this object): nothing here touches members after a handler returns
 // without checking that it is still alive.
 class ControlEvents : public QObject {
-public:
+  public:
     explicit ControlEvents(Control* c) : c_(c) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -54,8 +58,8 @@ public:
                     const int button = VbButton(me->button());
                     const bool wasPressed = pressed_ & button;
                     pressed_ &= ~button;
-                    const bool inside = c_->widget() && c_->widget()->rect().contains(
-                                                            me->position().toPoint());
+                    const bool inside =
+                        c_->widget() && c_->widget()->rect().contains(me->position().toPoint());
                     fire(c_->onMouseUp, button, shift, x, y);
                     if (!alive) return true;
                     if (owns && button == vbLeftButton && wasPressed && inside) fire(c_->onClick);
@@ -110,7 +114,7 @@ public:
         }
     }
 
-private:
+  private:
     Control* c_;
     int pressed_ = 0;
 };
@@ -145,10 +149,18 @@ Control::~Control() {
     }
 }
 
-int Control::Left() const { return left_; }
-int Control::Top() const { return top_; }
-int Control::Width() const { return width_; }
-int Control::Height() const { return height_; }
+int Control::Left() const {
+    return left_;
+}
+int Control::Top() const {
+    return top_;
+}
+int Control::Width() const {
+    return width_;
+}
+int Control::Height() const {
+    return height_;
+}
 
 void Control::setLeft(int twips) {
     left_ = twips;
@@ -183,28 +195,57 @@ void Control::applyGeometry() {
                          TwipsToPxY(height_));
 }
 
-bool Control::Visible() const { return widget_ && !widget_->isHidden(); }
+bool Control::Visible() const {
+    return widget_ && !widget_->isHidden();
+}
 void Control::setVisible(bool v) {
     if (widget_) widget_->setVisible(v);
 }
 // The control's own flag: a control stays enabled while only its window or container is
 // disabled.
-bool Control::Enabled() const { return widget_ && !widget_->testAttribute(Qt::WA_ForceDisabled); }
+bool Control::Enabled() const {
+    return widget_ && !widget_->testAttribute(Qt::WA_ForceDisabled);
+}
 void Control::setEnabled(bool e) {
     if (widget_) widget_->setEnabled(e);
 }
-QString Control::ToolTipText() const { return widget_ ? widget_->toolTip() : QString(); }
+QString Control::ToolTipText() const {
+    return widget_ ? widget_->toolTip() : QString();
+}
 void Control::setToolTipText(const QString& t) {
     if (widget_) widget_->setToolTip(t);
 }
 
 void Control::setMousePointer(int p) {
     mousePointer_ = p;
+    applyCursor();
+}
+
+void Control::setMouseIcon(const StdPicture& icon) {
+    mouseIcon_ = icon;
+    applyCursor();
+}
+
+void Control::applyCursor() {
     if (!widget_) return;
-    if (p == vbDefault)
+    if (mousePointer_ == vbDefault) {
         widget_->unsetCursor();
-    else
-        widget_->setCursor(CursorFor(p));
+        return;
+    }
+    if (mousePointer_ == vbCustom && !mouseIcon_.IsNull()) {
+        const QImage img = mouseIcon_.pixmap().toImage();
+        QPoint tip(0, 0);
+        bool found = false;
+        for (int y = 0; y < img.height() && !found; ++y)
+            for (int x = 0; x < img.width() && !found; ++x)
+                if (qAlpha(img.pixel(x, y)) > 0) {
+                    tip = QPoint(x, y);
+                    found = true;
+                }
+        widget_->setCursor(QCursor(mouseIcon_.pixmap(), tip.x(), tip.y()));
+        return;
+    }
+    widget_->setCursor(CursorFor(mousePointer_));
 }
 
 void Control::SetFocus() {
@@ -221,13 +262,18 @@ void Control::ZOrder(int position) {
 
 Qt::CursorShape CursorFor(int mousePointer) {
     switch (mousePointer) {
-        case 11: return Qt::WaitCursor;
-        case 13: return Qt::BusyCursor;
-        case 99: return Qt::PointingHandCursor;
-        case 3: return Qt::IBeamCursor;
+        case 11:
+            return Qt::WaitCursor;
+        case 13:
+            return Qt::BusyCursor;
+        case 99:
+            return Qt::PointingHandCursor;
+        case 3:
+            return Qt::IBeamCursor;
         case 0:
         case 1:
-        default: return Qt::ArrowCursor;
+        default:
+            return Qt::ArrowCursor;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/forms/Picture.h"
+
 namespace forms {
 
 class Form;
@@ -15,7 +17,7 @@ class Form;
 enum MousePointerConstants { vbDefault = 0, vbArrow = 1, vbHourglass = 11, vbCustom = 99 };
 
 class Control {
-public:
+  public:
     Control(Form* owner, const QString& name, QWidget* widget, int index = -1);
     virtual ~Control();
     Control(const Control&) = delete;
@@ -45,6 +47,10 @@ public:
     void setToolTipText(const QString& t);
     int MousePointer() const { return mousePointer_; }
     void setMousePointer(int p);
+    // The picture of the custom pointer (99); its tip is its topmost drawn point. Without one
+    // the custom pointer is the system's pointing hand.
+    const StdPicture& MouseIcon() const { return mouseIcon_; }
+    void setMouseIcon(const StdPicture& icon);
     QString Tag;
 
     void SetFocus();
@@ -60,13 +66,13 @@ public:
     std::function<void()> onDblClick, onGotFocus, onLostFocus;
     // Key events of the control; they run after the form's own when the form previews keys.
     // Setting KeyCode (KeyAscii) to 0 keeps the key from the control.
-    std::function<void(int& KeyCode, int Shift)> onKeyDown, onKeyUp;
+    std::function<void(int&KeyCode, int Shift)> onKeyDown, onKeyUp;
     std::function<void(int& KeyAscii)> onKeyPress;
 
     // The kind of control ("Label", "PictureBox", "ComboBox", ...), for code that walks a form.
     virtual QString TypeName() const { return QStringLiteral("Control"); }
 
-protected:
+  protected:
     // For controls whose widget needs the control itself: made after the base, handed in here.
     void setWidget(QWidget* w);
     // Controls that the kit draws itself (labels, pictures, containers) keep their mouse
@@ -78,12 +84,14 @@ protected:
     void applyGeometry();
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 
-private:
+  private:
     Form* owner_;
     QString name_;
     int index_;
     QPointer<QWidget> widget_;
+    void applyCursor();
     int mousePointer_ = 0;
+    StdPicture mouseIcon_;
     bool ownsMouse_ = false;
     std::unique_ptr<QObject> events_;
     friend class ControlEvents;

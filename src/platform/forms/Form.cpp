@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QThread>
 #include <QWindow>
 
 #include "platform/forms/KeyCodes.h"
@@ -27,7 +29,7 @@ std::function<void()>& allUnloadedHandler() {
 
 // The window of a form: draws the background colour and the form's drawing surface.
 class FormWindow : public QWidget {
-public:
+  public:
     FormWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
     bool hasBack = false;
     QColor back;
@@ -45,7 +47,7 @@ public:
         canvas = grown;
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (hasBack) p.fillRect(rect(), back);
@@ -53,12 +55,14 @@ protected:
     }
 };
 
-FormWindow* formWindow(QWidget* w) { return static_cast<FormWindow*>(w); }
+FormWindow* formWindow(QWidget* w) {
+    return static_cast<FormWindow*>(w);
+}
 
 // Moves a window after the mouse while the left button stays down, where the window system
 // does not move windows itself.
 class CaptionDragger : public QObject {
-public:
+  public:
     static CaptionDragger& instance() {
         static CaptionDragger d;
         return d;
@@ -71,7 +75,7 @@ public:
         qApp->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(e);
@@ -85,7 +89,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     void stop() {
         target_ = nullptr;
         qApp->removeEventFilter(this);
@@ -97,7 +101,7 @@ private:
 
 // Gives key events to the form before its controls when the form previews keys.
 class KeyPreviewFilter : public QObject {
-public:
+  public:
     static void install() {
         static KeyPreviewFilter* f = nullptr;
         if (!f && qApp) {
@@ -106,18 +110,17 @@ public:
         }
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (busy_ || !receiver->isWidgetType()) return false;
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            return false;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         QWidget* top = static_cast<QWidget*>(receiver)->window();
         for (Form* f : loadedForms())
             if (f->window_ == top) return f->dispatchKey(receiver, event);
         return false;
     }
 
-private:
+  private:
     friend class Form;
     static inline bool busy_ = false;
 };
@@ -160,9 +163,13 @@ bool Form::dispatchKey(QObject* receiver, QEvent* event) {
 
 Form::Form(const QString& name) : name_(name), caption_(name) {}
 
-Form::~Form() { destroyWindow(); }
+Form::~Form() {
+    destroyWindow();
+}
 
-std::vector<Form*> Form::LoadedForms() { return loadedForms(); }
+std::vector<Form*> Form::LoadedForms() {
+    return loadedForms();
+}
 
 void Form::SetAllUnloadedHandler(std::function<void()> handler) {
     allUnloadedHandler() = std::move(handler);
@@ -247,7 +254,9 @@ void Form::Show(int modal, Form* owner) {
     }
     placeAtStartUp();
     if (modal) {
-        if (!modalLoops_.empty()) return;  // already waiting in a modal show
+        // Already waiting in a modal show. A window that was hidden meanwhile has had its wait
+        // told to end; showing it modally again waits anew.
+        if (!modalLoops_.empty() && window_->isVisible()) return;
         window_->setWindowModality(Qt::ApplicationModal);
         window_->show();
         window_->raise();
@@ -259,9 +268,10 @@ void Form::Show(int modal, Form* owner) {
                           modalLoops_.end());
         if (window_) window_->setWindowModality(Qt::NonModal);
     } else {
+        window_->setAttribute(Qt::WA_ShowWithoutActivating, !ActivateOnShow);
         window_->show();
         window_->raise();
-        window_->activateWindow();
+        if (ActivateOnShow) window_->activateWindow();
     }
 }
 
@@ -270,7 +280,9 @@ void Form::Hide() {
     for (QEventLoop* loop : modalLoops_) loop->quit();
 }
 
-QString Form::Caption() const { return window_ ? window_->windowTitle() : caption_; }
+QString Form::Caption() const {
+    return window_ ? window_->windowTitle() : caption_;
+}
 void Form::setCaption(const QString& c) {
     caption_ = c;
     if (window_) window_->setWindowTitle(c);
@@ -299,10 +311,18 @@ void Form::resized() {
     if (window_ && !window_->isVisible()) Form_Resize();
 }
 
-void Form::setLeft(int twips) { Move(twips, Top()); }
-void Form::setTop(int twips) { Move(Left(), twips); }
-void Form::setWidth(int twips) { Move(Left(), Top(), twips, -1); }
-void Form::setHeight(int twips) { Move(Left(), Top(), -1, twips); }
+void Form::setLeft(int twips) {
+    Move(twips, Top());
+}
+void Form::setTop(int twips) {
+    Move(Left(), twips);
+}
+void Form::setWidth(int twips) {
+    Move(Left(), Top(), twips, -1);
+}
+void Form::setHeight(int twips) {
+    Move(Left(), Top(), -1, twips);
+}
 
 void Form::Move(int left, int top, int width, int height) {
     if (!window_) return;
@@ -336,16 +356,22 @@ int Form::ScaleHeight() const {
     if (scaleMode_ == vbPixels) return window_ ? window_->height() : 0;
     return Height();
 }
-void Form::setScaleMode(int mode) { scaleMode_ = mode == vbPixels ? vbPixels : vbTwips; }
+void Form::setScaleMode(int mode) {
+    scaleMode_ = mode == vbPixels ? vbPixels : vbTwips;
+}
 
-bool Form::Visible() const { return window_ && window_->isVisible(); }
+bool Form::Visible() const {
+    return window_ && window_->isVisible();
+}
 void Form::setVisible(bool v) {
     if (v)
         Show();
     else
         Hide();
 }
-bool Form::Enabled() const { return window_ && window_->isEnabled(); }
+bool Form::Enabled() const {
+    return window_ && window_->isEnabled();
+}
 void Form::setEnabled(bool e) {
     if (window_) window_->setEnabled(e);
 }
@@ -423,7 +449,30 @@ void Form::SetWindowRegion(const QRegion& region) {
     if (window_) window_->setMask(region);
 }
 
-QRegion Form::WindowRegion() const { return window_ ? window_->mask() : QRegion(); }
+void Form::Refresh() {
+    if (!window_ || !window_->isVisible()) return;
+    QPointer<QWidget> w = window_;
+    QWindow* handle = w->windowHandle();
+    if (handle && !handle->isExposed()) {
+        // The window system maps and exposes a new window with events of its own; only those
+        // are taken here (no input, no timers, no socket notifiers), and not for long.
+        constexpr int kMaxWaitMs = 500;
+        QElapsedTimer waited;
+        waited.start();
+        const auto only = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                          QEventLoop::X11ExcludeTimers;
+        while (w && w->windowHandle() && !w->windowHandle()->isExposed() &&
+               waited.elapsed() < kMaxWaitMs) {
+            QCoreApplication::processEvents(only);
+            if (w && w->windowHandle() && !w->windowHandle()->isExposed()) QThread::msleep(2);
+        }
+    }
+    if (w) w->repaint();
+}
+
+QRegion Form::WindowRegion() const {
+    return window_ ? window_->mask() : QRegion();
+}
 
 void Form::DragWindow() {
     if (!window_ || CaptionDragger::instance().active()) return;
@@ -454,8 +503,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
                 auto* sc = static_cast<QWindowStateChangeEvent*>(event);
                 const bool nowMax = window_->windowState() & Qt::WindowMaximized;
                 const bool wasMax = sc->oldState() & Qt::WindowMaximized;
-                if (nowMax && !wasMax && !DefWindowProcChangingState() &&
-                    HasWindowProc(window_)) {
+                if (nowMax && !wasMax && !DefWindowProcChangingState() && HasWindowProc(window_)) {
                     // The window system maximized the window: undo it and let the window
                     // procedure decide, as with a maximize command.
                     QWidget* w = window_;

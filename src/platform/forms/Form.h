@@ -20,7 +20,7 @@ namespace forms {
 
 // Anything a form owns and destroys on unload (controls, menus, image lists).
 class FormItem {
-public:
+  public:
     virtual ~FormItem() = default;
 };
 
@@ -33,7 +33,7 @@ enum StartUpPositionConstants { vbStartUpManual = 0, vbStartUpOwner = 1, vbStart
 
 class Form : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Form(const QString& name);
     ~Form() override;
 
@@ -82,6 +82,9 @@ public:
     // With KeyPreview the form's key events run before those of the control with the focus.
     bool KeyPreview = false;
     bool ShowInTaskbar = true;
+    // A modeless Show makes the window the active one, unless this is false (windows that only
+    // tell something and leave the keyboard where the user works).
+    bool ActivateOnShow = true;
     // Where the first Show puts the window: manual, centred on the active window, or centred
     // on the screen's work area.
     int StartUpPosition = vbStartUpManual;
@@ -95,6 +98,10 @@ public:
     void PaintPicture(const StdPicture& pic, double x, double y, double width = -1,
                       double height = -1);
     void Cls();
+    // Paints the window now, without running the event loop. A window that has just been shown
+    // is first brought onto the screen: the window system's own events (mapping, exposure) are
+    // taken for at most a moment, while user input and timers wait, so that no handler runs.
+    void Refresh();
     // The window's icon.
     const StdPicture& Icon() const { return icon_; }
     void setIcon(const StdPicture& icon);
@@ -114,7 +121,7 @@ public:
     // Called when the last loaded form has been unloaded.
     static void SetAllUnloadedHandler(std::function<void()> handler);
 
-protected:
+  protected:
     // Creates the controls (called by Load before Form_Load).
     virtual void CreateControls() {}
     virtual void Form_Load() {}
@@ -159,7 +166,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class KeyPreviewFilter;
     void destroyWindow();
     void placeAtStartUp();
@@ -188,7 +195,7 @@ private:
 // when it is not loaded, as touching a form does; instance() reaches it without loading.
 template <class T>
 class FormRef {
-public:
+  public:
     T* operator->() {
         T* p = instance();
         if (!p->IsLoaded()) p->Load();
@@ -203,7 +210,7 @@ public:
     // Unloads without loading first; true when it is unloaded afterwards.
     bool Unload(int mode = vbFormCode) { return !p_ || p_->Unload(mode); }
 
-private:
+  private:
     T* p_ = nullptr;  // lives until the process ends
 };
 

@@ -6,9 +6,9 @@ namespace forms {
 
 Menu::Menu(Form* owner, const QString& name, const QString& caption, Menu* parent, int index)
     : owner_(owner), name_(name), index_(index) {
-    action_ = new QAction(caption, owner->window());
+    action_ = new QAction(owner->window());
     action_->setObjectName(name);
-    if (caption == QLatin1String("-")) action_->setSeparator(true);
+    setCaption(caption);
     QObject::connect(action_, &QAction::triggered, [this] { Click(); });
     if (parent) parent->menu()->addAction(action_);
 }
@@ -16,6 +16,13 @@ Menu::Menu(Form* owner, const QString& name, const QString& caption, Menu* paren
 Menu::~Menu() {
     if (submenu_) delete submenu_.data();
     if (action_) delete action_.data();
+}
+
+void Menu::setCaption(const QString& c) {
+    caption_ = c;
+    const bool separator = c == QLatin1String("-");
+    action_->setSeparator(separator);
+    action_->setText(separator ? QString() : c);
 }
 
 void Menu::setChecked(bool c) {

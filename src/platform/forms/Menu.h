@@ -10,7 +10,7 @@
 namespace forms {
 
 class Menu : public FormItem {
-public:
+  public:
     // parent nullptr makes a top-level menu (a pop-up menu of the form).
     Menu(Form* owner, const QString& name, const QString& caption, Menu* parent = nullptr,
          int index = -1);
@@ -18,8 +18,9 @@ public:
 
     const QString& Name() const { return name_; }
     int Index() const { return index_; }
-    QString Caption() const { return action_->text(); }
-    void setCaption(const QString& c) { action_->setText(c); }
+    QString Caption() const { return caption_; }
+    // A caption of "-" makes the item a separator line, drawn without text.
+    void setCaption(const QString& c);
     // The item's own enabled flag, kept while the item is hidden (a hidden action reports
     // itself disabled).
     bool Enabled() const { return enabled_; }
@@ -46,9 +47,10 @@ public:
 
     std::function<void()> onClick;
 
-private:
+  private:
     Form* owner_;
     QString name_;
+    QString caption_;
     int index_;
     QPointer<QAction> action_;
     QPointer<QMenu> submenu_;

@@ -36,11 +36,15 @@ class PictureSurface : public QWidget {
         QPainter p(this);
         if (opaque) p.fillRect(rect(), back);
         if (!picture.IsNull()) {
+            // A control switched off by itself (not merely inside a disabled window) shows
+            // its picture faded, so that the user sees it cannot be used.
+            if (testAttribute(Qt::WA_ForceDisabled)) p.setOpacity(0.4);
             if (stretch)
                 p.drawPixmap(rect(), picture.pixmap());
             else
                 p.drawPixmap(0, 0, picture.pixmap());
         }
+        p.setOpacity(1.0);
         if (!canvas.isNull()) p.drawPixmap(0, 0, canvas);
         if (border) {
             p.setPen(QColor(128, 128, 128));

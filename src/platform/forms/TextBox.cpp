@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPalette>
+
+#include "platform/forms/Label.h"
 
 namespace forms {
 namespace {
@@ -97,6 +100,20 @@ void TextBox::setFontBold(bool b) {
     QFont f = edit()->font();
     f.setBold(b);
     edit()->setFont(f);
+}
+bool TextBox::FontItalic() const {
+    return edit()->font().italic();
+}
+void TextBox::setFontItalic(bool i) {
+    QFont f = edit()->font();
+    f.setItalic(i);
+    edit()->setFont(f);
+}
+void TextBox::setForeColor(unsigned color) {
+    foreColor_ = color;
+    QPalette pal = edit()->palette();
+    pal.setColor(QPalette::Text, VbColor(color));
+    edit()->setPalette(pal);
 }
 void TextBox::setBorderStyle(int s) {
     edit()->setFrame(s != 0);

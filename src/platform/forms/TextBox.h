@@ -33,6 +33,11 @@ class TextBox : public Control, public FormItem {
     void setFontSize(double points);
     void setFontName(const QString& family);
     void setFontBold(bool b);
+    bool FontItalic() const;
+    void setFontItalic(bool i);
+    // The text's colour (0x00BBGGRR).
+    unsigned ForeColor() const { return foreColor_; }
+    void setForeColor(unsigned color);
     // 0 none, 1 fixed single.
     void setBorderStyle(int s);
 
@@ -41,6 +46,7 @@ class TextBox : public Control, public FormItem {
 
   private:
     QString passwordChar_;
+    unsigned foreColor_ = 0;
 };
 
 class UniTextBoxEx : public TextBox {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "platform/VbError.h"
+#include "platform/forms/ItemViewLook.h"
 #include "platform/forms/Screen.h"
 
 namespace forms {
@@ -433,14 +434,7 @@ void UniTreeViewMC::setSelectedItem(TreeNode* node) {
 
 void UniTreeViewMC::setHideSelection(bool h) {
     hideSelection_ = h;
-    QPalette pal = view_->palette();
-    const QColor active = pal.color(QPalette::Active, QPalette::Highlight);
-    const QColor activeText = pal.color(QPalette::Active, QPalette::HighlightedText);
-    pal.setColor(QPalette::Inactive, QPalette::Highlight,
-                 h ? pal.color(QPalette::Active, QPalette::Base) : active);
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 h ? pal.color(QPalette::Active, QPalette::Text) : activeText);
-    view_->setPalette(pal);
+    SetHideSelectionLook(view_, h);
 }
 
 void UniTreeViewMC::Refresh() { view_->viewport()->update(); }

@@ -1,0 +1,91 @@
+#include "platform/FlagFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/TextFile.h"
+#include "platform/VbStrings.h"
+
+namespace platform {
+namespace {
+
+const QByteArray kBom("\xFF\xFE", 2);
+
+// Replaces the file's content through a temporary file in the same folder and a rename.
+bool replaceContent(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+}  // namespace
+
+QString ReadFirstLine(const QString& path) {
+    try {
+        if (!FileExists(path)) return QString();
+        QString text = ReadAllText(path);
+        int end = 0;
+        while (end < text.size() && text.at(end) != QLatin1Char('\r') &&
+               text.at(end) != QLatin1Char('\n'))
+            ++end;
+        return Trim(text.left(end));
+    } catch (...) {
+        return QString();
+    }
+}
+
+void WriteFirstChar(const QString& path, const QString& flag) {
+    WriteCharAt(path, 0, flag);
+}
+
+void WriteCharAt(const QString& path, int index, const QString& flag) {
+    if (index < 0) return;
+    const QString f = Trim(flag);
+    try {
+        if (!QFileInfo::exists(path)) {
+            if (index == 0) replaceContent(path, kBom + ToUtf16LE(f + QStringLiteral("\r\n")));
+            return;
+        }
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) return;
+        const QByteArray old = in.readAll();
+        in.close();
+        QByteArray out;
+        if (old.startsWith(kBom) || old.isEmpty()) {
+            // UTF-16: the character is the code unit at 2 + 2 * index.
+            const qsizetype at = 2 + 2 * qsizetype(index);
+            if (old.size() < at + 2) {
+                // Only an empty file takes the flag as its whole content.
+                if (index != 0 || old.size() > 2) return;
+                out = kBom + ToUtf16LE(f);
+            } else {
+                out = old.left(at) + ToUtf16LE(f) + old.mid(at + 2);
+            }
+        } else {
+            // A file without the mark is 8-bit text: one byte per character.
+            if (old.size() <= index) return;
+            out = old.left(index) + ToAnsi(f) + old.mid(index + 1);
+        }
+        replaceContent(path, out);
+    } catch (...) {
+    }
+}
+
+void AppendLineToFile(const QString& path, const QString& line) {
+    try {
+        if (!QFileInfo::exists(path)) CreateUtf16File(path, true);
+    } catch (...) {
+    }
+    try {
+        // Appending to a file that could not be created would create it without the mark.
+        if (FileExists(path)) AppendUtf16Line(path, Trim(line));
+    } catch (...) {
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,227 @@
+#include "remoteops/SearchResults.h"
+
+#include <QStringList>
+#include <QtEndian>
+#include <cmath>
+
+#include "core/modGeneral.h"
+#include "platform/Locale.h"
+#include "platform/VbStrings.h"
+
+namespace {
+
+char32_t fold(char32_t c) {
+    if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toLower(c);
+}
+
+// The code points of text, lower-cased, into out (reused between calls).
+void foldedCodePoints(QStringView text, std::vector<char32_t>& out) {
+    out.clear();
+    out.reserve(size_t(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        }
+        out.push_back(fold(c));
+    }
+}
+
+}  // namespace
+
+bool NamePattern::Token::accepts(char32_t c) const {
+    switch (kind) {
+        case Literal:
+            return c == ch;
+        case AnyOne:
+            return true;
+        case Digit:
+            return c >= '0' && c <= '9';
+        case Set: {
+            bool in = false;
+            for (const Range& r : ranges)
+                if (c >= r.from && c <= r.to) {
+                    in = true;
+                    break;
+                }
+            return in != negate;
+        }
+        case Star:
+            return false;
+    }
+    return false;
+}
+
+std::optional<NamePattern> NamePattern::Compile(const QString& pattern, QString* error) {
+    std::vector<char32_t> p;
+    foldedCodePoints(pattern, p);
+    NamePattern out;
+    auto fail = [&](const QString& why) -> std::optional<NamePattern> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        Token t{Token::Literal};
+        if (c == '*') {
+            if (!out.tokens_.empty() && out.tokens_.back().kind == Token::Star) continue;
+            t.kind = Token::Star;
+        } else if (c == '?') {
+            t.kind = Token::AnyOne;
+        } else if (c == '#') {
+            t.kind = Token::Digit;
+        } else if (c == '[') {
+            size_t close = i + 1;
+            while (close < p.size() && p[close] != ']') ++close;
+            if (close >= p.size())
+                return fail(QStringLiteral("A \"[\" in the search text has no closing \"]\"."));
+            size_t j = i + 1;
+            if (close == j) {  // "[]" stands for no character at all
+                i = close;
+                continue;
+            }
+            t.kind = Token::Set;
+            if (p[j] == '!') {
+                t.negate = true;
+                ++j;
+            }
+            if (j == close) t.negate = !t.negate;  // "[!]": any one character
+            while (j < close) {
+                const char32_t from = p[j];
+                if (j + 2 < close && p[j + 1] == '-') {
+                    const char32_t to = p[j + 2];
+                    if (to < from)
+                        return fail(
+                            QStringLiteral("A range in the search text runs backwards (\"%1-%2\").")
+                                .arg(QString::fromUcs4(&from, 1), QString::fromUcs4(&to, 1)));
+                    t.ranges.push_back({from, to});
+                    j += 3;
+                } else {
+                    t.ranges.push_back({from, from});
+                    ++j;
+                }
+            }
+            i = close;
+        } else {
+            t.ch = c;
+        }
+        out.tokens_.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::optional<NamePattern> NamePattern::ForKey(const QString& key, QString* error) {
+    return Compile(QLatin1Char('*') + platform::Trim(key) + QLatin1Char('*'), error);
+}
+
+bool NamePattern::Matches(QStringView name) const {
+    thread_local std::vector<char32_t> text;
+    foldedCodePoints(name, text);
+    // Greedy with a return to the last star: every token but the star takes exactly one
+    // character, so each star only ever needs to take one character more than it did.
+    const size_t n = text.size(), m = tokens_.size();
+    size_t i = 0, p = 0, starP = m, starI = 0;
+    while (i < n) {
+        if (p < m && tokens_[p].kind == Token::Star) {
+            starP = p++;
+            starI = i;
+        } else if (p < m && tokens_[p].accepts(text[i])) {
+            ++i;
+            ++p;
+        } else if (starP != m) {
+            p = starP + 1;
+            i = ++starI;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && tokens_[p].kind == Token::Star) ++p;
+    return p == m;
+}
+
+void ForEachSearchResultFile(QStringView text,
+                             const std::function<void(const SearchResultLine&)>& onFile) {
+    if (text.indexOf(QLatin1Char('\n')) < 0) return;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = n;
+        QStringView line = text.mid(start, end - start);
+        start = end + 1;
+        const qsizetype cr = line.indexOf(QLatin1Char('\r'));
+        if (cr >= 0) line = line.left(cr);
+        const qsizetype nul = line.indexOf(QChar(0));
+        if (nul >= 0) line = line.left(nul);
+        if (line.trimmed().isEmpty() || line.front() != QLatin1Char('-')) continue;
+        SearchResultLine r;
+        r.name = line.size() > 43 ? line.mid(43) : QStringView();
+        r.size = line.size() > 11 ? line.mid(11, 11).trimmed() : QStringView();
+        r.date = line.size() > 22 ? line.mid(22, 20).trimmed() : QStringView();
+        onFile(r);
+    }
+}
+
+QString DecodeSearchResultFile(const QByteArray& bytes) {
+    qsizetype off = bytes.startsWith("\xFF\xFE") ? 2 : 0;
+    const qsizetype units = (bytes.size() - off) / 2;
+    QString out(units, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(bytes.constData() + off, units, out.data());
+    return out;
+}
+
+QString SearchSizeText(QStringView bytes) {
+    const QStringView t = bytes.trimmed();
+    if (t.isEmpty()) return {};
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
+    bool ok = false;
+    const double v = t.toString().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return {};
+    return GetProperSizeValue(v);
+}
+
+QString SearchDateText(QStringView date) {
+    const QStringView t = date.trimmed();
+    if (t.isEmpty()) return {};
+    auto when = platform::ParseDate(t.toString());
+    return when ? platform::FormatGeneralDate(*when) : QString();
+}
+
+QString CalculateDateTimeText(const QString& Timeattribute, const QString& shortDateFormat) {
+    const QString trimmed = platform::Trim(Timeattribute);
+    if (trimmed.isEmpty()) return QStringLiteral("00/00/00 00:00:00");
+    static const QStringList days = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    static const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QString working;
+    if (days.contains(trimmed.left(3).toUpper())) {
+        const QString month = trimmed.mid(8, 3).toUpper();
+        for (int m = 0; m < months.size(); ++m)
+            if (month == months[m].toUpper()) {
+                working = QString(Timeattribute)
+                              .replace(months[m],
+                                       QStringLiteral("%1").arg(m + 1, 2, 10, QLatin1Char('0')));
+                break;
+            }
+    }
+    if (!working.isEmpty()) {
+        working = platform::Trim(working);
+        working = platform::Trim(working.left(std::max<qsizetype>(0, working.size() - 3)));
+        working.remove(QLatin1Char(','));
+        working = platform::Trim(working.mid(3));
+        const QStringList parts = working.split(QLatin1Char(' '));
+        if (parts.size() >= 4) {
+            const bool dayFirst = shortDateFormat.left(1).toUpper() == QLatin1String("D");
+            working = (dayFirst ? parts[0] + QLatin1Char('/') + parts[1]
+                                : parts[1] + QLatin1Char('/') + parts[0]) +
+                      QLatin1Char('/') + parts[2] + QLatin1Char(' ') + parts[3];
+        }
+    }
+    if (working.isEmpty()) working = Timeattribute;
+    auto when = platform::ParseDate(working);
+    return when ? platform::FormatGeneralDate(*when) : QString();
+}

@@ -1,0 +1,493 @@
+// The search window as a person uses it over a local store: a key typed in the main window's
+// search box, the tree's pop-up Search on a folder, wildcards, no results, a failing engine,
+// Stop and Close during a run, select-all, and restore and delete of the checked results.
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "RemoteOpsTestSupport.h"
+#include "browser/TreeViewControl.h"
+#include "platform/Locale.h"
+#include "platform/Runtime.h"
+
+using namespace remoteopstest;
+using restoretest::ClickNode;
+using restoretest::Home;
+using restoretest::Pattern;
+using restoretest::Tree;
+
+namespace {
+
+const std::map<QString, QByteArray> kFiles = {
+    {"top report.txt", "top!"},
+    {"README", "no dot"},
+    {"README.md", "markdown"},
+    {" lead.txt", "with a blank before its name"},
+    {"lead.txt", "plain"},
+    {"Docs/report one.txt", Pattern(1536, 1)},
+    {"Docs/Q1_Report.pdf", "pdf"},
+    {"Docs/notes.md", "notes"},
+    {"Docs/sub/deep report.pdf", "deep"},
+    {"Music/report.mp3", "mp3"},
+    {"Music/song.mp3", "song"},
+};
+
+// Types a key into the main window's search box and presses Enter there.
+void typeInMainSearchBox(const QString& key) {
+    forms::UniTextBoxEx* box = Ruzud->txtSearchText;
+    box->setText(QString());
+    box->SetFocus();
+    TypeText(box->widget(), key);
+    QTest::keyClick(box->widget(), Qt::Key_Return);
+}
+
+// Replaces the key box's text by typing, then searches with Enter.
+void searchFor(const QString& key) {
+    forms::UniTextBoxEx* box = frmSearchRemote->txt_Searchkey;
+    box->SetFocus();
+    QTest::keyClick(box->widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box->widget(), Qt::Key_Delete);
+    TypeText(box->widget(), key);
+    QTest::keyClick(box->widget(), Qt::Key_Return);
+}
+
+QString statusText() {
+    return frmSearchRemote->lbl_Searching->Caption();
+}
+
+// A run started from the main window has finished.
+bool autoRunDone() {
+    return SearchIdle() && !frmSearchRemote->bSearchFromMainScreen && !frmSearchRemote->bSingleCall;
+}
+
+QString dateOf(const QString& storeFile) {
+    QDateTime t = QFileInfo(storeFile).lastModified().toUTC();
+    t = QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()), Qt::UTC);
+    return platform::FormatGeneralDate(t);
+}
+
+class Search : public RemoteOps {};
+
+}  // namespace
+
+TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
+    SignIn(kFiles);
+    // A folder is selected, but a typed key searches everything.
+    ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Docs"));
+    struct Seen {
+        QString scope, key, status, size, date, topDate;
+        QStringList rows;
+        bool searchShown = false, stopShown = true;
+    } seen;
+    When done(
+        autoRunDone,
+        [&] {
+            seen.scope = frmSearchRemote->lblSearchpath->Caption();
+            seen.key = frmSearchRemote->txt_Searchkey->Text();
+            seen.status = statusText();
+            seen.rows = Rows();
+            if (forms::ListItem* r = RowNamed("Docs/report one.txt")) {
+                seen.size = r->SubItems(1);
+                seen.date = r->SubItems(2);
+            }
+            if (forms::ListItem* r = RowNamed("top report.txt")) seen.topDate = r->SubItems(2);
+            seen.searchShown = frmSearchRemote->cmdOK->Visible();
+            seen.stopShown = frmSearchRemote->cmd_Refresh->Visible();
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
+        },
+        "the search from the main window");
+    typeInMainSearchBox(" Report ");
+    ASSERT_TRUE(done.done());
+    EXPECT_EQ(seen.scope, "My Orvane/");
+    EXPECT_EQ(seen.key, " Report ");
+    // Files at the top first, then each folder's files as the engine lists them.
+    EXPECT_EQ(seen.rows,
+              QStringList({"top report.txt", "Docs/sub/deep report.pdf", "Docs/Q1_Report.pdf",
+                           "Docs/report one.txt", "Music/report.mp3"}));
+    EXPECT_EQ(seen.status, "");
+    EXPECT_EQ(seen.size, "1.50 KB");
+    // Both kinds of row show their dates in UTC.
+    EXPECT_EQ(seen.date, dateOf(storeFiles() + "/Docs/report one.txt"));
+    EXPECT_EQ(seen.topDate, dateOf(storeFiles() + "/top report.txt"));
+    EXPECT_TRUE(seen.searchShown);
+    EXPECT_FALSE(seen.stopShown);
+    // Alt+C closed the window and put the main search box back to its placeholder.
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+    EXPECT_FALSE(bSearchRunning);
+    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
+    EXPECT_TRUE(Ruzud->txtSearchText->edit()->font().italic());
+}
+
+TEST_F(Search, FolderFromThePopupWaitsForAKeyAndMatchesWildcards) {
+    SignIn(kFiles);
+    ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Docs"));
+    struct Step {
+        QString key;
+        QStringList rows;
+        QString status;
+    };
+    std::vector<Step> seen;
+    QString scope;
+    int rowsAtOpen = -1;
+    QString statusAtOpen = "x";
+    When done(
+        SearchIdle,
+        [&] {
+            scope = frmSearchRemote->lblSearchpath->Caption();
+            rowsAtOpen = frmSearchRemote->lvw_SearchResult->Count();
+            statusAtOpen = statusText();
+            for (const char* key :
+                 {"*.pdf", "q?_r", "[nr]ote", "[_ ]REP", "zzz", "report[", "é€中@_!#+?"}) {
+                searchFor(QString::fromUtf8(key));
+                seen.push_back({frmSearchRemote->txt_Searchkey->Text(), Rows(), statusText()});
+            }
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the search window on Docs");
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    EXPECT_EQ(scope, "My Orvane/Docs/");
+    EXPECT_EQ(rowsAtOpen, 0);  // nothing runs by itself
+    EXPECT_EQ(statusAtOpen, "");
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0].rows, QStringList({"Docs/sub/deep report.pdf", "Docs/Q1_Report.pdf"}));
+    EXPECT_EQ(seen[1].rows, QStringList({"Docs/Q1_Report.pdf"}));
+    EXPECT_EQ(seen[2].rows, QStringList({"Docs/notes.md"}));
+    EXPECT_EQ(seen[3].rows, QStringList({"Docs/sub/deep report.pdf", "Docs/Q1_Report.pdf"}));
+    EXPECT_EQ(seen[4].rows, QStringList());
+    EXPECT_EQ(seen[4].status, "Search is complete. There are no results to display.");
+    // A key that is no pattern is refused before anything changes.
+    EXPECT_EQ(seen[5].rows, QStringList());
+    EXPECT_TRUE(seen[5].status.contains("has no closing")) << seen[5].status.toStdString();
+    // What people type reaches the key box as typed.
+    EXPECT_EQ(seen[6].key, QString::fromUtf8("é€中@_!#+?"));
+    EXPECT_EQ(seen[6].status, "Search is complete. There are no results to display.");
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+}
+
+TEST_F(Search, EmptyKeyAndAltKeys) {
+    SignIn(kFiles);
+    QStringList afterCtrlAlt, afterAlt, afterBlank;
+    QString keyAfterAlt;
+    When done(
+        SearchIdle,
+        [&] {
+            forms::UniTextBoxEx* box = frmSearchRemote->txt_Searchkey;
+            box->SetFocus();
+            QTest::keyClicks(box->widget(), "song");
+            // Only Alt alone runs the command (the list has the focus: nothing is typed).
+            QWidget* list = frmSearchRemote->lvw_SearchResult->view();
+            list->setFocus();
+            AltKey(list, Qt::Key_S, Qt::ControlModifier);
+            AltKey(list, Qt::Key_S, Qt::ShiftModifier);
+            afterCtrlAlt = Rows();
+            // Alt+S in the key box searches and types nothing.
+            box->SetFocus();
+            AltKey(box->widget(), Qt::Key_S);
+            afterAlt = Rows();
+            keyAfterAlt = box->Text();
+            // Blanks only: message 168; the rows stay.
+            searchFor("   ");
+            afterBlank = Rows();
+            QTest::mouseClick(frmSearchRemote->PicClose->widget(), Qt::LeftButton);
+        },
+        "the search window");
+    MesgBoxForm::QueueAnswer(0);
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    EXPECT_EQ(afterCtrlAlt, QStringList());
+    EXPECT_EQ(afterAlt, QStringList({"Music/song.mp3"}));
+    EXPECT_EQ(keyAfterAlt, "song");
+    EXPECT_EQ(afterBlank, QStringList({"Music/song.mp3"}));
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList({"Enter the full/partial file name and click 'Search'."}));
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+}
+
+TEST_F(Search, AFailingEngineIsToldAsAFailureNotAsNoResults) {
+    SignIn(kFiles);
+    ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Docs"));
+    // The folder goes away on the service after the tree was listed.
+    ASSERT_TRUE(QDir(storeFiles() + "/Docs").removeRecursively());
+    // A result file of an earlier search is never read for this one.
+    {
+        const QString stale = QString("-rw-r--r-- ") + QString("1").rightJustified(11, ' ') +
+                              QString("2024-01-01 00:00:00").leftJustified(20, ' ') +
+                              " stale report.txt\n";
+        QByteArray bytes("\xFF\xFE", 2);
+        for (QChar c : stale) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        testing_support::WriteFile(DataFolder() + "/OrvaneSearchResult.txt", bytes);
+    }
+    QString status;
+    QStringList rows;
+    When done(
+        SearchIdle,
+        [&] {
+            searchFor("report");
+            status = statusText();
+            rows = Rows();
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the search window");
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(status.startsWith("The search did not complete: ")) << status.toStdString();
+    EXPECT_GT(status.size(), QString("The search did not complete: ").size());
+    EXPECT_TRUE(TransferLog().contains(QRegularExpression(
+        "Error       : [0-9/: ]+ : Search of My Orvane/Docs/ failed. Reason: .+")))
+        << TransferLog().toStdString();
+}
+
+namespace {
+// Three folders with matching files; the first is large enough to be in the engine's hands
+// when Stop or Close is pressed.
+std::map<QString, QByteArray> threeFolders() {
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < 60; ++i) files[QString("A/a%1.txt").arg(i, 3, 10, QChar('0'))] = "a";
+    for (int i = 0; i < 3; ++i) {
+        files[QString("B/b%1.txt").arg(i)] = "b";
+        files[QString("C/c%1.txt").arg(i)] = "c";
+    }
+    return files;
+}
+}  // namespace
+
+TEST_F(Search, StopKeepsWhatWasFoundAndSearchesNoFurtherFolder) {
+    SignIn(threeFolders());
+    QStringList rows;
+    QString status;
+    bool searchShownAfterStop = false;
+    When inEngine([] { return frmSearchRemote.IsLoaded() && frmSearchRemote->OwnsEngineSearch(); },
+                  [&] {
+                      QTest::mouseClick(frmSearchRemote->cmd_Refresh->widget(), Qt::LeftButton);
+                      searchShownAfterStop = frmSearchRemote->cmdOK->Visible();
+                  },
+                  "the engine's search of A");
+    When done([&] { return inEngine.done() && autoRunDone(); },
+              [&] {
+                  rows = Rows();
+                  status = statusText();
+                  QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+              },
+              "the end of the stopped search");
+    typeInMainSearchBox(".txt");
+    ASSERT_TRUE(done.done());
+    EXPECT_TRUE(searchShownAfterStop);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LT(rows.size(), 60);
+    for (const QString& r : rows) EXPECT_TRUE(r.startsWith("A/")) << r.toStdString();
+    EXPECT_EQ(status, "");
+}
+
+TEST_F(Search, ClosingDuringARunEndsItQuietly) {
+    SignIn(threeFolders());
+    When inEngine([] { return frmSearchRemote.IsLoaded() && frmSearchRemote->OwnsEngineSearch(); },
+                  [&] { QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton); },
+                  "the engine's search of A");
+    typeInMainSearchBox(".txt");
+    ASSERT_TRUE(inEngine.done());
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+    EXPECT_FALSE(bSearchRunning);
+    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
+    for (const QString& line : testing_support::TraceLines())
+        EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
+}
+
+TEST_F(Search, SelectAllAndSingleRows) {
+    SignIn(kFiles);
+    struct Seen {
+        QString checks, tags;
+        int box = -1;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        Seen s;
+        forms::UniListView* lv = frmSearchRemote->lvw_SearchResult;
+        for (int i = 1; i <= lv->Count(); ++i) {
+            s.checks += lv->Item(i)->Checked() ? "x" : ".";
+            s.tags += lv->Item(i)->Tag;
+        }
+        s.box = frmSearchRemote->chkSelectAll->Value();
+        seen.push_back(s);
+    };
+    bool boxEnabled = false;
+    When done(
+        autoRunDone,
+        [&] {
+            boxEnabled = frmSearchRemote->chkSelectAll->Enabled();
+            forms::UniListView* lv = frmSearchRemote->lvw_SearchResult;
+            QTest::mouseClick(frmSearchRemote->chkSelectAll->widget(), Qt::LeftButton);
+            look();
+            ClickRowBox(lv, lv->Item(2));
+            look();
+            ClickRowBox(lv, lv->Item(2));
+            look();
+            // Alt+A applies the box as it stands: unchecked, every row clears.
+            frmSearchRemote->chkSelectAll->setValue(forms::vbUnchecked);
+            look();
+            ClickRowBox(lv, lv->Item(1));
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_A);
+            look();
+            // A right-button click on the list changes nothing.
+            QTest::mouseClick(lv->view()->viewport(), Qt::RightButton, {},
+                              lv->view()->visualRect(lv->view()->model()->index(0, 0)).center());
+            look();
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the search");
+    typeInMainSearchBox("report");
+    ASSERT_TRUE(done.done());
+    EXPECT_TRUE(boxEnabled);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].checks, "xxxxx");
+    EXPECT_EQ(seen[0].tags, "11111");
+    EXPECT_EQ(seen[0].box, 1);
+    EXPECT_EQ(seen[1].checks, "x.xxx");  // one row cleared: the box clears, the rows stay
+    EXPECT_EQ(seen[1].tags, "10111");
+    EXPECT_EQ(seen[1].box, 0);
+    EXPECT_EQ(seen[2].checks, "xxxxx");  // checked again: the box follows
+    EXPECT_EQ(seen[2].box, 1);
+    EXPECT_EQ(seen[3].checks, ".....");
+    EXPECT_EQ(seen[3].tags, "00000");
+    EXPECT_EQ(seen[4].checks, ".....");
+    EXPECT_EQ(seen[5].checks, ".....");
+}
+
+TEST_F(Search, EmptyListAndNothingCheckedAreRefusedWithTheirMessages) {
+    SignIn(kFiles);
+    When done(
+        SearchIdle,
+        [&] {
+            QTest::mouseClick(frmSearchRemote->CmdDeleteFullpath->widget(), Qt::LeftButton);
+            QTest::mouseClick(frmSearchRemote->wiz_res3_next->widget(), Qt::LeftButton);
+            searchFor("song");
+            QTest::mouseClick(frmSearchRemote->lbl_CmdDeleteFullpath->widget(), Qt::LeftButton);
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_R);
+            // The right button does nothing on the buttons.
+            QTest::mouseClick(frmSearchRemote->wiz_res3_next->widget(), Qt::RightButton);
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the search window");
+    for (int i = 0; i < 4; ++i) MesgBoxForm::QueueAnswer(0);
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList({"There are no items to delete.", "There are no items to restore.",
+                           "Select the file(s)/folder(s) to delete.",
+                           "Select the file(s)/folder(s) to restore."}));
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+    EXPECT_FALSE(frmreswizscr3.IsLoaded());
+}
+
+TEST_F(Search, CheckedResultsAreRestored) {
+    SignIn(kFiles);
+    Home home;
+    QDir().mkpath(home.desktop() + "/Here");
+    QStringList set;
+    double total = -1;
+    bool searchHidden = false;
+    bool searchBack = false;
+    When search(
+        autoRunDone,
+        [&] {
+            ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed("top report.txt"));
+            ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed("Docs/report one.txt"));
+            QTest::mouseClick(frmSearchRemote->wiz_res3_next->widget(), Qt::LeftButton);
+        },
+        "the search");
+    When wizard([] { return frmreswizscr3.IsLoaded() && frmreswizscr3->IsShownModal(); },
+                [&] {
+                    set = colRestoreItemSet.items();
+                    total = dRestoreSetSize;
+                    searchHidden = !frmSearchRemote->Visible();
+                    frmreswizscr3Form* w = frmreswizscr3.instance();
+                    forms::TreeNode* desktop = Child(w->LocalTreeView->NodeItem(1), "Desktop");
+                    w->LocalTreeView->UserExpand(desktop, true);
+                    ClickNode(w->LocalTreeView, Child(desktop, "Here"));
+                    MesgBoxForm::QueueAnswer(7);  // no session log
+                    QTest::mouseClick(w->wiz_res3_next->widget(), Qt::LeftButton);
+                },
+                "the restore wizard");
+    // After the restore the search window comes back with its rows.
+    When back([&] { return wizard.done() && SearchIdle() && frmSearchRemote->Visible(); },
+              [&] {
+                  searchBack = frmSearchRemote->lvw_SearchResult->Count() == 5;
+                  QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+              },
+              "the search window after the restore");
+    typeInMainSearchBox("report");
+    ASSERT_TRUE(back.done());
+    EXPECT_EQ(set, QStringList({"F_/users/ann/Files/top report.txt",
+                                "F_/users/ann/Files/Docs/report one.txt"}));
+    EXPECT_DOUBLE_EQ(total, 1536 + 4);
+    EXPECT_TRUE(searchHidden);
+    EXPECT_TRUE(searchBack);
+    const auto restored = Tree(home.desktop() + "/Here");
+    EXPECT_EQ(restored.count("top report.txt"), 1u);
+    EXPECT_EQ(restored.count("Docs/report one.txt"), 1u);
+    EXPECT_EQ(restored.count("Docs/Q1_Report.pdf"), 0u);
+    EXPECT_FALSE(bRestoreFromSearch);
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+    EXPECT_FALSE(frmreswizscr3.IsLoaded());
+}
+
+TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
+    SignIn(kFiles);
+    struct Round {
+        const char* key;
+        const char* check;
+        QStringList rowsAfter;
+        QString listed;
+    };
+    Round rounds[] = {{"lead", " lead.txt", {}, {}},     // a name that begins with a blank
+                      {"README", "README", {}, {}},      // a file without a dot is a file
+                      {"README", "README.md", {}, {}}};  // cancelled: nothing leaves
+    size_t at = 0;
+    std::unique_ptr<When> confirm;
+    std::function<void()> next = [&] {
+        if (at == std::size(rounds)) {
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+            return;
+        }
+        Round& r = rounds[at];
+        searchFor(r.key);
+        ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(r.check));
+        confirm = std::make_unique<When>(
+            [] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
+            [&, cancel = at == 2] {
+                r.listed = Deleteremotefrm->LstSyncData->Text();
+                QTest::mouseClick(
+                    (cancel ? Deleteremotefrm->Cancel : Deleteremotefrm->OK)->widget(),
+                    Qt::LeftButton);
+            },
+            "the delete window");
+        QTest::mouseClick(frmSearchRemote->CmdDeleteFullpath->widget(), Qt::LeftButton);
+        r.rowsAfter = Rows();
+        ++at;
+        next();
+    };
+    When done(
+        SearchIdle, [&] { next(); }, "the search window");
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    ASSERT_EQ(at, 3u);
+    EXPECT_EQ(rounds[0].listed, " lead.txt\r\n");
+    EXPECT_EQ(rounds[0].rowsAfter, QStringList({"lead.txt"}));
+    EXPECT_EQ(rounds[1].rowsAfter, QStringList({"README.md"}));
+    EXPECT_EQ(rounds[2].rowsAfter, QStringList({"README.md"}));
+    const auto left = Tree(storeFiles());
+    EXPECT_EQ(left.count(" lead.txt"), 0u);
+    EXPECT_EQ(left.count("lead.txt"), 1u);
+    EXPECT_EQ(left.count("README"), 0u);
+    EXPECT_EQ(left.count("README.md"), 1u);
+    EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/ lead.txt"));
+    EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/README\r\n"));
+    EXPECT_FALSE(bDeleteFromSearch);
+    // The main window's tree was listed again without them.
+    forms::TreeNode* root = Ruzud->ColumnRemoteTreeView->NodeItem(1);
+    EXPECT_EQ(Child(root, "README"), nullptr);
+    EXPECT_NE(Child(root, "README.md"), nullptr);
+}
