@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -257,30 +258,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n");
-        for (const Pair& p : pairs_) {
-            auto o = times_.find(p.ours), q = times_.find(p.peer);
-            if (o == times_.end() || q == times_.end() || q->second <= 0) continue;
-            std::printf("ratio: %s %.3f\n", p.caseName.c_str(), o->second / q->second);
-        }
+        for (const Pair& p : pairs_)
+            if (const double r = ratio(p); r > 0)
+                std::printf("ratio: %s %.3f\n", p.caseName.c_str(), r);
         for (const auto& [name, value] : extra_)
             std::printf("ratio: %s %.3f\n", name.c_str(), value);
-        for (const Pair& p : asides_) {
-            auto o = times_.find(p.ours), q = times_.find(p.peer);
-            if (o == times_.end() || q == times_.end() || q->second <= 0) continue;
-            std::printf("for comparison: %s %.3f\n", p.caseName.c_str(), o->second / q->second);
-        }
+        for (const Pair& p : asides_)
+            if (const double r = ratio(p); r > 0)
+                std::printf("for comparison: %s %.3f\n", p.caseName.c_str(), r);
         std::fflush(stdout);
     }
 
   private:
+    // With --benchmark_repetitions=N (best with --benchmark_enable_random_interleaving=true)
+    // each side has N times: the ratio is of their medians. 0 when a side did not run.
+    double ratio(const Pair& p) const {
+        const double ours = median(p.ours), peer = median(p.peer);
+        return ours > 0 && peer > 0 ? ours / peer : 0;
+    }
+    double median(const std::string& name) const {
+        auto it = times_.find(name);
+        if (it == times_.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
     std::vector<Pair> pairs_, asides_;
-    std::map<std::string, double> times_;
+    std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> extra_;
 };
 
