@@ -5,6 +5,8 @@
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/ArtworkRemoteOps.h"
+#include "core/ArtworkReports.h"
+#include "core/ArtworkWizard.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -31,6 +33,7 @@ void RuzudForm::CreateCommandControls() {
     addMissing(ImageList4QM, artwork::WizardImageList4());
     addMissing(ImageList1QM, artwork::RemoteOpsImageList1());
     addMissing(ImageList4QM, artwork::RemoteOpsImageList4());
+    addMissing(ImageList4QM, artwork::ReportsImageList4());
 
     auto button = [this](forms::PictureBox*& slot, const char* name, forms::ImageList* list,
                          const char* key, const char* tip, int left, int top) {

@@ -23,13 +23,7 @@ QString boolText(bool b) {
 
 // A tree of a window, found by its control name at run time.
 UniTreeViewMC* treeNamed(forms::Form* frm, const QString& name) {
-    if (frm) {
-        if (!frm->IsLoaded()) frm->Load();
-        for (forms::Control* c : frm->Controls())
-            if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
-                if (auto* tree = dynamic_cast<UniTreeViewMC*>(c)) return tree;
-    }
-    throw VbError(438, QStringLiteral("Object doesn't support this property or method"));
+    return forms::ControlNamed<UniTreeViewMC>(frm, name);
 }
 
 // The selected node; an error when there is none.

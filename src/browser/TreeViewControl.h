@@ -10,7 +10,7 @@
 #include "platform/forms/UniTreeViewMC.h"
 
 class TreeViewControlClass {
-public:
+  public:
     // The last date that CalculateDateTime produced.
     QString strDateText;
     // The last exclusion answer while building nodes.
@@ -24,8 +24,8 @@ public:
     long iconIndex(const QString& eType);
     forms::TreeNode* addRootNode(forms::UniTreeViewMC* tree, const QString& text,
                                  const QString& key, const QString& imageKey);
-    forms::TreeNode* addParentNode(forms::TreeNode* parent, const QString& text,
-                                   const QString& key, const QString& imageKey);
+    forms::TreeNode* addParentNode(forms::TreeNode* parent, const QString& text, const QString& key,
+                                   const QString& imageKey);
     // Turns listing entries into child nodes: folders first, then files, each in listing order.
     void addChildNodes(forms::TreeNode* parent, StringCollection& entries, bool bRemote,
                        bool bDoNotAddFile, const QString& unused = {});
@@ -51,8 +51,8 @@ public:
                          bool bRemote, bool bDonotAddFileForSync = false,
                          bool bUrlEncodeKey = false);
     // Adds one tree level to the search scope set.
-    void TraverseColTreeSearch(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
-                               bool bFirstNode, bool bRemote, bool bDonotAddFileForSync = false);
+    void TraverseColTreeSearch(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx, bool bFirstNode,
+                               bool bRemote, bool bDonotAddFileForSync = false);
     // Gives nodx's check state to all its descendants.
     void RefreshColChildChecks(forms::TreeNode* nodx, bool bGrayImage = false);
     // Unchecks every child of nodx and their descendants.
@@ -77,9 +77,17 @@ public:
     void PopulateLocalFolder(forms::TreeNode* node, bool bDoNotAddFile = false,
                              bool bExchangeRestore = false, bool bDoNotExpand = false);
 
-private:
-    void setLocalColTreeRoot(forms::UniTreeViewMC* tree, forms::Form* refform,
-                             bool& bDoNotAddFile, bool bExchangeRestore);
+    // ---- The session-log window's rows (the window's list "LstSessionLogView") ----
+    // Opens the log of the list's selected row with the desktop's program when View is true
+    // and the log is there (a missing log is passed over).
+    void GetSessionFileSelected_View(forms::Form* refform, bool View);
+    // When the row at nIndex (from 1) is checked: removes the row and deletes its log when the
+    // log is there (a read-only log is not deleted).
+    void GetSessionFileSelected_Delete(forms::Form* refform, bool View, int nIndex);
+
+  private:
+    void setLocalColTreeRoot(forms::UniTreeViewMC* tree, forms::Form* refform, bool& bDoNotAddFile,
+                             bool bExchangeRestore);
 };
 
 extern Global<TreeViewControlClass> TreeViewControl;

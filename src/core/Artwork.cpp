@@ -1,6 +1,5 @@
 #include "core/Artwork.h"
 
-#include "core/ArtworkPalette.h"
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,6 +7,8 @@
 #include <QRadialGradient>
 #include <functional>
 #include <map>
+
+#include "core/ArtworkPalette.h"
 
 namespace artwork {
 namespace {
@@ -351,6 +352,10 @@ const std::map<QString, Painter>& painters() {
     return m;
 }
 }  // namespace
+
+QPixmap ProgramMark(int size) {
+    return programIcon(size);
+}
 
 QPixmap Draw(const QString& key) {
     auto it = painters().find(key);

@@ -10,6 +10,8 @@ namespace artwork {
 
 // The image of a key; a null pixmap for a key the skin does not have.
 QPixmap Draw(const QString& key);
+// The program's mark (a white quill "Q" on a blue rounded square) at any size in pixels.
+QPixmap ProgramMark(int size);
 
 // The keys of the main window's two image lists, in list order.
 QStringList ImageList1Keys();

@@ -1,5 +1,7 @@
 #include "core/Globals.h"
 
+#include <QDir>
+
 #include "components/webclient/WebClient.h"
 #include "platform/AppPaths.h"
 #include "signin/WebRequest.h"
@@ -79,3 +81,8 @@ void WebRequestRef::reset() {
 QString AppPath() { return platform::ProgramFolder(); }
 
 QString DataFolder() { return AppPath() + QLatin1Char('/') + strAppType; }
+
+QString InProgramFolder(const QString& path) {
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+    return AppPath() + QLatin1Char('/') + path;
+}

@@ -125,3 +125,6 @@ extern QString strBacksetDataFile;
 QString AppPath();
 // The data folder: <program folder>/<strAppType>.
 QString DataFolder();
+// A path that the shared code names relative to the current folder, taken in the program
+// folder; absolute paths and "" stay as they are.
+QString InProgramFolder(const QString& path);

@@ -288,6 +288,22 @@ void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QS
     caption->setCaption(text);
 }
 
+void SetUpWideTitleBand(forms::Form* frm, forms::Label* capbar, forms::Label* title,
+                        const QString& text, forms::PictureBox* help, forms::PictureBox* close) {
+    capbar->Move(0, 0, 9200, 480);
+    capbar->onMouseMove = [frm](int b, int, float, float) { CaptionDrag(frm, b); };
+    title->Move(150, 90, 5000, 300);
+    title->setFontName(QStringLiteral("Arial"));
+    title->setFontSize(9.75);
+    title->setFontBold(true);
+    title->setCaption(text);
+    title->onMouseMove = [frm](int b, int, float, float) { CaptionDrag(frm, b); };
+    SetUpTitleButton(help, 9300, 90, 375, 240, QStringLiteral("Help"));
+    help->setVisible(false);
+    SetUpTitleButton(close, 9705, 90, 375, 240, QStringLiteral("Close"));
+    close->setVisible(false);
+}
+
 bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight) {
     if (frm->Width() >= minWidth && frm->Height() >= minHeight) return false;
     try {

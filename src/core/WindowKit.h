@@ -89,6 +89,11 @@ bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QSt
 // caption's place inside it, font (Arial 9 bold), centring and text.
 void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,
                         int width, unsigned backColor);
+// The title band of a wide skinned window (10125 twips): the caption strip and the bold Arial
+// title showing text, both dragging the window, and its Help and Close title buttons, hidden
+// until the window shows its pictures.
+void SetUpWideTitleBand(forms::Form* frm, forms::Label* capbar, forms::Label* title,
+                        const QString& text, forms::PictureBox* help, forms::PictureBox* close);
 // Grows the window to its minimum size in each direction that is smaller; true when it did
 // (the size change lays the window out again).
 bool EnforceMinimumSize(forms::Form* frm, int minWidth, int minHeight);

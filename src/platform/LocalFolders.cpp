@@ -99,6 +99,12 @@ void DeleteEntry(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) != 0) raise(errno);
 }
 
+bool IsReadOnlyEntry(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
 void RemoveEmptyFolder(const QString& folder) {
     checkRefused(folder);
     if (::rmdir(QFile::encodeName(folder).constData()) != 0) {

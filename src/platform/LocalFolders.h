@@ -22,6 +22,9 @@ QStringList ListFolderEntries(const QString& folder);
 void MakeOwnerWritable(const QString& folder);
 // Removes a file, link or other non-folder entry.
 void DeleteEntry(const QString& path);
+// True when the entry itself (a link is not followed) exists and its owner may not write it:
+// the read-only attribute.
+bool IsReadOnlyEntry(const QString& path);
 // Removes an empty folder (75 when it is not empty).
 void RemoveEmptyFolder(const QString& folder);
 

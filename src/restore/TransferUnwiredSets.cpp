@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "backupside/BackupSets.h"
+#include "backupside/clsProgressDisplay.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Options.h"
@@ -112,9 +113,7 @@ void TransferClass::Trf_TraverseTree(forms::Form* reffrm, LegacyTreeView& Tree, 
                         item = QStringLiteral("D_") + p;
                     } else if (child.Image == QLatin1String("file")) {
                         item = QStringLiteral("F_") + p;
-                        QString sizeText;
-                        clsProgressDisplay->time_getremotetrfsetsize(platform::Trim(child.Key),
-                                                                     sizeText);
+                        clsProgressDisplay->time_getremotetrfsetsize(platform::Trim(child.Key));
                     }
                     if (!item.isEmpty())
                         colRestoreItemSet.Add(item, p + QString::number(child.Index));

@@ -24,6 +24,7 @@
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 #include "remoteops/frmSearchRemote.h"
+#include "reports/SessionLogs.h"
 #include "restore/wizard.h"
 #include "signin/clsController.h"
 
@@ -50,15 +51,6 @@ void assignPicture(forms::PictureBox* box, forms::ImageList* list, const QString
     if (box->Picture().Handle() != pic.Handle()) box->setPicture(pic);
 }
 }  // namespace
-
-bool IsSessionLogFile(const QString& path) {
-    if (path.trimmed().isEmpty()) return false;
-    if (platform::EntryTypeNoFollow(path) != platform::EntryType::File) return false;
-    const QString session =
-        QFileInfo(DataFolder() + QStringLiteral("/Session")).canonicalFilePath();
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return !session.isEmpty() && !real.isEmpty() && real.startsWith(session + QLatin1Char('/'));
-}
 
 // Opens the session log that the engine named, or tells the user why it cannot be opened: the
 // user asked for it.
@@ -119,25 +111,12 @@ void frmreswizscr3Form::CreateControls() {
     setBackColor(kWindowBack);
 
     Make(lblCapbar, QStringLiteral("lblCapbar"));
-    lblCapbar->Move(0, 0, 9200, 480);
-    lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
-
     Make(lblTitle, QStringLiteral("lblTitle"));
-    lblTitle->Move(150, 90, 5000, 300);
-    lblTitle->setFontName(QStringLiteral("Arial"));
-    lblTitle->setFontSize(9.75);
-    lblTitle->setFontBold(true);
-    lblTitle->setCaption(QStringLiteral("Where to Restore?"));
-    lblTitle->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
-
     Make(PicHelp, QStringLiteral("PicHelp"));
-    SetUpTitleButton(PicHelp, 9300, 90, 375, 240, QStringLiteral("Help"));
-    PicHelp->setVisible(false);
-    PicHelp->onClick = [this] { PicHelp_Click(); };
-
     Make(PicClose, QStringLiteral("PicClose"));
-    SetUpTitleButton(PicClose, 9705, 90, 375, 240, QStringLiteral("Close"));
-    PicClose->setVisible(false);
+    SetUpWideTitleBand(this, lblCapbar, lblTitle, QStringLiteral("Where to Restore?"), PicHelp,
+                       PicClose);
+    PicHelp->onClick = [this] { PicHelp_Click(); };
     PicClose->onClick = [this] { PicClose_Click(); };
 
     Make(picTitleinfo, QStringLiteral("picTitleinfo"));

@@ -84,7 +84,3 @@ class frmreswizscr3Form : public forms::Form {
 };
 
 extern forms::FormRef<frmreswizscr3Form> frmreswizscr3;
-
-// True when path names a regular file (not a link) inside the data folder's Session folder: only
-// such a file is opened as the session log of a restore.
-bool IsSessionLogFile(const QString& path);

@@ -57,7 +57,7 @@ const Row kTree[] = {
     {M(mnudemo), "Quick Demo", &RuzudForm::mnuHelp, false, true},
     {M(mnuWebsite), "Website", &RuzudForm::mnuHelp, false, true},
     {M(mnudash6), "-", &RuzudForm::mnuHelp, true, true},
-    {M(mnuAboutKestrix), "About Kestrix for Windows ...", &RuzudForm::mnuHelp, true, false},
+    {M(mnuAboutKestrix), "About Kestrix for Windows ...", &RuzudForm::mnuHelp, true, true},
     {M(mnuFile), "&File", nullptr, false, true},
     {M(mnuConnect), "Connect", &RuzudForm::mnuFile, true, true},
     {M(mnuDisconnect), "Disconnect", &RuzudForm::mnuFile, true, true},
@@ -95,7 +95,7 @@ const Row kTree[] = {
     {M(mnuexitsetting), "Ask on Exit", &RuzudForm::mnuoptions, false, true},
     {M(mnuTimeStamp), "&Time Zone", nullptr, false, true},
     {M(mnuLogs), "&Log", nullptr, false, true},
-    {M(mnuSession), "Session log", &RuzudForm::mnuLogs, true, false},
+    {M(mnuSession), "Session log", &RuzudForm::mnuLogs, true, true},
     {M(mnuSummary), "Interactive log", &RuzudForm::mnuLogs, true, true},
     {M(mnuViewtr), "View", &RuzudForm::mnuSummary, true, true},
     {M(mnuCleartr), "Clear", &RuzudForm::mnuSummary, true, true},
@@ -280,11 +280,12 @@ TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
 TEST_F(Menus, CommandsWhoseWindowsAreNotThereYetStayOff) {
     // After the signed-in look and after a click in the tree, as before.
     r->ColumnRemoteTreeView_NodeClick(node("Docs"));
-    for (Menu* m : {r->mnuAboutKestrix, r->mnuSession, r->mnucreateremdir,
-                    r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
+    for (Menu* m :
+         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
         EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
-    EXPECT_FALSE(r->Pict_Sess_Log->Enabled());
-    // The search window is there: its ways in are on.
-    EXPECT_TRUE(r->popmnufindremote->Enabled());
+    // The search, session-log, version and feedback windows are there: their ways in are on.
+    for (Menu* m : {r->popmnufindremote, r->mnuSession, r->mnuAboutKestrix, r->mnuSendReport})
+        EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
     EXPECT_TRUE(r->Pic_Rem_search->Enabled());
+    EXPECT_TRUE(r->Pict_Sess_Log->Enabled());
 }

@@ -125,6 +125,24 @@ TEST_F(ListView, ManyRowsPrunedFromTheEndKeepTheirPositions) {
     EXPECT_EQ(lv->ItemByKey("99998"), nullptr);
 }
 
+TEST_F(ListView, SpaceTogglesTheCurrentRowWhicheverCellWasClicked) {
+    F->Show();
+    UniListView* lv = F->lv;
+    ListItem* a = lv->AddItem("a", "a");
+    a->setSubItems(1, "12");
+    int events = 0;
+    lv->onItemCheck = [&](ListItem*) { ++events; };
+    for (int column : {1, 0}) {
+        const QModelIndex i = lv->view()->model()->index(0, column);
+        QTest::mouseClick(lv->view()->viewport(), Qt::LeftButton, {},
+                          lv->view()->visualRect(i).center());
+        const bool before = a->Checked();
+        QTest::keyClick(lv->view(), Qt::Key_Space);
+        EXPECT_NE(a->Checked(), before) << column;
+    }
+    EXPECT_EQ(events, 2);
+}
+
 TEST_F(ListView, UserChecksRaiseBeforeAndAfterEventsCodeRaisesNone) {
     F->Show();
     UniListView* lv = F->lv;
@@ -217,4 +235,19 @@ TEST_F(ListView, HeaderClicksDoubleClicksAndMouseUpAreReported) {
     EXPECT_TRUE(events.contains("double"));
     EXPECT_EQ(lv->SelectedItem(), a);
     EXPECT_EQ(lv->HitTest(forms::PxToTwipsX(onA.x()), forms::PxToTwipsY(onA.y())), a);
+}
+
+TEST_F(ListView, RowsWithAndWithoutAnIconAreAsHighAsTheIcon) {
+    UniListView* lv = F->lv;
+    F->Show();
+    QPixmap tall(16, 16);
+    tall.fill(Qt::red);
+    lv->setImages({QIcon(tall)});
+    // The first row, which the list measures its rows by, has no icon.
+    ListItem* plain = lv->AddItem("", "plain");
+    ListItem* withIcon = lv->AddItem("", "icon");
+    withIcon->setSmallIcon(0);
+    const QRect a = rowRect(plain), b = rowRect(withIcon);
+    EXPECT_GE(b.height(), 16);
+    EXPECT_EQ(a.height(), b.height());
 }

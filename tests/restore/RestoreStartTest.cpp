@@ -19,6 +19,7 @@
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "remoteops/frmSearchRemote.h"
+#include "reports/SessionLogs.h"
 #include "restore/frmProgressDisplay.h"
 #include "restore/frmreswizscr3.h"
 #include "restore/wizard.h"

@@ -9,6 +9,7 @@
 
 #include "../support/TestSupport.h"
 #include "backupside/BackupSets.h"
+#include "backupside/clsProgressDisplay.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Options.h"
@@ -93,9 +94,8 @@ TEST(UnwiredItemSets, TheRemoteSizeOfAKey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
         dRestoreSetSize = 0;
-        QString text;
         const QStringList lines =
-            traced([&] { clsProgressDisplay->time_getremotetrfsetsize(c.key, text); });
+            traced([&] { clsProgressDisplay->time_getremotetrfsetsize(c.key); });
         EXPECT_EQ(dRestoreSetSize, c.added);
         EXPECT_EQ(lines, c.trace.isEmpty() ? QStringList{} : QStringList{c.trace});
     }

@@ -118,4 +118,13 @@ void ComboBox::setText(const QString& t) {
         combo()->setCurrentIndex(combo()->findText(t));
 }
 
+void ComboBox::setBackColor(unsigned color) {
+    backColor_ = color;
+    QPalette pal = combo()->palette();
+    pal.setColor(QPalette::Base, VbColor(color));
+    pal.setColor(QPalette::Button, VbColor(color));
+    combo()->setPalette(pal);
+    if (QLineEdit* line = combo()->lineEdit()) line->setPalette(pal);
+}
+
 }  // namespace forms

@@ -50,8 +50,14 @@ class ComboBox : public Control, public FormItem {
     void setListIndex(int i);
     QString Text() const;
     void setText(const QString& t);
+    // The background of the box and its text field (0x00BBGGRR); white until set.
+    unsigned BackColor() const { return backColor_; }
+    void setBackColor(unsigned color);
 
     std::function<void()> onChange;  // the editable text changed
+
+  private:
+    unsigned backColor_ = 0xFFFFFF;
 };
 
 class UniComboEx : public ComboBox {

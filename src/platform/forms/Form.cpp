@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -485,6 +486,19 @@ std::vector<Control*> Form::Controls() const {
     for (const auto& item : items_)
         if (auto* c = dynamic_cast<Control*>(item.get())) out.push_back(c);
     return out;
+}
+
+Control* Form::ControlByName(const QString& name) const {
+    for (const auto& item : items_)
+        if (auto* c = dynamic_cast<Control*>(item.get()))
+            if (c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
+    return nullptr;
+}
+
+double Form::TextWidth(const QString& text) const {
+    const QFont font = window_ ? window_->font() : QFont();
+    const double px = QFontMetricsF(font).horizontalAdvance(text);
+    return scaleMode_ == vbPixels ? px : px * Screen::TwipsPerPixelX();
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {

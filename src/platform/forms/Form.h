@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/VbError.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Picture.h"
 
@@ -113,6 +114,11 @@ class Form : public QObject {
     void DragWindow();
     // The form's controls in the order they were created.
     std::vector<Control*> Controls() const;
+    // The control of that name (letter case aside; the first member of a control array), or
+    // nullptr when the form has none. Does not load the form.
+    Control* ControlByName(const QString& name) const;
+    // The width of text in the window's font, in the scale mode's units (twips or pixels).
+    double TextWidth(const QString& text) const;
     // True while a modal Show of this form waits.
     bool IsShownModal() const { return !modalLoops_.empty(); }
 
@@ -190,6 +196,19 @@ class Form : public QObject {
     int twLeft_ = 0, twTop_ = 0, twWidth_ = 0, twHeight_ = 0;
     QRect pxSet_{0, 0, -1, -1};
 };
+
+// A control found by its name at run time, the way late-bound code reaches a control of a form
+// it only knows as a window: the form is loaded first when it is not. A form without a control
+// of that name, or one whose control is not of kind C, raises error 438 ("Object doesn't support
+// this property or method").
+template <class C>
+C* ControlNamed(Form* form, const QString& name) {
+    if (form) {
+        if (!form->IsLoaded()) form->Load();
+        if (auto* c = dynamic_cast<C*>(form->ControlByName(name))) return c;
+    }
+    throw VbError(438, QStringLiteral("Object doesn't support this property or method"));
+}
 
 // The global instance of a form: "->" creates the instance on first use and loads the form
 // when it is not loaded, as touching a form does; instance() reaches it without loading.

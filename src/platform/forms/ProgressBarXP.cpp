@@ -24,6 +24,10 @@ protected:
         p.fillRect(fill, VbColor(owner_->barColor_));
         p.setPen(QColor(0x8C, 0x9D, 0xB5));
         p.drawRect(r);
+        if (!owner_->caption_.isEmpty()) {
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignCenter, owner_->caption_);
+        }
     }
 
 private:
@@ -56,6 +60,10 @@ void ProgressBarXP::setMax(double v) {
 }
 void ProgressBarXP::setBarColor(unsigned bgr) {
     barColor_ = bgr;
+    if (widget()) widget()->update();
+}
+void ProgressBarXP::setCaption(const QString& c) {
+    caption_ = c;
     if (widget()) widget()->update();
 }
 void ProgressBarXP::setBackColor(unsigned bgr) {

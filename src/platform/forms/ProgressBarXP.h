@@ -21,12 +21,16 @@ public:
     void setBarColor(unsigned bgr);
     unsigned BackColor() const { return backColor_; }
     void setBackColor(unsigned bgr);
+    // A text drawn in the middle of the bar ("" draws none).
+    QString Caption() const { return caption_; }
+    void setCaption(const QString& c);
 
 private:
     class Bar;
     double value_ = 0, min_ = 0, max_ = 100;
     unsigned barColor_ = 0x0DDF27;
     unsigned backColor_ = 0xFFFFFF;
+    QString caption_;
 };
 
 }  // namespace forms

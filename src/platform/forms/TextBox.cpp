@@ -115,6 +115,12 @@ void TextBox::setForeColor(unsigned color) {
     pal.setColor(QPalette::Text, VbColor(color));
     edit()->setPalette(pal);
 }
+void TextBox::setBackColor(unsigned color) {
+    backColor_ = color;
+    QPalette pal = edit()->palette();
+    pal.setColor(QPalette::Base, VbColor(color));
+    edit()->setPalette(pal);
+}
 void TextBox::setBorderStyle(int s) {
     edit()->setFrame(s != 0);
 }

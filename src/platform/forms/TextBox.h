@@ -38,6 +38,9 @@ class TextBox : public Control, public FormItem {
     // The text's colour (0x00BBGGRR).
     unsigned ForeColor() const { return foreColor_; }
     void setForeColor(unsigned color);
+    // The box's background colour (0x00BBGGRR); white until set.
+    unsigned BackColor() const { return backColor_; }
+    void setBackColor(unsigned color);
     // 0 none, 1 fixed single.
     void setBorderStyle(int s);
 
@@ -47,6 +50,7 @@ class TextBox : public Control, public FormItem {
   private:
     QString passwordChar_;
     unsigned foreColor_ = 0;
+    unsigned backColor_ = 0xFFFFFF;
 };
 
 class UniTextBoxEx : public TextBox {

@@ -1,7 +1,9 @@
 #include "platform/forms/UniListView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <algorithm>
 
 #include "platform/VbError.h"
@@ -54,6 +56,9 @@ class ListModel : public QAbstractItemModel {
                 if (i.column() != 0) return {};
                 if (it->smallIcon_ >= 0 && it->smallIcon_ < list_->images_.size())
                     return list_->images_[it->smallIcon_];
+                // A row without an icon keeps the icon's room, so that every row is as high as
+                // one with an icon and the texts stand in one line.
+                if (!list_->images_.isEmpty()) return list_->noImage_;
                 return {};
             case Qt::CheckStateRole:
                 if (i.column() != 0 || !list_->checkboxes_) return {};
@@ -135,6 +140,19 @@ class UniListView::View : public QTreeView {
             handler(VbButton(e->button()), VbShift(e->modifiers()),
                     PxToTwipsX(e->position().toPoint().x()),
                     PxToTwipsY(e->position().toPoint().y()));
+    }
+    // Space toggles the current row's box whichever of the row's cells was clicked last (the
+    // box stands in the first column only).
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && list_->checkboxes_) {
+            const QModelIndex at = currentIndex();
+            if (at.isValid()) {
+                list_->UserToggleCheck(list_->model_->item(at));
+                e->accept();
+                return;
+            }
+        }
+        QTreeView::keyPressEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         QPointer<View> alive(this);
@@ -329,6 +347,13 @@ QModelIndex UniListView::indexOf(const ListItem* item, int column) const {
 
 void UniListView::setImages(const QList<QIcon>& images) {
     images_ = images;
+    noImage_ = QIcon();
+    if (!images.isEmpty()) {
+        const QList<QSize> sizes = images.first().availableSizes();
+        QPixmap blank(sizes.isEmpty() ? QSize(16, 16) : sizes.first());
+        blank.fill(Qt::transparent);
+        noImage_ = QIcon(blank);
+    }
     view_->viewport()->update();
 }
 

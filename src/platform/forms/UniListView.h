@@ -159,6 +159,7 @@ class UniListView : public Control, public FormItem {
     std::vector<std::unique_ptr<ListItem>> rows_;
     QHash<QString, ListItem*> byKey_;
     QList<QIcon> images_;
+    QIcon noImage_;  // a transparent image of the images' size
     // Rows from this position on may carry a stale row_ (after an insert or a removal).
     mutable int firstStale_ = 0;
     bool checkboxes_ = false;

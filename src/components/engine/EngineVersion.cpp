@@ -1,0 +1,5 @@
+#include "components/engine/EngineVersion.h"
+
+platform::VersionWords EngineVersion() {
+    return platform::BuildVersion();
+}
