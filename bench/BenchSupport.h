@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -294,5 +295,65 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> extra_;
 };
+
+// The stores of the tree cases, each made once per run and kept until ClearStores.
+inline std::map<std::string, std::unique_ptr<StoreWithTree>>& Stores() {
+    static std::map<std::string, std::unique_ptr<StoreWithTree>> stores;
+    return stores;
+}
+inline StoreWithTree& StoreFor(const TreeCase& c) {
+    auto& slot = Stores()[c.name];
+    if (!slot) slot = std::make_unique<StoreWithTree>(c.write);
+    return *slot;
+}
+inline void ClearStores() {
+    Stores().clear();
+}
+
+// The peer's side of a restore case: "cp -r" of the case's tree, or (bare) the least copy.
+inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
+    StoreWithTree& f = StoreFor(*c);
+    const QString dest = f.root.path() + QStringLiteral("/copied");
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveTree(dest);
+        Settle();
+        state.ResumeTiming();
+        if (bare)
+            BareCopy(f.files, dest);
+        else
+            PlainCopy(f.files, dest);
+    }
+    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
+    state.SetItemsProcessed(state.iterations() * f.tree.files);
+    RemoveTree(dest);
+}
+
+// Registers per tree case "cp-r/<tree>", "<ours>/<tree>" (restore) and "bare-copy/<tree>", and
+// runs them with the ratio lines "<ratioPrefix><tree>".
+inline void RunRestoreCases(int argc, char** argv, const std::string& ours,
+                            const std::string& ratioPrefix,
+                            void (*restore)(benchmark::State&, const TreeCase*)) {
+    std::vector<RatioReporter::Pair> pairs, asides;
+    for (const TreeCase& c : TreeCases()) {
+        const std::string copy = std::string("cp-r/") + c.name;
+        const std::string bare = std::string("bare-copy/") + c.name;
+        const std::string mine = ours + "/" + c.name;
+        for (const auto& [name, side] :
+             {std::pair{copy, 0}, std::pair{mine, 1}, std::pair{bare, 2}}) {
+            benchmark::internal::Benchmark* b =
+                side == 1 ? benchmark::RegisterBenchmark(name.c_str(), restore, &c)
+                          : benchmark::RegisterBenchmark(name.c_str(), CopyTree, &c, side == 2);
+            b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        }
+        pairs.push_back({ratioPrefix + c.name, mine, copy});
+        asides.push_back({ratioPrefix + c.name + " against a bare copy", mine, bare});
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(pairs, asides);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ClearStores();
+    benchmark::Shutdown();
+}
 
 }  // namespace bench
