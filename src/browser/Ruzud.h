@@ -117,17 +117,10 @@ class RuzudForm : public forms::Form {
     void mnuChangeTimeZone_Click();
     void mnudemo_Click();
     void mnuWebsite_Click();
-    // Handlers of windows the client does not have yet (RuzudPending.cpp); their controls
-    // stay disabled until the windows exist.
+    // The feedback, version and session-log windows' items (with those windows).
     void mnuSendReport_Click();
     void mnuAboutKestrix_Click();
     void mnuSession_Click();
-    void mnucreateremdir_Click();
-    void popmnucreateremdir_Click();
-    void mnuRemaneRemote_Click();
-    void popmnuRenameRemote_Click();
-    // Disables the controls whose windows are not there yet.
-    void DisableUnbuiltCommands();
     // ---- end of menus ----
 
     // Remote pane.
@@ -301,6 +294,49 @@ class RuzudForm : public forms::Form {
     // The tree's pop-up Search: the search window on the selected item, without a key.
     void popmnufindremote_Click();
 
+    // ---- Procedures of the backup side's main window that nothing here is bound to
+    // (RuzudUnwired.cpp) ----
+    void ShowQuotaInfoMessage();
+    void StartRestore();
+    // The session-log window in the scheduler-log view (which lists nothing here).
+    void ShowScheduleLog();
+    // Asks OpenScreen for the schedule wizard, which this program does not have.
+    void OpenScheduleWizard();
+    // Deletes the service log "OrvaneQM/KXWServiceLog.txt" of the program folder after a Yes.
+    void ClearSchedulerLog();
+    void ViewSchedulerLog();
+    void OpenLocalSearch1();
+    void OpenLocalSearch2();
+    // Opens the document at path with its associated program; the outcome is not checked.
+    void ShellOpen(const QString& unused1, const QString& unused2, const QString& path);
+    // Presses of the backup side's buttons: each sets its flag and ends the hover state.
+    void Pic_Rem_searchPress_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_Backup_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_Schedule_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_LocalSearch_MouseDown(int Button, int Shift, float X, float Y);
+    void Pic_LocalDelete_MouseDown(int Button, int Shift, float X, float Y);
+    bool bBackupPressed = false;
+    bool bSchedulePressed = false;
+    bool bLocalSearchPressed = false;
+    bool bLocalDeletePressed = false;
+    void SetParameterDisplay();
+    // Enables or disables the commands that a drag and drop must not meet: Refresh, snapshots,
+    // the remote tree, Delete and the Wizards, Preferences and Time Zone menus.
+    void DisableEnableCompForDragnDrop(bool bEnable);
+    void CheckJobState();
+    // Pairs ordered by their first text; the second travels along.
+    struct SortPair {
+        QString First;
+        QString Second;
+    };
+    void QuickSortPairs(std::vector<SortPair>& pairs, bool bAscending, bool bCaseSensitive);
+
+    // ---- Remote folder creation and rename (RuzudRemoteFolders.cpp) ----
+    void mnucreateremdir_Click();
+    void popmnucreateremdir_Click();
+    void mnuRemaneRemote_Click();
+    void popmnuRenameRemote_Click();
+
   protected:
     void CreateControls() override;
     void CreateSkinSources();
@@ -319,6 +355,9 @@ class RuzudForm : public forms::Form {
     void Form_Unload(int& Cancel) override;
 
   private:
+    void QuickSortPairsRange(std::vector<SortPair>& pairs, int lo, int hi, int d, int mode);
+    void PartitionPairs(std::vector<SortPair>& pairs, int lo, int hi, int d, int mode,
+                        int& pivotAt);
     void ToggleMaximize();
     void SetTitleBarStyle(bool bShow);
     void PaintSkin(forms::Form* frm);

@@ -243,7 +243,6 @@ void RuzudForm::Form_Load() {
         step([&] { ColumnRemoteTreeView->setTop(Height() - 6350); });
     }
     step([&] { SetTitleBarStyle(false); });
-    step([&] { DisableUnbuiltCommands(); });
 }
 
 void RuzudForm::Form_Activate() {

@@ -160,7 +160,6 @@ void RuzudForm::ColumnRemoteTreeView_NodeClick(TreeNode* node) {
         popmnuRenameRemote->setEnabled(ordinary);
         popmnucreateremdir->setEnabled(ordinary);
     });
-    step([&] { DisableUnbuiltCommands(); });
 }
 
 void RuzudForm::ColumnRemoteTreeView_OLEDragOver(float x, float y) {

@@ -109,8 +109,6 @@ void TransferClass::Trf_EnableRemoteComponent() {
         r->mnuwizards->setEnabled(true);
         r->mnuBackupRestore->setEnabled(true);
         r->mnuTools->setEnabled(true);
-        // Commands whose windows are not there yet stay off.
-        r->DisableUnbuiltCommands();
     } catch (const std::exception& e) {
         traceNumbered(e);
     }

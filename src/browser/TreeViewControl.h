@@ -3,11 +3,17 @@
 // local destination tree of the restore wizard.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/Collection.h"
 #include "platform/Global.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/UniTreeViewMC.h"
+
+namespace forms {
+class TreeView;
+class TreeViewNode;
+}  // namespace forms
 
 class TreeViewControlClass {
   public:
@@ -77,6 +83,68 @@ class TreeViewControlClass {
     void PopulateLocalFolder(forms::TreeNode* node, bool bDoNotAddFile = false,
                              bool bExchangeRestore = false, bool bDoNotExpand = false);
 
+    // ---- Backup-set walks (backupside/). Paths match when equal or when one continues the
+    // other after a "/", letter case counting. A walk that processes events ends when its tree
+    // lost nodes or went away meanwhile. ----
+    // Adds the paths of checked files (not inside checked folders) to colCheckedFiles.
+    void TraverseColTreeForFiles(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                                 bool bFirstNode);
+    // Checks the nodes whose paths EnumTmp lists and marks listed folders' ancestors partly
+    // checked (their state then follows their loaded children); with bClearCheckBox it
+    // unchecks the node of deletefile instead.
+    void TraverseColTreeForBkSet(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx, bool bFirstNode,
+                                 StringCollection& EnumTmp, bool bRemote = false,
+                                 bool bClearCheckBox = false, const QString& deletefile = {});
+    // Gives grey folders on the way to filename (all grey folders for "nIlL") the folder image.
+    void TraverseColTreeBkSetUncheck(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                                     const QString& filename, bool bFirstNode,
+                                     bool bRemote = false);
+    // As TraverseColTreeForBkSet, also checking what lies inside a listed folder and carrying
+    // checks up and down; children of a checked node are left alone.
+    void TraverseColTreeForBkSetSmart(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                                      bool bFirstNode, StringCollection& EnumTmp,
+                                      bool bRemote = false, bool bClearCheckBox = false,
+                                      const QString& deletefile = {}, bool bTopLevelOnly = false);
+    // Lists nodx's children (path and key) into arrChildNodeList, from index 0.
+    void TraverseColTreeForAllNodes(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx);
+    // Checks the ancestors all of whose children are checked (never the two local roots).
+    void CheckParentNode(forms::TreeNode* node);
+    // Gives every ancestor of nodx the state its children make (all checked, all clear, else
+    // partly checked).
+    void RefreshColparentchecks(forms::TreeNode* nodx, bool bGrayImage = false);
+    // Collects the checked nodes at or inside sNodeText (all with an empty text) into
+    // EnumTmpData, once each; with bDoNotExpand lists partly checked unlisted local folders.
+    void TraverseColTreeBkSetUncheckSmart(StringCollection& EnumTmpData, forms::UniTreeViewMC* Tree,
+                                          forms::TreeNode* nodx, bool bFirstNode,
+                                          bool bExpand = false, bool bRemote = false,
+                                          bool bDonotAddFileForSync = false,
+                                          bool bDoNotExpand = false, const QString& sNodeText = {});
+    // Unchecks every loaded node.
+    void TraverseColTreeClearGaryImage(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                                       bool bFirstNode, bool bExpand = false, bool bRemote = false,
+                                       bool bDonotAddFileForSync = false);
+    // Unchecks the node of CurrentUncheckNode's path and, for a folder, what lies inside it;
+    // its ancestors take the state their children make.
+    void TraverseColTreeMyFileUncheck(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                                      bool bFirstNode, forms::TreeNode* CurrentUncheckNode,
+                                      bool bRemote = false, bool bDonotAddFileForSync = false);
+    // Finds the node of the path (exactly) and unchecks it.
+    void TreeViewTraverseForUncheck(forms::UniTreeViewMC* Tree, forms::TreeNode* nodx,
+                                    bool bFirstNode, const QString& sFilePathString);
+
+    // ---- Local folder enumeration on a plain tree (backupside/) ----
+    // The search pattern of the last GetLocalTreeStructure: Path, ftype and a NUL.
+    QString szPath;
+    // Adds Path's subfolders (Path ends with "/") as children of the node keyed NodeTo, in the
+    // order of their names, each with an empty placeholder child. Folders reached through a
+    // symbolic link are left out with a trace line.
+    void GetLocalTreeStructure(const QString& Path, const QString& ftype, const QString& NodeTo,
+                               forms::Form* te, forms::TreeView* TreeView,
+                               bool Dontshowfile = false);
+    // Gives nodx's check mark to its loaded descendants, through the folder nodes.
+    void RefreshChildChecks(forms::TreeViewNode* nodx, forms::TreeView* Tree);
+    void ClearLocalEnum();
+
     // ---- The session-log window's rows (the window's list "LstSessionLogView") ----
     // Opens the log of the list's selected row with the desktop's program when View is true
     // and the log is there (a missing log is passed over).
@@ -86,6 +154,9 @@ class TreeViewControlClass {
     void GetSessionFileSelected_Delete(forms::Form* refform, bool View, int nIndex);
 
   private:
+    StringCollection colLocalEnum1;
+    StringCollection colLocalEnum2;
+    int lNodeListIndex = 0;
     void setLocalColTreeRoot(forms::UniTreeViewMC* tree, forms::Form* refform, bool& bDoNotAddFile,
                              bool bExchangeRestore);
 };
@@ -98,3 +169,14 @@ extern StringCollection colRemoteDirAux;
 extern QStringList arrDisplayZone;
 extern bool bDisplayZoneLoaded;
 extern QString strTimeStampSetting;
+
+// What TraverseColTreeForFiles collected.
+extern StringCollection colCheckedFiles;
+struct ChildNodeEntry {
+    QString Path;
+    QString Key;
+};
+// What TraverseColTreeForAllNodes listed.
+extern std::vector<ChildNodeEntry> arrChildNodeList;
+// The (empty) list that TraverseColTreeBkSetUncheckSmart hands to the smart walk.
+extern StringCollection colExpandItemSet;

@@ -1,10 +1,10 @@
 #include "core/FrmInputBox.h"
-#include "platform/VbError.h"
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/WindowKit.h"
 #include "core/clsRounder.h"
+#include "platform/VbError.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Screen.h"
 
@@ -160,7 +160,12 @@ void FrmInputBoxForm::ShowInputMessage(const QString& Message1, const QString& M
         if (need > lblTitle->Width())
             lblTitle->setWidth(std::min(need, PicClose->Left() - lblTitle->Left() - 60));
     });
-    step([&] { txtbksetname->setText(Message3); });
+    step([&] {
+        txtbksetname->setText(Message3);
+        // The offered text stands chosen, so that what the user types replaces it.
+        txtbksetname->setSelStart(0);
+        txtbksetname->setSelLength(txtbksetname->Text().size());
+    });
     if (!QueuedTexts().empty()) {
         const QString text = QueuedTexts().front();
         QueuedTexts().pop_front();

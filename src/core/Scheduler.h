@@ -13,6 +13,11 @@ namespace forms {
 class Control;
 class Form;
 class ListBox;
+class ListItem;
+class TreeNode;
+class TreeView;
+class UniListView;
+class UniTreeViewMC;
 }  // namespace forms
 
 class SchedulerClass {
@@ -60,6 +65,28 @@ class SchedulerClass {
     void setRecordIndex(int indx);
     int getRecordIndex();
 
+    // ---- Backup-set list of a schedule form (its UniListView "Sch_LV_bkset") ----
+    // One row for a path: a drive (a mount point and "/"), a folder (ending with "/"), the
+    // automatic selection (only with blanks around it) or a file, with kind, date, size and
+    // kind code columns.
+    void AddToBkSetItemList(const QString& sFileFolderName, forms::Form* reffrm);
+    // A row for every checked drive, folder or file node below the node of that index of a
+    // plain tree; a checked node's children are not visited.
+    void Sch_TraverseLocalTree(int nodeindex, forms::TreeView* tview, forms::Form* reffrm);
+    // Every fully checked node at or below nodx (its first child with bFirstNode): a row in
+    // reffrm's list (remote, without bDupCheck) or a row in ListView unless it is there
+    // already (bDupCheck).
+    void SchTraverseColTree(forms::UniTreeViewMC* Tree, forms::Form* reffrm,
+                            forms::UniListView* ListView, forms::TreeNode* nodx, bool bFirstNode,
+                            bool bRemote = false, bool bDupCheck = false, bool bSubColumns = false);
+    QString getCompressionstr(int intval);
+    // Ascending order of the rows' texts (letter case aside); only the texts move.
+    void FnOderListData(forms::Form* refform);
+    void CheckDuplicateBkSetData(forms::UniListView* ListView, const QString& sCurFileName);
+    void BuildDataDuplicate(forms::UniListView* ListView, const QString& sCurFileName);
+    // As FnOderListData, keeping an "Automatic Selection" first row first.
+    void OrderDuplicateListData(forms::UniListView* ListView);
+
     // ---- Automatic backup paths ----
     // Asks the mail locator for each automatic path cache that is still blank and keeps what it
     // found when that folder exists (with a final "/"). Never reports anything.
@@ -85,7 +112,31 @@ class SchedulerClass {
     // no name.
     QString GetHostNameFromIP(const QString& sIPAddress);
 
+    // ---- List ordering and de-duplication ----
+    // Rebuilds the list with its rows in the order of their texts (letter case aside), the
+    // "Automatic Selection" row first; with bBuildCollection, colDupListItems gets the paths
+    // without duplicates first.
+    void OrderListViewData(forms::UniListView* ListView, forms::Form* reffrm,
+                           bool bBuildCollection = false);
+    // Sorts in place: quicksort, with an insertion sort for ranges of 61 elements or fewer.
+    void QuickSortStringsStart(QStringList& ListArray, bool bAscending, bool bCaseSensitive);
+    // Adds the path ("//" collapsed) unless the collection holds it already.
+    void RemoveDuplicate(StringCollection& EnumDupListItem, const QString& sFilePathName);
+    // Adds a row keyed by the path unless one is there; true when nothing could be added
+    // because of that (or another failure before the row's columns).
+    bool AvoidDuplicateListEntry(forms::UniListView* ListViewObject, const QString& sFilePathName);
+
+    // The backup-set total that Sch_TraverseLocalTree shows (nothing changes it).
+    double dTotalBkSetSize = 0;
+
   private:
+    static void SwapStringPointers(QString& a, QString& b);
+    void QuickSortStringsRange(QStringList& a, int lo, int hi, int d, int mode);
+    void PartitionStrings(QStringList& a, int lo, int hi, int d, int mode, int& pivotAt);
+    void InsertionSortStrings(QStringList& a, int lo, int hi, int d, int mode);
+    // The row added last.
+    forms::ListItem* lastRow_ = nullptr;
+
     bool SocketsInitialize();
     void SocketsCleanup();
     QString IPBytesToString(const unsigned char bytes[4]);
@@ -94,3 +145,6 @@ class SchedulerClass {
 };
 
 extern Global<SchedulerClass> Scheduler;
+
+// The paths of the last OrderListViewData with bBuildCollection, without duplicates.
+extern StringCollection colDupListItems;

@@ -104,6 +104,22 @@ class TransferClass {
     void Trf_DoMultipledelete(bool bSyncData = false);
     // Lists the delete set's paths in the delete window (deletes nothing).
     void Trf_DeleteMultipleRemoteItems();
+
+    // ---- Remote folder creation and rename (remoteops/TransferRemoteFolders.cpp) ----
+    // Both end silently while a job runs. Creation asks for a name and makes the folder in the
+    // selected folder (or the root); a file selected is refused. Rename asks for the selected
+    // item's new name; the root is never renamed, and the "Enc." prefix stays with the items
+    // that have it and goes to no other. The remote tree is listed again afterwards.
+    void Trf_CreateRemoteDir();
+    void Trf_RenameRemote();
+    // Creation on a given tree, which is listed again with folders only.
+    void CreateRemoteDir(forms::Form* reffrm, forms::UniTreeViewMC* TvwControl);
+    // Takes the selected node out of the remote tree (the backup is not touched).
+    void Trf_RemoveRemoteNode();
+    // The size text of a local file; "" when it cannot be read.
+    QString Trf_getLocalFileSize(const QString& FileNamePath);
+    // Opens the user's home folder in the file manager.
+    void Trf_SearchLocal();
 };
 
 extern Global<TransferClass> Transfer;

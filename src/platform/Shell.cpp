@@ -18,7 +18,9 @@ QStringList& opener() {
 void SetShellOpener(const QStringList& programAndArgs) {
     opener() = programAndArgs.isEmpty() ? QStringList{QStringLiteral("xdg-open")} : programAndArgs;
 }
-QStringList ShellOpener() { return opener(); }
+QStringList ShellOpener() {
+    return opener();
+}
 
 bool IsWebAddress(const QString& target) {
     QUrl url(target, QUrl::StrictMode);
@@ -26,6 +28,18 @@ bool IsWebAddress(const QString& target) {
     const QString scheme = url.scheme().toLower();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty();
+}
+
+namespace {
+OpenResult runOpener(const QString& arg);
+}  // namespace
+
+OpenResult ShellOpenFolder(const QString& folder) {
+    QFileInfo fi(folder);
+    if (!fi.isAbsolute()) return OpenResult::Refused;
+    if (!fi.exists()) return OpenResult::NotFound;
+    if (!fi.isDir()) return OpenResult::Refused;
+    return runOpener(fi.absoluteFilePath());
 }
 
 OpenResult ShellOpen(const QString& target) {
@@ -40,6 +54,12 @@ OpenResult ShellOpen(const QString& target) {
         // An absolute path starts with "/", so the opener never reads it as an option.
         arg = fi.absoluteFilePath();
     }
+    return runOpener(arg);
+}
+
+namespace {
+// Starts the opener with the argument (never through a shell) and tells how it went.
+OpenResult runOpener(const QString& arg) {
     QStringList cmd = opener();
     QString program = cmd.takeFirst();
     cmd << arg;
@@ -67,14 +87,18 @@ OpenResult ShellOpen(const QString& target) {
     int code = proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1;
     delete proc;
     switch (code) {
-        case 0: return OpenResult::Started;
-        case 2: return OpenResult::NotFound;
+        case 0:
+            return OpenResult::Started;
+        case 2:
+            return OpenResult::NotFound;
         case 3:  // a required tool is missing
         case 4:  // no program could open it
             return OpenResult::NoAssociation;
-        default: return OpenResult::Failed;
+        default:
+            return OpenResult::Failed;
     }
 }
+}  // namespace
 
 QString OpenFailureReason(OpenResult result) {
     const QString program = opener().first();

@@ -19,6 +19,9 @@ enum class OpenResult {
 // Anything else is refused before any program runs.
 OpenResult ShellOpen(const QString& target);
 
+// Opens an existing folder (an absolute path) in the desktop's file manager.
+OpenResult ShellOpenFolder(const QString& folder);
+
 // Why target was not opened, in a sentence for the user ("" for Started).
 QString OpenFailureReason(OpenResult result);
 

@@ -6,7 +6,10 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/ProgressBarXP.h"
 #include "platform/forms/TextBox.h"
+#include "platform/forms/TreeView.h"
 #include "platform/forms/UniControls.h"
+#include "platform/forms/UniListView.h"
+#include "platform/forms/UniTreeViewMC.h"
 
 // A schedule dialog's mail controls and its notification box.
 class ScheduleFixtureForm : public forms::Form {
@@ -68,5 +71,37 @@ class ProgressFixtureForm : public forms::Form {
         Make(filenamesizelbl1, QStringLiteral("filenamesizelbl1"));
         Make(FromTofolderlbl, QStringLiteral("FromTofolderlbl"));
         timeelapsed->setVisible(false);
+    }
+};
+
+// A schedule dialog's backup-set list (with its total), a second list for the duplicate
+// checks, a plain local tree and a multi-column tree.
+class BackupSetFixtureForm : public forms::Form {
+  public:
+    BackupSetFixtureForm() : Form(QStringLiteral("frmBackupSet")) {
+        setProperty("Totalbksetsize", QString());
+    }
+    forms::UniListView* Sch_LV_bkset = nullptr;
+    forms::UniListView* lvwOther = nullptr;
+    forms::TreeView* tvwLocal = nullptr;
+    forms::UniTreeViewMC* tvwCol = nullptr;
+
+  protected:
+    void CreateControls() override {
+        Make(Sch_LV_bkset, QStringLiteral("Sch_LV_bkset"));
+        Make(lvwOther, QStringLiteral("lvwOther"));
+        Make(tvwLocal, QStringLiteral("tvwLocal"));
+        Make(tvwCol, QStringLiteral("tvwCol"));
+        for (forms::UniListView* lv : {Sch_LV_bkset, lvwOther}) {
+            lv->AddColumn("name", "Name", 3000);
+            lv->AddColumn("kind", "Kind", 900);
+            lv->AddColumn("date", "Modified", 1800);
+            lv->AddColumn("size", "Size", 1000);
+            lv->AddColumn("code", "Code", 600);
+        }
+        Sch_LV_bkset->Move(120, 120, 7200, 2400);
+        lvwOther->Move(120, 2640, 7200, 1200);
+        tvwLocal->Move(7440, 120, 3000, 3720);
+        tvwCol->Move(120, 3960, 10320, 2400);
     }
 };

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QScrollBar>
 
 #include "FixtureForms.h"
 #include "TestHelpers.h"
 #include "backupside/clsProgressDisplay.h"
+#include "browser/Ruzud.h"
+#include "browser/TreeViewControl.h"
 #include "core/Globals.h"
 #include "core/Scheduler.h"
 #include "platform/Runtime.h"
@@ -60,4 +63,39 @@ TEST(Screenshot, ScheduleAndProgressDialogs) {
     p.Show();
     QApplication::processEvents();
     EXPECT_TRUE(p.window()->grab().save(shots + "/backup-progress.png"));
+}
+
+TEST(Screenshot, BackupSetListAndLocalTree) {
+    const QString shots = qEnvironmentVariable("ORVANE_SHOTS_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
+    QDir().mkpath(shots);
+    const QString dir = testing_support::NewTempFolder() + "/";
+    for (const char* d : {"Photos", "Documents", "music", "Zeta €", ".config"})
+        QDir().mkpath(dir + d);
+    testing_support::WriteFile(dir + "Documents/Lebenslauf Müller.pdf", QByteArray(180000, 'p'));
+    QFile::link(dir + "Photos", dir + "Photos link");
+
+    BackupSetFixtureForm f;
+    f.Load();
+    f.setCaption("Backup set");
+    f.Move(0, 0, 10700, 4300);
+    f.tvwCol->setVisible(false);
+    f.tvwLocal->setImageList(Ruzud->ImageListColTree);
+    f.tvwLocal->setCheckboxes(true);
+    f.tvwLocal->Add("top", "Home", "mycomp");
+    TreeViewControl->GetLocalTreeStructure(dir, "*.*", "top", &f, f.tvwLocal);
+    f.tvwLocal->Item("top")->setExpanded(true);
+    f.tvwLocal->Item(dir + "Documents")->setChecked(true);
+    QList<QIcon> icons;
+    for (int i = 1; i <= Ruzud->ImageListColTree->Count(); ++i)
+        icons << QIcon(Ruzud->ImageListColTree->ListImages(i).Picture.pixmap());
+    f.Sch_LV_bkset->setImages(icons);
+    for (const QString p : {dir + "Documents/Lebenslauf Müller.pdf", QString("/"),
+                            QString(" Automatic Selection"), dir + "Zeta €/", dir + "missing.txt"})
+        Scheduler->AddToBkSetItemList(p, &f);
+    Scheduler->OrderListViewData(f.Sch_LV_bkset, &f);
+    f.Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.window()->grab().save(shots + "/backup-set-list.png"));
+    f.Unload();
 }

@@ -43,8 +43,8 @@ const Row kTree[] = {
     {M(popmnupasteremote), "Paste", &RuzudForm::popmnuremote, false, false},
     {M(popmnudelremote), "&Delete", &RuzudForm::popmnuremote, false, true},
     {M(mnuGetSize), "&Get folder size", &RuzudForm::popmnuremote, true, false},
-    {M(popmnuRenameRemote), "&Rename", &RuzudForm::popmnuremote, false, false},
-    {M(popmnucreateremdir), "&Create directory", &RuzudForm::popmnuremote, false, false},
+    {M(popmnuRenameRemote), "&Rename", &RuzudForm::popmnuremote, false, true},
+    {M(popmnucreateremdir), "&Create directory", &RuzudForm::popmnuremote, false, true},
     {M(popmnuremsep), "-", &RuzudForm::popmnuremote, true, true},
     {M(popmnuviewremote), "&Directory Info..", &RuzudForm::popmnuremote, false, true},
     {M(popmnuViewremdirinfo), "&View", &RuzudForm::popmnuviewremote, true, false},
@@ -69,8 +69,8 @@ const Row kTree[] = {
     {M(mnucopykx), "Copy", &RuzudForm::mnuKestrix, false, true},
     {M(mnupastekx), "Paste", &RuzudForm::mnuKestrix, false, false},
     {M(mnuDeletekx), "Delete", &RuzudForm::mnuKestrix, true, true},
-    {M(mnuRemaneRemote), "Rename", &RuzudForm::mnuKestrix, true, false},
-    {M(mnucreateremdir), "Create directory", &RuzudForm::mnuKestrix, true, false},
+    {M(mnuRemaneRemote), "Rename", &RuzudForm::mnuKestrix, true, true},
+    {M(mnucreateremdir), "Create directory", &RuzudForm::mnuKestrix, true, true},
     {M(mnudash3), "-", &RuzudForm::mnuKestrix, true, true},
     {M(mnuremdirinfo), "Directory Info..", &RuzudForm::mnuKestrix, false, true},
     {M(mnuViewremdirinfo), "View", &RuzudForm::mnuremdirinfo, true, false},
@@ -277,14 +277,14 @@ TEST_F(Menus, HelpTopicsAndTheTransferLogOpenWithTheDesktopsProgram) {
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
 }
 
-TEST_F(Menus, CommandsWhoseWindowsAreNotThereYetStayOff) {
+TEST_F(Menus, EveryCommandIsOnAfterAClickInTheTree) {
     // After the signed-in look and after a click in the tree, as before.
     r->ColumnRemoteTreeView_NodeClick(node("Docs"));
+    // Every command's work is there: the remote folder items follow the clicked node, and the
+    // ways into the search, session-log, version and feedback windows are on.
     for (Menu* m :
-         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote})
-        EXPECT_FALSE(m->Enabled()) << m->Name().toStdString();
-    // The search, session-log, version and feedback windows are there: their ways in are on.
-    for (Menu* m : {r->popmnufindremote, r->mnuSession, r->mnuAboutKestrix, r->mnuSendReport})
+         {r->mnucreateremdir, r->popmnucreateremdir, r->mnuRemaneRemote, r->popmnuRenameRemote,
+          r->popmnufindremote, r->mnuSession, r->mnuAboutKestrix, r->mnuSendReport})
         EXPECT_TRUE(m->Enabled()) << m->Name().toStdString();
     EXPECT_TRUE(r->Pic_Rem_search->Enabled());
     EXPECT_TRUE(r->Pict_Sess_Log->Enabled());

@@ -163,13 +163,13 @@ TEST_F(TreeEvents, ClickSetsTheContextItemsByTheNodeKind) {
     struct Case {
         const char* what;
         TreeNode* node;
-        bool getSize, copy, paste, search;
+        bool getSize, copy, paste, search, renameCreate;
     } cases[] = {
-        {"file", child(root(), "b.txt"), false, true, false, false},
-        {"folder", child(root(), "Music"), true, true, true, true},
-        {"open folder", docs, true, true, true, true},
-        {"root", root(), false, false, true, true},
-        {"nightly backup", child(root(), "BackUp_nightly.1"), true, true, true, true},
+        {"file", child(root(), "b.txt"), false, true, false, false, true},
+        {"folder", child(root(), "Music"), true, true, true, true, true},
+        {"open folder", docs, true, true, true, true, true},
+        {"root", root(), false, false, true, true, true},
+        {"nightly backup", child(root(), "BackUp_nightly.1"), true, true, true, true, false},
     };
     for (const Case& c : cases) {
         // Paste is left as it was except on a file: start each click with it on.
@@ -179,11 +179,11 @@ TEST_F(TreeEvents, ClickSetsTheContextItemsByTheNodeKind) {
         EXPECT_EQ(Ruzud->mnuGetSize->Enabled(), c.getSize) << c.what;
         EXPECT_EQ(Ruzud->popmnucopyremote->Enabled(), c.copy) << c.what;
         EXPECT_EQ(Ruzud->popmnupasteremote->Enabled(), c.paste) << c.what;
-        // Search is offered on everything but a file. Rename and Create directory (not for a
-        // nightly backup) stay off on every node until the folder operations exist.
+        // Search is offered on everything but a file; Rename and Create directory on
+        // everything but a nightly backup.
         EXPECT_EQ(Ruzud->popmnufindremote->Enabled(), c.search) << c.what;
-        EXPECT_FALSE(Ruzud->popmnuRenameRemote->Enabled()) << c.what;
-        EXPECT_FALSE(Ruzud->popmnucreateremdir->Enabled()) << c.what;
+        EXPECT_EQ(Ruzud->popmnuRenameRemote->Enabled(), c.renameCreate) << c.what;
+        EXPECT_EQ(Ruzud->popmnucreateremdir->Enabled(), c.renameCreate) << c.what;
     }
     EXPECT_EQ(docs->Image(), icon("openfolder"));  // a click changes no image
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "RemoteOpsTestSupport.h"
+#include "core/FrmInputBox.h"
 
 using namespace remoteopstest;
 
@@ -84,4 +85,47 @@ TEST_F(Screenshot, SearchAndDeleteWindows) {
                  "the delete window");
     QTest::mouseClick(Ruzud->Pic_Rem_Delete->widget(), Qt::LeftButton);
     EXPECT_TRUE(progressShot);
+}
+
+TEST_F(Screenshot, RemoteFolderCreateAndRename) {
+    if (shotsDir().isEmpty()) GTEST_SKIP() << "ORVANE_SHOTS_DIR is not set";
+    QDir().mkpath(shotsDir());
+    strProductTitle = QStringLiteral("Orvane for Quillmere - Zazavez Azivizo");
+    SignIn({{"Documents/Reports/Q1 report.txt", "q1"},
+            {"Music/song.mp3", "mp3"},
+            {"top report.txt", "top"}});
+    forms::UniTreeViewMC* tree = Ruzud->ColumnRemoteTreeView;
+    auto typeAndShoot = [&](forms::Menu* item, const QString& typed, const QString& shot) {
+        When up([] { return FrmInputBox.IsLoaded() && FrmInputBox->IsShownModal(); },
+                [&] {
+                    QWidget* w = FrmInputBox->txtbksetname->widget();
+                    testing_support::TypeText(w, typed);
+                    save(FrmInputBox->window(), shot);
+                    QTest::keyClick(w, Qt::Key_Return);
+                },
+                "the input box");
+        item->Click();
+        EXPECT_TRUE(up.done());
+    };
+    restoretest::ClickNode(tree, Child(tree->NodeItem(1), "Documents"));
+    typeAndShoot(Ruzud->popmnucreateremdir, "Neu €_#@ 漢", "create-folder-input.png");
+    restoretest::ClickNode(tree, Child(tree->NodeItem(1), "top report.txt"));
+    typeAndShoot(Ruzud->popmnuRenameRemote, "Über report.txt", "rename-input.png");
+    // The tree listed again, with the new folder shown.
+    forms::TreeNode* docs = Child(tree->NodeItem(1), "Documents");
+    ASSERT_NE(docs, nullptr);
+    tree->UserExpand(docs);
+    ASSERT_TRUE(Child(docs, "Neu €_#@ 漢"));
+    tree->setSelectedItem(Child(docs, "Neu €_#@ 漢"));
+    save(Ruzud->window(), "tree-after-create-rename.png");
+    // A refused rename as the user sees it.
+    restoretest::ClickNode(tree, Child(tree->NodeItem(1), "Music"));
+    When box([] { return MesgBox.IsLoaded() && MesgBox->IsShownModal(); },
+             [&] {
+                 save(MesgBox->window(), "rename-refused.png");
+                 QTest::keyClick(MesgBox->window(), Qt::Key_Return);
+             },
+             "the message box");
+    typeAndShoot(Ruzud->mnuRemaneRemote, "Enc.music", "rename-enc-input.png");
+    EXPECT_TRUE(box.done());
 }

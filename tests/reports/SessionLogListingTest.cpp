@@ -31,14 +31,7 @@ QString logName(const QString& type, int year, int month, int day, int h, int m,
         .arg(s, 2, 10, QLatin1Char('0'));
 }
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using testing_support::VbErrorNumberOf;
 
 }  // namespace
 
@@ -219,7 +212,8 @@ TEST(SessionLogDelete, ExactlyThatLogAndNeverThroughALinkOrAReadOnlyLog) {
         {QString("..") + "/" + QFileInfo(elsewhere).fileName() + "/outside.txt", 52},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorOf([&] { DeleteSessionLog(c.name); }), c.error) << c.name.toStdString();
+        EXPECT_EQ(VbErrorNumberOf([&] { DeleteSessionLog(c.name); }), c.error)
+            << c.name.toStdString();
     EXPECT_FALSE(QFile::exists(dir + "/" + plain));
     EXPECT_TRUE(QFile::exists(dir + "/" + upper));  // the name differs in letter case only
     EXPECT_TRUE(QFile::exists(dir + "/" + readOnly));

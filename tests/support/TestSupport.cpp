@@ -14,6 +14,7 @@
 #include "core/Options.h"
 #include "platform/AppPaths.h"
 #include "platform/TextFile.h"
+#include "platform/VbError.h"
 
 namespace testing_support {
 
@@ -22,7 +23,9 @@ int& endCounter() {
     return n;
 }
 
-QString ProgramFolder() { return platform::ProgramFolder(); }
+QString ProgramFolder() {
+    return platform::ProgramFolder();
+}
 
 QString NewTempFolder() {
     static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
@@ -50,7 +53,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
-int EndRequests() { return endCounter(); }
+int EndRequests() {
+    return endCounter();
+}
 
 QString RecordingOpener(QString* argsFile, int exitCode) {
     const QString dir = NewTempFolder();
@@ -90,6 +95,15 @@ QStringList TypingSamples() {
         QStringLiteral("ÉLÈVE çà ñ ß Øre"),
         QStringLiteral("用户 名"),
     };
+}
+
+int VbErrorNumberOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VbError& e) {
+        return e.Number;
+    }
+    return 0;
 }
 
 }  // namespace testing_support

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Helpers shared by the tests. Every test runs in its own process with its own temporary
 // program folder (see TestMain.cpp).
 #include <QString>
@@ -46,6 +47,8 @@ QImage GrabShaped(QWidget* w);
 // character as the event's text. Unlike QTest::keyClicks it types any character, not only
 // Latin-1 ones.
 void TypeText(QWidget* target, const QString& text);
+// The number of the VbError that f raises; 0 when it raises none.
+int VbErrorNumberOf(const std::function<void()>& f);
 // Printable ASCII (blank to tilde), accented letters, the euro sign and a CJK letter: what people
 // type into name, address and password boxes.
 QStringList TypingSamples();

@@ -14,10 +14,12 @@ namespace forms {
 // ---- model --------------------------------------------------------------------------------
 
 class TreeModel : public QAbstractItemModel {
-public:
+  public:
     explicit TreeModel(UniTreeViewMC* tree) : tree_(tree) {}
 
-    static TreeNode* node(const QModelIndex& i) { return static_cast<TreeNode*>(i.internalPointer()); }
+    static TreeNode* node(const QModelIndex& i) {
+        return static_cast<TreeNode*>(i.internalPointer());
+    }
 
     const std::vector<std::unique_ptr<TreeNode>>& childrenOf(const QModelIndex& parent) const {
         return parent.isValid() ? node(parent)->children_ : tree_->roots_;
@@ -113,7 +115,7 @@ public:
         endResetModel();
     }
 
-private:
+  private:
     UniTreeViewMC* tree_;
 };
 
@@ -122,10 +124,14 @@ private:
 namespace {
 int vbButton(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return 1;
-        case Qt::RightButton: return 2;
-        case Qt::MiddleButton: return 4;
-        default: return 0;
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
     }
 }
 int vbButtons(Qt::MouseButtons b) {
@@ -139,12 +145,12 @@ int vbShift(Qt::KeyboardModifiers m) {
 }  // namespace
 
 class UniTreeViewMC::View : public QTreeView {
-public:
+  public:
     View(UniTreeViewMC* tree, QWidget* parent) : QTreeView(parent), tree_(tree) {
         setMouseTracking(true);
     }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override {
         if (tree_->onMouseDown)
             tree_->onMouseDown(vbButton(e->button()), vbShift(e->modifiers()),
@@ -194,7 +200,7 @@ protected:
     }
     void dropEvent(QDropEvent* e) override { e->ignore(); }
 
-private:
+  private:
     void raiseDragOver(const QPointF& pos) {
         if (tree_->onOLEDragOver)
             tree_->onOLEDragOver(float(pos.x() * Screen::TwipsPerPixelX()),
@@ -265,6 +271,7 @@ void TreeNode::ClearChildren() {
     if (children_.empty()) return;
     QModelIndex idx = tree_->indexOf(this);
     tree_->model_->beginRemoveRows(idx, 0, ChildCount() - 1);
+    ++*tree_->generation_;
     for (auto& c : children_) tree_->unregisterSubtree(c.get());
     children_.clear();
     tree_->model_->endRemoveRows();
@@ -282,7 +289,9 @@ void TreeNode::setHasChildren(bool h) {
     }
     tree_->emitChanged(this);
 }
-bool TreeNode::Expanded() const { return tree_->view_->isExpanded(tree_->indexOf(this)); }
+bool TreeNode::Expanded() const {
+    return tree_->view_->isExpanded(tree_->indexOf(this));
+}
 void TreeNode::setExpanded(bool e) {
     QModelIndex idx = tree_->indexOf(this);
     ++tree_->codeExpand_;
@@ -292,7 +301,9 @@ void TreeNode::setExpanded(bool e) {
         tree_->view_->collapse(idx);
     --tree_->codeExpand_;
 }
-bool TreeNode::Selected() const { return tree_->SelectedItem() == this; }
+bool TreeNode::Selected() const {
+    return tree_->SelectedItem() == this;
+}
 void TreeNode::setSelected(bool s) {
     if (s)
         tree_->setSelectedItem(this);
@@ -335,7 +346,9 @@ UniTreeViewMC::UniTreeViewMC(Form* owner, const QString& name, QWidget* containe
     view_->show();
 }
 
-QTreeView* UniTreeViewMC::view() const { return view_; }
+QTreeView* UniTreeViewMC::view() const {
+    return view_;
+}
 
 UniTreeViewMC::~UniTreeViewMC() {
     // The model and view go with the widget; the nodes go with this object.
@@ -383,7 +396,8 @@ TreeNode* UniTreeViewMC::AddNode(const QString& key, const QString& text, int im
 
 TreeNode* UniTreeViewMC::insertNode(TreeNode* parent, const QString& key, const QString& text,
                                     int image, int selectedImage, bool hasChildren) {
-    if (!key.isEmpty() && byKey_.contains(key)) throw VbError(35602, "Key is not unique in collection");
+    if (!key.isEmpty() && byKey_.contains(key))
+        throw VbError(35602, "Key is not unique in collection");
     auto& kids = parent ? parent->children_ : roots_;
     int row = static_cast<int>(kids.size());
     auto node = std::unique_ptr<TreeNode>(new TreeNode(this, parent, key, text));
@@ -399,21 +413,41 @@ TreeNode* UniTreeViewMC::insertNode(TreeNode* parent, const QString& key, const 
     return raw;
 }
 
-int UniTreeViewMC::NodeCount() const { return nodeCount_; }
+int UniTreeViewMC::NodeCount() const {
+    return nodeCount_;
+}
 
 TreeNode* UniTreeViewMC::NodeItem(int i) {
     if (i < 1 || i > RootCount()) throw VbError::SubscriptOutOfRange();
     return roots_[i - 1].get();
 }
 
-TreeNode* UniTreeViewMC::NodeByKey(const QString& key) const { return byKey_.value(key, nullptr); }
+TreeNode* UniTreeViewMC::NodeByKey(const QString& key) const {
+    return byKey_.value(key, nullptr);
+}
 
 void UniTreeViewMC::ClearNodes() {
+    ++*generation_;
     model_->beginResetModel();
     roots_.clear();
     byKey_.clear();
     nodeCount_ = 0;
     model_->endResetModel();
+}
+
+void UniTreeViewMC::RemoveNode(TreeNode* node) {
+    if (!node) return;
+    TreeNode* parent = node->parent_;
+    auto& kids = parent ? parent->children_ : roots_;
+    const int row = node->row_;
+    if (row < 0 || row >= static_cast<int>(kids.size()) || kids[row].get() != node)
+        throw VbError(35600, QStringLiteral("Index out of bounds"));
+    ++*generation_;
+    model_->beginRemoveRows(parent ? indexOf(parent) : QModelIndex(), row, row);
+    unregisterSubtree(node);
+    kids.erase(kids.begin() + row);
+    for (int i = row; i < static_cast<int>(kids.size()); ++i) kids[i]->row_ = i;
+    model_->endRemoveRows();
 }
 
 TreeNode* UniTreeViewMC::SelectedItem() const {
@@ -429,7 +463,8 @@ void UniTreeViewMC::setSelectedItem(TreeNode* node) {
     }
     QModelIndex i = indexOf(node);
     view_->setCurrentIndex(i);
-    view_->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->select(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void UniTreeViewMC::setHideSelection(bool h) {
@@ -437,7 +472,9 @@ void UniTreeViewMC::setHideSelection(bool h) {
     SetHideSelectionLook(view_, h);
 }
 
-void UniTreeViewMC::Refresh() { view_->viewport()->update(); }
+void UniTreeViewMC::Refresh() {
+    view_->viewport()->update();
+}
 
 TreeNode* UniTreeViewMC::HitTest(int xTwips, int yTwips) const {
     QModelIndex i = view_->indexAt(QPoint(TwipsToPxX(xTwips), TwipsToPxY(yTwips)));

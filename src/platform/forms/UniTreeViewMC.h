@@ -22,7 +22,7 @@ class TreeModel;
 enum TreeCheckState { tvUnchecked = 1, tvChecked = 2, tvPartial = 3 };
 
 class TreeNode {
-public:
+  public:
     const QString& Key() const { return key_; }
     const QString& Text() const { return text_; }
     void setText(const QString& t);
@@ -64,7 +64,7 @@ public:
     int Index() const { return row_ + 1; }
     UniTreeViewMC* Tree() const { return tree_; }
 
-private:
+  private:
     friend class TreeModel;
     friend class UniTreeViewMC;
     TreeNode(UniTreeViewMC* tree, TreeNode* parent, const QString& key, const QString& text);
@@ -89,7 +89,7 @@ struct TreeColumn {
 };
 
 class UniTreeViewMC : public Control, public FormItem {
-public:
+  public:
     UniTreeViewMC(Form* owner, const QString& name, QWidget* container = nullptr);
     ~UniTreeViewMC() override;
 
@@ -115,6 +115,13 @@ public:
     int RootCount() const { return static_cast<int>(roots_.size()); }
     TreeNode* NodeByKey(const QString& key) const;
     void ClearNodes();
+    // Removes a node with everything below it (the node is gone afterwards).
+    void RemoveNode(TreeNode* node);
+    // Counts the changes that delete nodes (clearing, removing, replacing children). Code that
+    // holds nodes across processed events compares it to see whether they may be gone.
+    quint64 Generation() const { return *generation_; }
+    // Shares the count; it expires with the control.
+    std::weak_ptr<const quint64> GenerationToken() const { return generation_; }
 
     TreeNode* SelectedItem() const;
     void setSelectedItem(TreeNode* node);
@@ -152,7 +159,7 @@ public:
     // collapse events are raised (TreeNode::setExpanded raises none).
     void UserExpand(TreeNode* node, bool expand = true);
 
-private:
+  private:
     friend class TreeNode;
     friend class TreeModel;
     class View;
@@ -173,10 +180,31 @@ private:
     std::vector<std::unique_ptr<TreeNode>> roots_;
     QHash<QString, TreeNode*> byKey_;
     int nodeCount_ = 0;
+    std::shared_ptr<quint64> generation_ = std::make_shared<quint64>(0);
     bool inExpandEvent_ = false;
     // Expansions and collapses made by code, which raise no events.
     int codeExpand_ = 0;
     bool hideSelection_ = true;
+};
+
+// Tells a walk that keeps processing events whether its tree is still the one it started on:
+// false once the control is gone or has deleted nodes since the guard was made.
+class TreeWalkGuard {
+  public:
+    explicit TreeWalkGuard(const UniTreeViewMC* tree) {
+        if (tree) {
+            token_ = tree->GenerationToken();
+            generation_ = tree->Generation();
+        }
+    }
+    bool Intact() const {
+        auto count = token_.lock();
+        return count && *count == generation_;
+    }
+
+  private:
+    std::weak_ptr<const quint64> token_;
+    quint64 generation_ = 0;
 };
 
 }  // namespace forms
