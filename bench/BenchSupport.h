@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -257,31 +259,101 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n");
-        for (const Pair& p : pairs_) {
-            auto o = times_.find(p.ours), q = times_.find(p.peer);
-            if (o == times_.end() || q == times_.end() || q->second <= 0) continue;
-            std::printf("ratio: %s %.3f\n", p.caseName.c_str(), o->second / q->second);
-        }
+        for (const Pair& p : pairs_)
+            if (const double r = ratio(p); r > 0)
+                std::printf("ratio: %s %.3f\n", p.caseName.c_str(), r);
         for (const auto& [name, value] : extra_)
             std::printf("ratio: %s %.3f\n", name.c_str(), value);
-        for (const Pair& p : asides_) {
-            auto o = times_.find(p.ours), q = times_.find(p.peer);
-            if (o == times_.end() || q == times_.end() || q->second <= 0) continue;
-            std::printf("for comparison: %s %.3f\n", p.caseName.c_str(), o->second / q->second);
-        }
+        for (const Pair& p : asides_)
+            if (const double r = ratio(p); r > 0)
+                std::printf("for comparison: %s %.3f\n", p.caseName.c_str(), r);
         std::fflush(stdout);
     }
 
   private:
+    // With --benchmark_repetitions=N (best with --benchmark_enable_random_interleaving=true)
+    // each side has N times: the ratio is of their medians. 0 when a side did not run.
+    double ratio(const Pair& p) const {
+        const double ours = median(p.ours), peer = median(p.peer);
+        return ours > 0 && peer > 0 ? ours / peer : 0;
+    }
+    double median(const std::string& name) const {
+        auto it = times_.find(name);
+        if (it == times_.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
     std::vector<Pair> pairs_, asides_;
-    std::map<std::string, double> times_;
+    std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> extra_;
 };
+
+// The stores of the tree cases, each made once per run and kept until ClearStores.
+inline std::map<std::string, std::unique_ptr<StoreWithTree>>& Stores() {
+    static std::map<std::string, std::unique_ptr<StoreWithTree>> stores;
+    return stores;
+}
+inline StoreWithTree& StoreFor(const TreeCase& c) {
+    auto& slot = Stores()[c.name];
+    if (!slot) slot = std::make_unique<StoreWithTree>(c.write);
+    return *slot;
+}
+inline void ClearStores() {
+    Stores().clear();
+}
+
+// The peer's side of a restore case: "cp -r" of the case's tree, or (bare) the least copy.
+inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
+    StoreWithTree& f = StoreFor(*c);
+    const QString dest = f.root.path() + QStringLiteral("/copied");
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveTree(dest);
+        Settle();
+        state.ResumeTiming();
+        if (bare)
+            BareCopy(f.files, dest);
+        else
+            PlainCopy(f.files, dest);
+    }
+    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
+    state.SetItemsProcessed(state.iterations() * f.tree.files);
+    RemoveTree(dest);
+}
+
+// Registers per tree case "cp-r/<tree>", "<ours>/<tree>" (restore) and "bare-copy/<tree>", and
+// runs them with the ratio lines "<ratioPrefix><tree>".
+inline void RunRestoreCases(int argc, char** argv, const std::string& ours,
+                            const std::string& ratioPrefix,
+                            void (*restore)(benchmark::State&, const TreeCase*)) {
+    std::vector<RatioReporter::Pair> pairs, asides;
+    for (const TreeCase& c : TreeCases()) {
+        const std::string copy = std::string("cp-r/") + c.name;
+        const std::string bare = std::string("bare-copy/") + c.name;
+        const std::string mine = ours + "/" + c.name;
+        for (const auto& [name, side] :
+             {std::pair{copy, 0}, std::pair{mine, 1}, std::pair{bare, 2}}) {
+            benchmark::internal::Benchmark* b =
+                side == 1 ? benchmark::RegisterBenchmark(name.c_str(), restore, &c)
+                          : benchmark::RegisterBenchmark(name.c_str(), CopyTree, &c, side == 2);
+            b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        }
+        pairs.push_back({ratioPrefix + c.name, mine, copy});
+        asides.push_back({ratioPrefix + c.name + " against a bare copy", mine, bare});
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(pairs, asides);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ClearStores();
+    benchmark::Shutdown();
+}
 
 }  // namespace bench

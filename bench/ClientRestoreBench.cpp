@@ -15,17 +15,6 @@
 
 namespace {
 
-std::map<std::string, std::unique_ptr<bench::StoreWithTree>>& Stores() {
-    static std::map<std::string, std::unique_ptr<bench::StoreWithTree>> stores;
-    return stores;
-}
-
-bench::StoreWithTree& StoreFor(const bench::TreeCase& c) {
-    auto& slot = Stores()[c.name];
-    if (!slot) slot = std::make_unique<bench::StoreWithTree>(c.write);
-    return *slot;
-}
-
 // Points the client at the case's store and signs both engine instances in.
 bool SignIn(bench::StoreWithTree& f) {
     const QString program = f.root.path() + QStringLiteral("/program");
@@ -39,7 +28,7 @@ bool SignIn(bench::StoreWithTree& f) {
 }
 
 void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
-    bench::StoreWithTree& f = StoreFor(*c);
+    bench::StoreWithTree& f = bench::StoreFor(*c);
     if (!SignIn(f)) {
         state.SkipWithError("sign-in failed");
         return;
@@ -66,24 +55,6 @@ void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
     bench::RemoveTree(dest);
 }
 
-void PlainCopy(benchmark::State& state, const bench::TreeCase* c, bool bare) {
-    bench::StoreWithTree& f = StoreFor(*c);
-    const QString dest = f.root.path() + QStringLiteral("/copied");
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::RemoveTree(dest);
-        bench::Settle();
-        state.ResumeTiming();
-        if (bare)
-            bench::BareCopy(f.files, dest);
-        else
-            bench::PlainCopy(f.files, dest);
-    }
-    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
-    state.SetItemsProcessed(state.iterations() * f.tree.files);
-    bench::RemoveTree(dest);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,31 +69,6 @@ int main(int argc, char** argv) {
     Ruzud->Show();
     QApplication::processEvents();
 
-    std::vector<bench::RatioReporter::Pair> pairs, asides;
-    for (const bench::TreeCase& c : bench::TreeCases()) {
-        const std::string copy = std::string("cp-r/") + c.name;
-        const std::string bare = std::string("bare-copy/") + c.name;
-        const std::string ours = std::string("client/") + c.name;
-        benchmark::RegisterBenchmark(copy.c_str(), PlainCopy, &c, false)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(ours.c_str(), ClientRestore, &c)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(bare.c_str(), PlainCopy, &c, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-        pairs.push_back({std::string("client-restore-") + c.name, ours, copy});
-        asides.push_back(
-            {std::string("client-restore-") + c.name + " against a bare copy", ours, bare});
-    }
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(pairs, asides);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    Stores().clear();
-    benchmark::Shutdown();
+    bench::RunRestoreCases(argc, argv, "client", "client-restore-", ClientRestore);
     return 0;
 }

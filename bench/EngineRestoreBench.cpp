@@ -25,19 +25,8 @@ class CountingMonitor : public IEngineMonitor {
     bool updateRefresh(const QString&) override { return false; }
 };
 
-std::map<std::string, std::unique_ptr<bench::StoreWithTree>>& Stores() {
-    static std::map<std::string, std::unique_ptr<bench::StoreWithTree>> stores;
-    return stores;
-}
-
-bench::StoreWithTree& StoreFor(const bench::TreeCase& c) {
-    auto& slot = Stores()[c.name];
-    if (!slot) slot = std::make_unique<bench::StoreWithTree>(c.write);
-    return *slot;
-}
-
 void EngineRestore(benchmark::State& state, const bench::TreeCase* c) {
-    bench::StoreWithTree& f = StoreFor(*c);
+    bench::StoreWithTree& f = bench::StoreFor(*c);
     const QString program = f.root.path() + QStringLiteral("/program");
     QDir().mkpath(program);
     platform::SetProgramFolder(program);
@@ -71,55 +60,12 @@ void EngineRestore(benchmark::State& state, const bench::TreeCase* c) {
     bench::RemoveTree(dest);
 }
 
-void PlainCopy(benchmark::State& state, const bench::TreeCase* c, bool bare) {
-    bench::StoreWithTree& f = StoreFor(*c);
-    const QString dest = f.root.path() + QStringLiteral("/copied");
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::RemoveTree(dest);
-        bench::Settle();
-        state.ResumeTiming();
-        if (bare)
-            bench::BareCopy(f.files, dest);
-        else
-            bench::PlainCopy(f.files, dest);
-    }
-    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
-    state.SetItemsProcessed(state.iterations() * f.tree.files);
-    bench::RemoveTree(dest);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SetEngineMonitorFactory(
         []() -> std::unique_ptr<IEngineMonitor> { return std::make_unique<CountingMonitor>(); });
-    std::vector<bench::RatioReporter::Pair> pairs, asides;
-    for (const bench::TreeCase& c : bench::TreeCases()) {
-        const std::string copy = std::string("cp-r/") + c.name;
-        const std::string bare = std::string("bare-copy/") + c.name;
-        const std::string ours = std::string("engine/") + c.name;
-        benchmark::RegisterBenchmark(copy.c_str(), PlainCopy, &c, false)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(ours.c_str(), EngineRestore, &c)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(bare.c_str(), PlainCopy, &c, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-        pairs.push_back({std::string("engine-restore-") + c.name, ours, copy});
-        asides.push_back(
-            {std::string("engine-restore-") + c.name + " against a bare copy", ours, bare});
-    }
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(pairs, asides);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    Stores().clear();
-    benchmark::Shutdown();
+    bench::RunRestoreCases(argc, argv, "engine", "engine-restore-", EngineRestore);
     return 0;
 }

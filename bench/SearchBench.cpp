@@ -14,8 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 
+#include "BenchSupport.h"
 #include "browser/Ruzud.h"
 #include "components/engine/LocalStore.h"
 #include "components/engine/ServiceEngine.h"
@@ -127,28 +127,6 @@ void BM_Search(benchmark::State& state) {
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Prints our time as a multiple of find's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double ours = 0, peer = 0;
-        for (const auto& [name, t] : times_) {
-            if (name.rfind("BM_Search", 0) == 0) ours = t;
-            if (name.rfind("BM_Find", 0) == 0) peer = t;
-        }
-        if (ours > 0 && peer > 0) std::printf("\nratio: search-1M %.2f\n", ours / peer);
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,7 +135,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     strAppType = QStringLiteral("OrvaneQM");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"search-1M", "BM_Search", "BM_Find"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(stdout);

@@ -361,6 +361,10 @@ class RuzudForm : public forms::Form {
     void ToggleMaximize();
     void SetTitleBarStyle(bool bShow);
     void PaintSkin(forms::Form* frm);
+    // The skin is painted when the window is shown: until then a resize only marks it stale.
+    void PaintSkinWhenShown(forms::Form* frm);
+    bool skinStale_ = false;
+    QPointer<QObject> showWatcher_;
     void MinimizeWindow();
     void Smart_Cancel_Click();
     // A control of this window by name (controls that other parts of the window add).

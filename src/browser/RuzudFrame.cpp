@@ -41,13 +41,16 @@ constexpr int kMinHeight = 8000;
 
 void RuzudForm::CreateFrameImages() {
     // The main window's own skin images join the image lists.
+    const auto draw = [](const QString& key) {
+        return [key] { return artwork::DrawMainWindow(key); };
+    };
     for (const QString& key : artwork::MainWindowList1Keys())
-        if (!ImageList1QM->Exists(key)) ImageList1QM->Add(key, artwork::DrawMainWindow(key));
+        if (!ImageList1QM->Exists(key)) ImageList1QM->AddDrawnWhenUsed(key, draw(key));
     for (const QString& key : artwork::MainWindowList4Keys())
-        if (!ImageList4QM->Exists(key)) ImageList4QM->Add(key, artwork::DrawMainWindow(key));
+        if (!ImageList4QM->Exists(key)) ImageList4QM->AddDrawnWhenUsed(key, draw(key));
     Make(ImageList4Zav, QStringLiteral("ImageList4Zav"));
     for (const QString& key : artwork::MainWindowZavKeys())
-        ImageList4Zav->Add(key, artwork::DrawMainWindow(key));
+        ImageList4Zav->AddDrawnWhenUsed(key, draw(key));
 }
 
 void RuzudForm::CreateFrameControls() {

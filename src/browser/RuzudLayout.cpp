@@ -1,13 +1,15 @@
 // The main window's layout: the design places recorded at load, the pass that places the
 // controls for the window's size, the program's own maximize (the window is sized to the work
 // area and keeps its normal state), the hidden title bar and the skin painted onto the window.
+#include <QEvent>
 #include <QSizeGrip>
 #include <cmath>
+#include <functional>
 
 #include "browser/Ruzud.h"
-#include "platform/VbError.h"
 #include "core/Globals.h"
 #include "core/WindowKit.h"
+#include "platform/VbError.h"
 #include "platform/forms/Screen.h"
 
 using forms::PictureBox;
@@ -66,7 +68,7 @@ void RuzudForm::ResizecontrolDPI(forms::Form* frm) {
         });
         lift = -50;
     }
-    step([&] { PaintSkin(frm); });
+    step([&] { PaintSkinWhenShown(frm); });
 
     step([&] { lblCapbar->setWidth(frm->Width()); });
     step([&] { PicClose->setLeft(frm->ScaleWidth() - PicClose->Width() - kCaptionButtonMargin); });
@@ -102,6 +104,46 @@ void RuzudForm::ResizecontrolDPI(forms::Form* frm) {
             sizeGrip_->raise();
         }
     });
+}
+
+namespace {
+// Calls `shown` whenever the watched window is about to be shown.
+class ShowWatcher : public QObject {
+  public:
+    ShowWatcher(QObject* parent, std::function<void()> shown)
+        : QObject(parent), shown_(std::move(shown)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched == parent()) shown_();
+        return false;
+    }
+
+  private:
+    std::function<void()> shown_;
+};
+}  // namespace
+
+void RuzudForm::PaintSkinWhenShown(forms::Form* frm) {
+    QWidget* w = frm->window();
+    if (!w || w->isVisible()) {
+        skinStale_ = false;
+        PaintSkin(frm);
+        return;
+    }
+    // Hidden (as at start-up, behind the sign-in window): the skin waits for the show, which
+    // paints it once at the size the window has then.
+    skinStale_ = true;
+    if (frm == this && !showWatcher_) {
+        auto* watcher = new ShowWatcher(w, [this] {
+            if (!skinStale_) return;
+            skinStale_ = false;
+            step([&] { PaintSkin(this); });
+        });
+        w->installEventFilter(watcher);
+        showWatcher_ = watcher;
+    } else if (frm != this) {
+        skinStale_ = false;
+        PaintSkin(frm);
+    }
 }
 
 void RuzudForm::PaintSkin(forms::Form* frm) {

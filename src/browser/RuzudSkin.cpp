@@ -9,9 +9,12 @@
 
 void RuzudForm::CreateSkinSources() {
     Make(ImageList1QM, QStringLiteral("ImageList1QM"));
-    for (const QString& key : artwork::ImageList1Keys()) ImageList1QM->Add(key, artwork::Draw(key));
+    // The pictures are drawn when first used: most wait until the window is shown.
+    for (const QString& key : artwork::ImageList1Keys())
+        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); });
     Make(ImageList4QM, QStringLiteral("ImageList4QM"));
-    for (const QString& key : artwork::ImageList4Keys()) ImageList4QM->Add(key, artwork::Draw(key));
+    for (const QString& key : artwork::ImageList4Keys())
+        ImageList4QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); });
 
     Make(piccentre1, QStringLiteral("piccentre1"));
     Make(picleft1, QStringLiteral("picleft1"));

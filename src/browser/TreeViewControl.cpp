@@ -1,5 +1,9 @@
 #include "browser/TreeViewControl.h"
 
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
 #include "browser/PreStatus.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
@@ -36,6 +40,90 @@ const QString& field(const QStringList& fields, int i) {
 
 // What CalculateDateTime answers for a text it cannot read as a date.
 const QString kNoDate = QStringLiteral("00/00/00 00:00:00");
+
+const char* const kDayNames[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The value of count decimal digits from pos, or -1 when one of them is not a digit.
+int digitsAt(const QString& t, int pos, int count) {
+    int v = 0;
+    for (int k = pos; k < pos + count; ++k) {
+        const char16_t c = t.at(k).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The date of an engine date text laid out exactly as the engine writes it, "Mon, 15 Mar 2010
+// 10:20:30 GMT" (any three-letter zone, read as Greenwich time): the date CalculateDateTime
+// arrives at for such a text, read in one pass. Nothing for every other text, which
+// CalculateDateTime then reads its own way.
+std::optional<QDateTime> ReadEngineDate(const QString& text) {
+    const QString t = platform::Trim(text);
+    if (t.size() != 29 || t.at(3) != QLatin1Char(',') || t.at(4) != QLatin1Char(' ') ||
+        t.at(7) != QLatin1Char(' ') || t.at(11) != QLatin1Char(' ') ||
+        t.at(16) != QLatin1Char(' ') || t.at(19) != QLatin1Char(':') ||
+        t.at(22) != QLatin1Char(':') || t.at(25) != QLatin1Char(' '))
+        return std::nullopt;
+    const QString day = t.left(3).toUpper();
+    if (std::none_of(std::begin(kDayNames), std::end(kDayNames),
+                     [&](const char* d) { return day == QLatin1String(d); }))
+        return std::nullopt;
+    const QStringView monthName = QStringView(t).mid(8, 3);
+    int month = 0;
+    for (int m = 0; m < 12 && !month; ++m)
+        if (monthName == QLatin1String(kMonthNames[m])) month = m + 1;
+    const int d = digitsAt(t, 5, 2), y = digitsAt(t, 12, 4), h = digitsAt(t, 17, 2),
+              mi = digitsAt(t, 20, 2), sec = digitsAt(t, 23, 2);
+    if (!month || d < 0 || y < 100 || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+        return std::nullopt;
+    const QDate date(y, month, d);
+    if (!date.isValid()) return std::nullopt;
+    return QDateTime(date, QTime(h, mi, sec), Qt::UTC);
+}
+
+// The Modified Date cells of one remote listing: the display zone's offset is read once, each
+// engine date is converted once, and a date met again takes the cell made for it before.
+class ListingDates {
+  public:
+    explicit ListingDates(TreeViewControlClass& tv) : tv_(tv) {}
+
+    // The date shifted into the display zone, a blank and the zone's name.
+    QString cell(const QString& engineDate) {
+        if (arrDisplayZone.size() < 2) throw VbError::SubscriptOutOfRange();
+        const auto known = cells_.constFind(engineDate);
+        if (known != cells_.constEnd()) return *known;
+        std::optional<QDateTime> when = ReadEngineDate(engineDate);
+        if (!when) {
+            // Any other text goes the long way, with its trace lines when it is no date.
+            tv_.CalculateDateTime(engineDate);
+            // A date that could not be read shows only the zone's name.
+            const QString shown =
+                tv_.strDateText == kNoDate
+                    ? QString()
+                    : ConvertStdTime(tv_.strDateText, arrDisplayZone[0], arrDisplayZone[1]);
+            return shown + QLatin1Char(' ') + arrDisplayZone[0];
+        }
+        if (!offsetRead_) {
+            offsetSecs_ = Secondcalculation(arrDisplayZone[1]).toLong();
+            offsetRead_ = true;
+        }
+        QString text = platform::FormatGeneralDate(when->addSecs(offsetSecs_)) + QLatin1Char(' ') +
+                       arrDisplayZone[0];
+        if (cells_.size() >= kRemembered) cells_.clear();
+        cells_.insert(engineDate, text);
+        return text;
+    }
+
+  private:
+    static constexpr int kRemembered = 4096;
+    TreeViewControlClass& tv_;
+    QHash<QString, QString> cells_;
+    bool offsetRead_ = false;
+    qint64 offsetSecs_ = 0;
+};
 }  // namespace
 
 void TreeViewControlClass::setUpImageList(UniTreeViewMC* ColTreeView, forms::Form*) {
@@ -108,26 +196,21 @@ void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& ent
         ChangeNewStdTime();
         if (parent->ChildCount() >= 1) return;
         StrUtil& util = *objStrUtil;
+        ListingDates dates(*this);
+        // Without exclusion marks every folder and every file has the same image.
+        const long folderImage = iconIndex(QStringLiteral("folder"));
+        const long fileImage = iconIndex(QStringLiteral("file"));
 
-        auto suffix = [&](const QStringList& fields, const QString& kind) {
-            if (!bMarkExcluded) return QString();
+        auto image = [&](const QStringList& fields, const QString& key, const QString& kind,
+                         long plain) {
+            if (!bMarkExcluded) return plain;
             QString path = field(fields, 3);
             path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             bItemExcluded = IsExcluded(path, kind);
-            return bItemExcluded ? QStringLiteral("gray") : QString();
+            return bItemExcluded ? iconIndex(key + QStringLiteral("gray")) : iconIndex(key);
         };
         auto dateCell = [&](TreeNode* node, const QStringList& fields) {
-            if (!bRemote) {
-                node->setCellText(2, field(fields, 1));
-                return;
-            }
-            CalculateDateTime(field(fields, 1));
-            if (arrDisplayZone.size() < 2) throw VbError::SubscriptOutOfRange();
-            // A date that could not be read shows only the zone's name.
-            QString shown = strDateText == kNoDate
-                                ? QString()
-                                : ConvertStdTime(strDateText, arrDisplayZone[0], arrDisplayZone[1]);
-            node->setCellText(2, shown + QLatin1Char(' ') + arrDisplayZone[0]);
+            node->setCellText(2, bRemote ? dates.cell(field(fields, 1)) : field(fields, 1));
         };
 
         // Folders first, in listing order.
@@ -137,8 +220,8 @@ void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& ent
             util.SplitText(entry, QStringLiteral(">"), fields);
             const QString& path = field(fields, 3);
             QString name = util.GetLastPathPart(path.left(path.size() - 1), sep);
-            long img =
-                iconIndex(QStringLiteral("folder") + suffix(fields, QStringLiteral("Folder")));
+            const long img =
+                image(fields, QStringLiteral("folder"), QStringLiteral("Folder"), folderImage);
             TreeNode* node = parent->AddChild(entry, name, img, img, true);
             dateCell(node, fields);
         }
@@ -149,7 +232,8 @@ void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& ent
             QStringList fields;
             util.SplitText(entry, QStringLiteral(">"), fields);
             QString name = util.GetLastPathPart(field(fields, 3), sep);
-            long img = iconIndex(QStringLiteral("file") + suffix(fields, QStringLiteral("File")));
+            const long img =
+                image(fields, QStringLiteral("file"), QStringLiteral("File"), fileImage);
             TreeNode* node = parent->AddChild(entry, name, img, img, false);
             if (fields.size() > 1) {
                 QString size = platform::Trim(field(fields, 2));

@@ -1,5 +1,6 @@
 #include "core/WindowKit.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
+#include "platform/forms/UniControls.h"
 #include "remoteops/Deleteremotefrm.h"
 #include "restore/frmProgressDisplay.h"
 
@@ -129,36 +131,61 @@ void ShowHelpFile(forms::Form* frm, const QString& topic) {
     Options->WriteTrace(QStringLiteral("Exit ShowHelpFile"));
 }
 
-bool FitsWidth(const QString& text, int width) {
-    // The progress window's measuring label when that window is up; otherwise a label of the
-    // same font, so that measuring never loads a window (a window loaded behind the user's back
-    // would show up, and the delete window's load would be a second one).
-    if (!frmProgressDisplay.IsLoaded()) {
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPointSizeF(8.25);
-        return double(QFontMetrics(f).horizontalAdvance(text) * forms::Screen::TwipsPerPixelX()) <=
-               double(width);
+namespace {
+// The design font size of the progress window's file-name label `txtRsyncFileName1`.
+constexpr double kFileNameFontSize = 8.25;
+
+// The font of the measuring label `lblTempDummy` at a size. When the progress window is
+// loaded it is the label's own font; otherwise the font the label is made with, so that
+// measuring never loads a window.
+QFont MeasuringFont(double size) {
+    QFont font;
+    if (frmProgressDisplay.IsLoaded()) {
+        font = frmProgressDisplay.instance()->lblTempDummy->label()->font();
+    } else {
+        font = QApplication::font("QLabel");
+        font.setFamily(QStringLiteral("Tahoma"));
     }
-    forms::UniLabel* measure = frmProgressDisplay->lblTempDummy;
-    measure->setCaption(text);
-    const bool fits = double(measure->Width()) <= double(width);
-    measure->setCaption(QStringLiteral(" "));
-    return fits;
+    font.setPointSizeF(size);
+    return font;
+}
+
+// Whether text, fitted on one line in font the way the measuring label fits itself to its
+// caption (whole pixels, in twips), is no wider than width twips.
+bool FitsIn(const QFont& font, const QString& text, int width) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int twips = forms::PxToTwipsX(forms::NaturalTextSize(font, shown).width());
+    return double(twips) <= double(width);
+}
+}  // namespace
+
+bool FitsWidth(const QString& text, int width) {
+    const double size = frmProgressDisplay.IsLoaded()
+                            ? frmProgressDisplay.instance()->lblTempDummy->FontSize()
+                            : kFileNameFontSize;
+    return FitsIn(MeasuringFont(size), text, width);
 }
 
 QString WrapPathToWidth(const QString& path, int width) {
+    // The measuring label and the delete window's path label take the file-name label's font
+    // size where those windows are up; no window is loaded for it.
+    double size = kFileNameFontSize;
     try {
-        if (frmProgressDisplay.IsLoaded())
-            frmProgressDisplay->lblTempDummy->setFontSize(
-                frmProgressDisplay->txtRsyncFileName1->FontSize());
+        if (frmProgressDisplay.IsLoaded()) {
+            frmProgressDisplayForm* progress = frmProgressDisplay.instance();
+            size = progress->txtRsyncFileName1->FontSize();
+            progress->lblTempDummy->setFontSize(size);
+        }
     } catch (...) {
     }
     try {
+        // The delete window's label follows the file-name label only when both are up.
         if (Deleteremotefrm.IsLoaded() && frmProgressDisplay.IsLoaded())
-            Deleteremotefrm->Delfilepathtxt->setFontSize(
-                frmProgressDisplay->txtRsyncFileName1->FontSize());
+            Deleteremotefrm.instance()->Delfilepathtxt->setFontSize(size);
     } catch (...) {
     }
+    const QFont font = MeasuringFont(size);
     // Positions are 1-based, as the text functions count them.
     auto mid = [&](int start, int length) { return path.mid(start - 1, std::max(0, length)); };
     const int n = path.size();
@@ -171,9 +198,21 @@ QString WrapPathToWidth(const QString& path, int width) {
                 i = 30;
                 continue;
             }
+            // j := the first of 1 .. n - i for which the 30 + j characters from s do not fit
+            // (n - i + 1 when all fit, 1 when the range is empty). A longer run is never
+            // narrower, so the first one is found by halving the range.
             int j = 1;
-            for (; j <= n - i; ++j)
-                if (!FitsWidth(mid(s, 30 + j), width)) break;
+            if (n - i >= 1) {
+                int lo = 1, hi = n - i + 1;
+                while (lo < hi) {
+                    const int m = lo + (hi - lo) / 2;
+                    if (FitsIn(font, mid(s, 30 + m), width))
+                        lo = m + 1;
+                    else
+                        hi = m;
+                }
+                j = lo;
+            }
             result += mid(i + 1, j - 1) + QStringLiteral("\r\n");
             s = i + j;
             i = i + j;

@@ -44,10 +44,13 @@ extern const QString kHelpViewLogs;
 extern const QString kHelpSearch;
 extern const QString kHelpProxySettings;
 
-// True when text, set in the progress window's measuring label, is no wider than width twips.
+// True when text, as the progress window's measuring label fits itself to it, is no wider than
+// width twips. Measured from the label's font; the label's caption is not touched.
 bool FitsWidth(const QString& text, int width);
 // Breaks a path into lines for a label width twips wide: every line is the longest run that
-// fits, but never fewer than 30 characters.
+// fits, but never fewer than 30 characters. The measuring label and the delete window's path
+// label take the progress window's file-name font size where those windows are loaded; a
+// window that is not loaded stays so.
 QString WrapPathToWidth(const QString& path, int width);
 
 // The layout routine for displays above 96 dots per inch: divides the window's and its

@@ -65,7 +65,19 @@ double Timer() {
     return t.msecsSinceStartOfDay() / 1000.0;
 }
 
+namespace {
+qint64 (*&tickSource())() {
+    static qint64 (*source)() = nullptr;
+    return source;
+}
+}  // namespace
+
+void SetTickSource(qint64 (*source)()) {
+    tickSource() = source;
+}
+
 qint64 TickCount() {
+    if (tickSource()) return tickSource()();
     static QElapsedTimer timer;
     if (!timer.isValid()) timer.start();
     return timer.elapsed();

@@ -22,8 +22,9 @@ QDateTime Now();
 void SetNow(const QDateTime& fixed);  // an invalid value returns to the real clock
 // Seconds since midnight, with fractions (the runtime's Timer).
 double Timer();
-// Milliseconds since an arbitrary start, monotonic.
+// Milliseconds since an arbitrary start, monotonic; tests give their own source.
 qint64 TickCount();
+void SetTickSource(qint64 (*source)());  // nullptr returns to the real clock
 
 }  // namespace platform
 

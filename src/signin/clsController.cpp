@@ -1,6 +1,7 @@
 #include "signin/clsController.h"
 
 #include "browser/Ruzud.h"
+#include "components/engine/LocalStore.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/ServiceSettings.h"
@@ -73,8 +74,12 @@ bool clsControllerClass::Cont_login(const QString& username, const QString& pass
             GetErrorString();
         else if (!restoreOk)
             strEngineError = restoreEngine()->GetErrorText();
+        // The lookup and both instances have checked the password: the sign-in is over, and
+        // the store forgets that it matched.
+        LocalStore::ForgetVerifiedPasswords();
         return browseOk && restoreOk;
     } catch (const std::exception& e) {
+        LocalStore::ForgetVerifiedPasswords();
         TraceError(e, where("Cont_login"));
         return false;
     }

@@ -59,17 +59,37 @@ int clsMonitor::UpdateMonitor(QString& sFileName, double& dFileSize, double& dTo
         TransferProgress.TimeRemaining = TimeRemaining;
         TransferProgress.engNumber = engNumber;
         TransferProgress.bTransferView = preCall == 0;
-        for (int i = 0; i < 3; ++i) {
+        // Drawing and pumping messages cost far more than a small file takes to copy, so the
+        // window is redrawn from the record about every kRedrawGapMs: the record always holds
+        // the latest values, and a Stop press, handled while messages are pumped, is answered
+        // by the same call. Drawn at once are the first call, the transfer calls until the
+        // transfer view has taken the preparation view's place (that takes two), and the call
+        // that completes the set, which is also pumped through to the screen.
+        const qint64 now = platform::TickCount();
+        const bool complete =
+            iTotalProg >= 100 || (dTotalFilesize > 0 && dTotalBuffer >= dTotalFilesize);
+        const bool switching = preCall == 0 && !bSyncDeleteRunning && frmProgressDisplay.IsLoaded() &&
+                               frmProgressDisplay.instance()->Fradefault->Visible();
+        if (lastRedraw_ < 0 || now - lastRedraw_ >= kRedrawGapMs || complete || switching) {
+            lastRedraw_ = now;
+            for (int i = 0; i < 3; ++i) {
+                try {
+                    DoEvents();
+                } catch (...) {
+                }
+            }
             try {
-                DoEvents();
+                frmProgressDisplay->UpdateProgress();
             } catch (...) {
             }
+            if (complete) {
+                try {
+                    DoEvents();
+                } catch (...) {
+                }
+            }
+            if (TransferProgress.bStopRequested) result = 0;
         }
-        try {
-            frmProgressDisplay->UpdateProgress();
-        } catch (...) {
-        }
-        if (TransferProgress.bStopRequested) result = 0;
     } else {
         try {
             Options->WriteTrace(

@@ -23,6 +23,12 @@ public:
     bool updateDelProgress(const QString& sItem) override;
     bool updateSearchProgress(const QString& sItem) override;
     bool updateRefresh(const QString& sItem) override;
+
+    // The least time between two redraws of the progress window, in milliseconds.
+    static constexpr qint64 kRedrawGapMs = 100;
+
+  private:
+    qint64 lastRedraw_ = -1;  // tick of the last redraw; -1 before the first
 };
 
 // Lets the engine create the client's monitor.

@@ -8,6 +8,7 @@
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
 #include "platform/AppPaths.h"
+#include "platform/Locale.h"
 #include "signin/clsController.h"
 
 using namespace testing_support;
@@ -140,7 +141,53 @@ TEST_F(RemoteTree, ProfileZoneAndShortEntries) {
     TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false);
     EXPECT_EQ(root()->ChildItem(1)->CellText(2), "3/15/2010 11:20:30 AM CET");
     EXPECT_EQ(names(root()), QStringList({"one.txt"}));
-    EXPECT_TRUE(TraceLines().filter("in procedure addChildNodes of Class Module TreeViewControl").size() == 1);
+    EXPECT_TRUE(
+        TraceLines().filter("in procedure addChildNodes of Class Module TreeViewControl").size() ==
+        1);
+}
+
+// Every date is shifted once into the display zone, under the locale's own order of day, month
+// and year; a date met again in the listing shows the same cell, and texts the engine does not
+// write in its own layout still go the long way.
+TEST_F(RemoteTree, ListingDatesUnderEveryDateOrder) {
+    const QString r = strRemoteRoot;
+    data[r] = {entry("Mon, 15 Mar 2010 10:20:30 GMT", "1", r + "a.txt"),
+               entry("Fri, 05 Mar 2010 03:04:05 GMT", "2", r + "b.txt"),
+               entry("Mon, 15 Mar 2010 10:20:30 GMT", "3", r + "c.txt"),
+               entry("Mon, 5 Mar 2010 10:20:30 GMT", "4", r + "d.txt"),
+               entry("Sun, 31 Feb 2010 10:20:30 GMT", "5", r + "e.txt")};
+    struct Case {
+        QString pattern, time;
+        QStringList cells;  // a.txt to e.txt; d.txt and e.txt are no dates
+    } cases[] = {
+        {"M/d/yyyy",
+         "h:mm:ss tt",
+         {"3/15/2010 2:20:30 AM PST", "3/4/2010 7:04:05 PM PST", "3/15/2010 2:20:30 AM PST", " PST",
+          " PST"}},
+        {"dd.MM.yyyy",
+         "HH:mm:ss",
+         {"15.03.2010 02:20:30 PST", "04.03.2010 19:04:05 PST", "15.03.2010 02:20:30 PST", " PST",
+          " PST"}},
+        {"yyyy/MM/dd",
+         "HH:mm:ss",
+         {"2010/03/15 02:20:30 PST", "2010/03/04 19:04:05 PST", "2010/03/15 02:20:30 PST", " PST",
+          " PST"}},
+    };
+    for (const Case& c : cases) {
+        platform::LocaleSettings l;
+        l.shortDatePattern = c.pattern;
+        l.timePattern = c.time;
+        l.dateSeparator = c.pattern.contains('.') ? "." : "/";
+        platform::SetLocale(l);
+        strShortDateFormat = c.pattern;
+        tv->ClearNodes();
+        ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                            false, false));
+        QStringList cells;
+        for (TreeNode* n = root()->Child(); n; n = n->Next()) cells << n->CellText(2);
+        EXPECT_EQ(cells, c.cells) << c.pattern.toStdString();
+    }
+    platform::SetLocale({});
 }
 
 TEST(TreeDates, EngineDatesUnderBothDayOrders) {

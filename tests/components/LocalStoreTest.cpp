@@ -1,6 +1,7 @@
 // The local store: password hashes, version names, path parts, and the store tool and demo
 // seed script run end to end as programs.
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "EngineTestSupport.h"
 #include "components/engine/RemotePath.h"
@@ -20,6 +21,52 @@ TEST(LocalStore, PasswordHashesAreSaltedAndVerified) {
     for (QString bad : {QString(), QString("plain"), QString("pbkdf2-sha256$10$c2FsdA==$a2V5"),
                         QString("md5$120000$c2FsdA==$a2V5")})
         EXPECT_FALSE(LocalStore::VerifyPassword("x", bad)) << bad.toStdString();
+}
+
+// A hash written by the store before its key derivation moved to OpenSSL still matches.
+TEST(LocalStore, HashesOfEarlierStoresStillVerify) {
+    const QString earlier = QStringLiteral(
+        "pbkdf2-sha256$120000$CTz5FyO+Bvgj5oSC4u6yew==$OlTlYRz/"
+        "DWvVdcpc5Le4cMJHujVSdPyNnLN+dYuXnTc=");
+    const QString password = QString::fromUtf8("Pässwörd€ 日本 #1");
+    EXPECT_TRUE(LocalStore::VerifyPassword(password, earlier));
+    EXPECT_FALSE(LocalStore::VerifyPassword(password + " ", earlier));
+    LocalStore::ForgetVerifiedPasswords();
+
+    // An account line of that store signs in.
+    TestStore ts;
+    QString accounts = QString::fromUtf8(testing_support::FileBytes(ts.folder + "/accounts.ini"));
+    accounts.replace(QRegularExpression("password=[^\n]*"), "password=" + earlier);
+    testing_support::WriteFile(ts.folder + "/accounts.ini", accounts.toUtf8());
+    LocalServiceEngine e(ts.folder);
+    EXPECT_TRUE(e.Login("alice", password, false)) << e.GetErrorText().toStdString();
+}
+
+// A password that matched a stored hash is remembered (as a keyed digest) until the store is
+// told to forget, so the steps of one sign-in derive the key once; a wrong one never is.
+TEST(LocalStore, AVerifiedPasswordIsDerivedOncePerSignIn) {
+    const QString h1 = LocalStore::HashPassword("correct horse");
+    const QString h2 = LocalStore::HashPassword("correct horse");
+    LocalStore::ForgetVerifiedPasswords();
+    struct Step {
+        QString password, hash;
+        bool forgetFirst, matches;
+        int derived;
+    } steps[] = {
+        {"correct horse", h1, false, true, 1},   // checked: derived
+        {"correct horse", h1, false, true, 0},   // remembered
+        {"correct horsE", h1, false, false, 1},  // a wrong password is derived every time
+        {"correct horsE", h1, false, false, 1},
+        {"correct horse", h2, false, true, 1},  // another hash (another salt)
+        {"correct horse", h1, true, true, 1},   // forgotten: derived again
+    };
+    for (const Step& st : steps) {
+        if (st.forgetFirst) LocalStore::ForgetVerifiedPasswords();
+        const qint64 before = LocalStore::KeyDerivations();
+        EXPECT_EQ(LocalStore::VerifyPassword(st.password, st.hash), st.matches)
+            << st.password.toStdString();
+        EXPECT_EQ(LocalStore::KeyDerivations() - before, st.derived) << st.password.toStdString();
+    }
 }
 
 TEST(LocalStore, VersionNamesRoundTrip) {

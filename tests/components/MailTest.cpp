@@ -190,6 +190,8 @@ TEST(Mail, ServerAddresses) {
         {"127.9.8.7", true, "smtp://127.9.8.7", true},
         {"LocalHost:25", true, "smtp://localhost:25", true},
         {"[::1]:25", true, "smtp://[::1]:25", true},
+        {"[::ffff:127.0.0.1]:25", true, "smtp://[::ffff:127.0.0.1]:25", true},
+        {"[2001:db8::1]", true, "smtp://[2001:db8::1]", false},
         {"10.0.0.1", true, "smtp://10.0.0.1", false},
         {"localhost.example.org", true, "smtp://localhost.example.org", false},
         {"http://smtp.example.org", false, "", false},

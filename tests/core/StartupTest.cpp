@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <functional>
 
@@ -34,6 +35,24 @@ TEST(Startup, MainLoadsHiddenMainWindowBeforeSignInWindow) {
     EXPECT_FALSE(Ruzud.instance()->Visible());
     EXPECT_TRUE(Login.instance()->Visible());
     EXPECT_EQ(Ruzud->mnuAboutKestrix->Caption(), "About Orvane for Quillmere ...");
+}
+
+// The hidden main window's skin costs nothing at start-up: it is painted when the window is
+// first shown, at the size it has then.
+TEST(Startup, MainWindowSkinWaitsUntilTheWindowIsShown) {
+    ASSERT_TRUE(Main());
+    QWidget* w = Ruzud.instance()->window();
+    ASSERT_NE(w, nullptr);
+    const QPoint inBand(w->width() / 2, 10);
+    const QColor hidden = w->grab().toImage().pixelColor(inBand);
+    Ruzud->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }));
+    const QColor shown = w->grab().toImage().pixelColor(inBand);
+    EXPECT_NE(hidden, shown);
+    // A resize while shown paints the band across the new width.
+    Ruzud->setWidth(Ruzud->Width() + 1500);
+    const QPoint farRight(w->width() - 120, 10);
+    EXPECT_EQ(w->grab().toImage().pixelColor(farRight), shown);
 }
 
 TEST(Startup, SecondInstanceInSameProcessIsRefused) {

@@ -234,6 +234,68 @@ TEST(WindowKit, PathsAreWrappedToTheLabelWidth) {
     EXPECT_FALSE(frmProgressDisplay.IsLoaded());
 }
 
+// The wrap measures with the font alone: it loads no window, and its lines are the ones the
+// measuring label gives when it is set to each longer run in turn.
+TEST(WindowKit, PathWrappingLoadsNoWindowAndMatchesTheLabel) {
+    const QStringList paths = {
+        "/users/alice/Files/Documents/Reports 2024/Quarter one/summary final (2).docx",
+        QString::fromUtf8(
+            "/users/ana/Files/Fotos/Año nuevo €/Ünïcödé ñame with spaces/IMG_0001.JPG"),
+        QString::fromUtf8(
+            "/users/kim/Files/写真/東京 旅行/2019年/さくら 桜の木の下で撮った写真.png"),
+        "/users/bob/Files/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/u/v/w/x/y/z/trailing   ",
+        QString(200, 'W'),
+        "[Full Backup] /users/x/Files/iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii.txt",
+    };
+    const int widths[] = {1, 1500, 4670, 5070, 9000};
+    std::vector<QString> unloaded;
+    for (const QString& p : paths)
+        for (int w : widths) unloaded.push_back(WrapPathToWidth(p, w));
+    EXPECT_FALSE(frmProgressDisplay.IsLoaded());
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+
+    // The same lines by setting the measuring label's caption, one more character at a time.
+    forms::UniLabel* measure = frmProgressDisplay->lblTempDummy;
+    auto fits = [&](const QString& text, int width) {
+        measure->setCaption(text);
+        const bool fit = measure->Width() <= width;
+        measure->setCaption(" ");
+        return fit;
+    };
+    auto byLabel = [&](const QString& path, int width) {
+        auto mid = [&](int start, int length) { return path.mid(start - 1, std::max(0, length)); };
+        const int n = path.size();
+        int i = 1, s = 1;
+        QString result;
+        while (i <= n) {
+            if (result.isEmpty()) {
+                result = path.left(30);
+                i = 30;
+                continue;
+            }
+            int j = 1;
+            for (; j <= n - i; ++j)
+                if (!fits(mid(s, 30 + j), width)) break;
+            result += mid(i + 1, j - 1) + "\r\n";
+            s = i + j;
+            i = i + j;
+            if (i <= n) {
+                result += mid(i, 30);
+                i += 29;
+            }
+        }
+        return result;
+    };
+    size_t k = 0;
+    for (const QString& p : paths)
+        for (int w : widths) {
+            EXPECT_EQ(unloaded[k], byLabel(p, w)) << p.toStdString() << " " << w;
+            EXPECT_EQ(WrapPathToWidth(p, w), unloaded[k]) << p.toStdString() << " " << w;
+            ++k;
+        }
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+}
+
 TEST(WindowKit, HighDpiLayoutDividesByTheDpiFactor) {
     struct Case {
         int tpp;

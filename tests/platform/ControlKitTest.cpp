@@ -199,7 +199,7 @@ TEST(ControlKit, ImageListsAndPictures) {
     f.Load();
     f.images->Add("kx_red", filled(8, 4, Qt::red));
     f.images->Add("kx_blue", filled(16, 16, Qt::blue));
-    const StdPicture& red = f.images->ListImages("KX_RED").Picture;  // keys ignore case
+    const StdPicture red = f.images->ListImages("KX_RED").Picture;  // keys ignore case
     EXPECT_NE(red.Handle(), 0);
     EXPECT_EQ(red.Handle(), f.images->ListImages("kx_red").Picture.Handle());
     EXPECT_NE(red.Handle(), f.images->ListImages(2).Picture.Handle());
@@ -211,6 +211,26 @@ TEST(ControlKit, ImageListsAndPictures) {
         EXPECT_EQ(e.Description, "Element not found");
     }
     EXPECT_THROW(f.images->Add("kx_red", filled(1, 1, Qt::red)), VbError);
+
+    // A picture drawn when first used: drawn once, on the first ListImages, keeping its place
+    // and handle; its key counts as taken before it is drawn.
+    int draws = 0;
+    f.images->AddDrawnWhenUsed("kx_later", [&] {
+        ++draws;
+        return filled(4, 2, Qt::green);
+    });
+    EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(f.images->Exists("KX_LATER"));
+    EXPECT_EQ(f.images->Count(), 3);
+    EXPECT_THROW(f.images->AddDrawnWhenUsed("kx_later", [] { return QPixmap(); }), VbError);
+    EXPECT_EQ(draws, 0);
+    const ListImage& later = f.images->ListImages(3);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(later.Key, "kx_later");
+    EXPECT_EQ(later.Picture.PixelWidth(), 4);
+    EXPECT_NE(later.Picture.Handle(), 0);
+    EXPECT_EQ(f.images->ListImages("kx_later").Picture.Handle(), later.Picture.Handle());
+    EXPECT_EQ(draws, 1);
 
     // AutoSize fits the picture box to its picture; a copy keeps the handle.
     f.picA->setAutoSize(true);

@@ -7,11 +7,13 @@
 #include "core/MesgBox.h"
 #include "core/Options.h"
 #include "core/Transfer.h"
+#include "platform/Runtime.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "restore/frmProgressDisplay.h"
 #include "restore/frmreswizscr3.h"
 #include "restore/wizard.h"
+#include "signin/clsMonitor.h"
 
 using namespace restoretest;
 using namespace testing_support;
@@ -139,8 +141,13 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
     Ruzud->ColumnRemoteTreeView->UserToggleCheck(Child(root, "big.bin"));
     Ruzud->ColumnRemoteTreeView->UserToggleCheck(Child(root, "small.txt"));
 
-    // Stop is pressed once part of the big file has been copied (the copy has no name in the
-    // destination until it is complete, so the progress tells how far it is).
+    // Every progress call redraws (and so lets the test act): the clock moves on by the least
+    // time between two redraws whenever it is read.
+    platform::SetTickSource([] {
+        static qint64 now = 0;
+        return now += clsMonitor::kRedrawGapMs;
+    });
+    // Stop is pressed once part of the big file has been copied.
     bool stopPressed = false, windowOpenAfterStop = false;
     qint64 partialBytes = 0;
     QTimer watch;
@@ -175,8 +182,10 @@ TEST(RestoreEndToEnd, StopEndsTheRestoreAndLeavesNoPartialFile) {
     EXPECT_LT(partialBytes, big.size());
     // Stop only asks: the window stays until the engine has stopped.
     EXPECT_TRUE(windowOpenAfterStop);
-    // Nothing of the big file is left, and the file after it was never started.
+    // Nothing of the big file is left (not even under a temporary name), and the file after it
+    // was never started.
     EXPECT_TRUE(Tree(target).empty()) << Tree(target).size();
+    platform::SetTickSource(nullptr);
     EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
               QStringList(
                   {"The restore was not completed.\r\nReason: The restore was stopped by the user.",

@@ -2,6 +2,7 @@
 
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
+#include "platform/Runtime.h"
 #include "remoteops/Deleteremotefrm.h"
 #include "remoteops/frmSearchRemote.h"
 #include "restore/frmProgressDisplay.h"
@@ -92,6 +93,55 @@ TEST(Monitor, UpdateCopiesRedrawsAndAnswersStop) {
     EXPECT_TRUE(TransferProgress.bEngineStopped);
     EXPECT_FALSE(TransferProgress.bStopRequested);
     EXPECT_EQ(TransferProgress.sFileName, "b.txt");
+}
+
+namespace {
+qint64 gTick = 0;
+qint64 testTick() {
+    return gTick;
+}
+}  // namespace
+
+// The window is redrawn about every kRedrawGapMs, not at every call; the record always holds
+// the last call's values, and a pending Stop is answered by every call, drawn or not.
+TEST(Monitor, RedrawsAtMostEveryGapButKeepsTheRecordAndAnswersStop) {
+    platform::SetTickSource(testTick);
+    clsMonitor m;
+    frmProgressDisplay->Show();
+    const qint64 gap = clsMonitor::kRedrawGapMs;
+    struct Step {
+        qint64 tick;
+        const char* file;
+        short totalProg;
+        double totalBuff;
+        bool stop;
+        bool drawn;
+        int bar;  // the overall bar after the call
+    } steps[] = {
+        {0, "a.txt", 10, 10, false, true, 10},           // the first call
+        {1, "b.txt", 20, 20, false, true, 20},           // takes the preparation view's place
+        {2, "c.txt", 30, 30, false, false, 20},          // too soon
+        {3, "d.txt", 35, 35, true, false, 20},           // too soon, and Stop is answered
+        {1 + gap, "e.txt", 40, 40, false, true, 40},     // the gap has passed
+        {2 + gap, "f.txt", 100, 100, false, true, 100},  // completes the set
+    };
+    for (const Step& st : steps) {
+        gTick = st.tick;
+        TransferProgress.bStopRequested = st.stop;
+        Call c;
+        c.file = st.file;
+        c.totalProg = st.totalProg;
+        c.totalBuff = st.totalBuff;
+        EXPECT_EQ(c.run(m), st.stop ? 0 : 1) << st.file;
+        EXPECT_EQ(TransferProgress.sFileName, st.file);
+        EXPECT_EQ(TransferProgress.iTotalProg, st.totalProg);
+        // Drawing the transfer view clears the one-shot flag.
+        EXPECT_EQ(TransferProgress.bTransferView, !st.drawn) << st.file;
+        EXPECT_EQ(frmProgressDisplay->PrgbarRsyncTotal->Value(), st.bar) << st.file;
+    }
+    EXPECT_FALSE(frmProgressDisplay->Fradefault->Visible());
+    EXPECT_TRUE(frmProgressDisplay->txtRsyncFileName1->Caption().startsWith("f.txt"));
+    platform::SetTickSource(nullptr);
 }
 
 TEST(Monitor, NegativeSizesAreTracedNotShown) {

@@ -75,7 +75,11 @@ class SignInLocalStore : public ::testing::Test {
 }  // namespace
 
 TEST_F(SignInLocalStore, AccountSignsInAndItsRootIsListed) {
+    const qint64 derivationsBefore = LocalStore::KeyDerivations();
     signIn("ANN", "ann-pw-1");
+    // The account lookup and both engine instances checked the password; its key was derived
+    // once, and nothing of it is remembered after the sign-in.
+    EXPECT_EQ(LocalStore::KeyDerivations() - derivationsBefore, 1);
     ASSERT_FALSE(Login.IsLoaded()) << MesgBoxForm::AnsweredTexts().join("|").toStdString();
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
     EXPECT_TRUE(Ruzud.instance()->Visible());

@@ -1,11 +1,26 @@
 #include "components/webclient/MailMessage.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
+
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QUrl>
+#include <cstring>
 
 namespace mail {
+
+namespace {
+// Whether host is a loopback address written as numbers: 127.0.0.0/8, ::1, or ::ffff:127.x.x.x.
+bool IsLoopbackAddress(const QString& host) {
+    const QByteArray h = host.toLatin1();
+    unsigned char a[16];
+    if (::inet_pton(AF_INET, h.constData(), a) == 1) return a[0] == 127;
+    if (::inet_pton(AF_INET6, h.constData(), a) != 1) return false;
+    static const unsigned char kLoop[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(a, kLoop, 16) == 0 || (std::memcmp(a, kMapped, 12) == 0 && a[12] == 127);
+}
+}  // namespace
 
 SmtpTarget ParseSmtpServer(const QString& setting) {
     SmtpTarget t;
@@ -22,7 +37,7 @@ SmtpTarget ParseSmtpServer(const QString& setting) {
     t.implicitTls = scheme == QLatin1String("smtps");
     const QString host = url.host();
     t.loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-                 QHostAddress(host).isLoopback();
+                 IsLoopbackAddress(host);
     QUrl clean;
     clean.setScheme(scheme);
     clean.setHost(host);

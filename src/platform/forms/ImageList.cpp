@@ -10,7 +10,24 @@ const ListImage& ImageList::Add(const QString& key, const QPixmap& pixmap) {
     if (!key.isEmpty() && Exists(key))
         throw VbError(35602, QStringLiteral("Key is not unique in collection"));
     images_.push_back(ListImage{key, Count() + 1, StdPicture(pixmap)});
+    draw_.emplace_back();
     return images_.back();
+}
+
+void ImageList::AddDrawnWhenUsed(const QString& key, std::function<QPixmap()> draw) {
+    if (!key.isEmpty() && Exists(key))
+        throw VbError(35602, QStringLiteral("Key is not unique in collection"));
+    images_.push_back(ListImage{key, Count() + 1, StdPicture()});
+    draw_.push_back(std::move(draw));
+}
+
+const ListImage& ImageList::drawn(size_t at) const {
+    if (draw_[at]) {
+        std::function<QPixmap()> draw = std::move(draw_[at]);
+        draw_[at] = nullptr;
+        images_[at].Picture = StdPicture(draw());
+    }
+    return images_[at];
 }
 
 bool ImageList::Exists(const QString& key) const {
@@ -20,14 +37,15 @@ bool ImageList::Exists(const QString& key) const {
 }
 
 const ListImage& ImageList::ListImages(const QString& key) const {
-    for (const ListImage& li : images_)
-        if (!key.isEmpty() && li.Key.compare(key, Qt::CaseInsensitive) == 0) return li;
+    for (size_t i = 0; i < images_.size(); ++i)
+        if (!key.isEmpty() && images_[i].Key.compare(key, Qt::CaseInsensitive) == 0)
+            return drawn(i);
     throw VbError(35601, QStringLiteral("Element not found"));
 }
 
 const ListImage& ImageList::ListImages(int index) const {
     if (index < 1 || index > Count()) throw VbError(35600, QStringLiteral("Index out of bounds"));
-    return images_[index - 1];
+    return drawn(size_t(index - 1));
 }
 
 }  // namespace forms

@@ -114,6 +114,10 @@ class UniLabelWidget : public QLabel {
 
 }  // namespace
 
+QSize NaturalTextSize(const QFont& font, const QString& text) {
+    return layoutText(font, text, 0, Qt::AlignLeft, false, [](QTextLayout&) {});
+}
+
 UniLabel::UniLabel(Form* owner, const QString& name, QWidget* container, int index)
     : Label(owner, name, index, new UniLabelWidget(container ? container : owner->window())) {
     useMnemonic_ = false;
@@ -162,7 +166,7 @@ QStringList UniLabel::WrappedLines(const QString& text, int widthPx) const {
 
 void UniLabel::fit() {
     const QString t = shownText();
-    QSize natural = layoutText(label()->font(), t, 0, Qt::AlignLeft, false, [](QTextLayout&) {});
+    QSize natural = NaturalTextSize(label()->font(), t);
     QSize s = natural;
     if (wrapWidth_ < 0 || width_ != fittedWidth_) wrapWidth_ = width_;
     if (label()->wordWrap()) {

@@ -7,6 +7,10 @@
 
 namespace forms {
 
+// The size in pixels that text needs in font, one line per paragraph ("\n"), as a UniLabel that
+// fits itself to that text takes it. Measured from the font alone: no control is laid out.
+QSize NaturalTextSize(const QFont& font, const QString& text);
+
 // A Unicode label. Text is shown as given (no access keys). With WordWrap the text wraps at
 // word boundaries and, for words longer than a line, anywhere. AutoSize fits the control to
 // its text: without WordWrap to the widest line; with WordWrap it keeps its width when the text
