@@ -22,9 +22,9 @@
 namespace {
 using vb::step;
 
-void addMissing(forms::ImageList* list, const artwork::KeyedImages& images) {
-    for (const auto& [key, pixmap] : images)
-        if (!list->Exists(key)) list->Add(key, pixmap);
+void addMissing(forms::ImageList* list, const artwork::KeyedPainters& images) {
+    for (const auto& [key, draw] : images)
+        if (!list->Exists(key)) list->AddDrawnWhenUsed(key, draw);
 }
 }  // namespace
 

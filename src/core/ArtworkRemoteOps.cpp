@@ -70,17 +70,17 @@ QPixmap searchTitle() {
 
 }  // namespace
 
-KeyedImages RemoteOpsImageList1() {
+KeyedPainters RemoteOpsImageList1() {
     return {
-        {QStringLiteral("kx_search_topcentre"), bandTile(16)},
-        {QStringLiteral("kx_search_topleft"), searchBandLeft()},
+        {QStringLiteral("kx_search_topcentre"), [] { return bandTile(16); }},
+        {QStringLiteral("kx_search_topleft"), [] { return searchBandLeft(); }},
         // The delete window steps its tiles by the width less 4 pixels: they overlap.
-        {QStringLiteral("kx_delete_topcentre"), bandTile(20)},
+        {QStringLiteral("kx_delete_topcentre"), [] { return bandTile(20); }},
     };
 }
 
-KeyedImages RemoteOpsImageList4() {
-    return {{QStringLiteral("kx_search"), searchTitle()}};
+KeyedPainters RemoteOpsImageList4() {
+    return {{QStringLiteral("kx_search"), [] { return searchTitle(); }}};
 }
 
 }  // namespace artwork

@@ -8,8 +8,8 @@ namespace artwork {
 // Images of ImageList1QM: "kx_search_topcentre" (a tile of the title band),
 // "kx_search_topleft" (the band's left end with a magnifier) and "kx_delete_topcentre" (the
 // delete window's band tile).
-KeyedImages RemoteOpsImageList1();
+KeyedPainters RemoteOpsImageList1();
 // Images of ImageList4QM: "kx_search", the search window's title picture (32 x 32).
-KeyedImages RemoteOpsImageList4();
+KeyedPainters RemoteOpsImageList4();
 
 }  // namespace artwork

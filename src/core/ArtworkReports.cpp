@@ -171,11 +171,11 @@ QPixmap restoreIcon() {
 
 }  // namespace
 
-KeyedImages ReportsImageList4() {
+KeyedPainters ReportsImageList4() {
     return {
-        {QStringLiteral("kx_logs"), logsTitle()},
-        {QStringLiteral("kx_about_us"), aboutBackground()},
-        {QStringLiteral("kx_logo"), aboutLogo()},
+        {QStringLiteral("kx_logs"), [] { return logsTitle(); }},
+        {QStringLiteral("kx_about_us"), [] { return aboutBackground(); }},
+        {QStringLiteral("kx_logo"), [] { return aboutLogo(); }},
     };
 }
 

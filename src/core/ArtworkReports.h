@@ -8,7 +8,7 @@ namespace artwork {
 // Images of the main window's ImageList4QM: "kx_logs" (the session-log window's title
 // picture, 32 x 32), "kx_about_us" (the version window's background, 380 x 270, with its title
 // band and close mark) and "kx_logo" (the version window's logo, 56 x 56).
-KeyedImages ReportsImageList4();
+KeyedPainters ReportsImageList4();
 // The session-log window's paging buttons, 16 x 16: "next_reg", "next_dis", "next_ove",
 // "back_reg", "back_dis", "back_ove".
 KeyedImages PagingImages();

@@ -161,31 +161,31 @@ QPixmap smallDelete() {
 
 }  // namespace
 
-KeyedImages WizardImageList1() {
+KeyedPainters WizardImageList1() {
     return {
-        {QStringLiteral("kx_help"), helpBox()},
+        {QStringLiteral("kx_help"), [] { return helpBox(); }},
         {QStringLiteral("refresh_reg"),
-         toolButton(QStringLiteral("Refresh"), false, false, refreshIcon)},
+         [] { return toolButton(QStringLiteral("Refresh"), false, false, refreshIcon); }},
         {QStringLiteral("refresh_ovr"),
-         toolButton(QStringLiteral("Refresh"), true, false, refreshIcon)},
+         [] { return toolButton(QStringLiteral("Refresh"), true, false, refreshIcon); }},
         {QStringLiteral("refresh_disable"),
-         toolButton(QStringLiteral("Refresh"), false, true, refreshIcon)},
+         [] { return toolButton(QStringLiteral("Refresh"), false, true, refreshIcon); }},
         {QStringLiteral("delete_reg"),
-         toolButton(QStringLiteral("Delete"), false, false, deleteIcon)},
+         [] { return toolButton(QStringLiteral("Delete"), false, false, deleteIcon); }},
         {QStringLiteral("delete_ovr"),
-         toolButton(QStringLiteral("Delete"), true, false, deleteIcon)},
+         [] { return toolButton(QStringLiteral("Delete"), true, false, deleteIcon); }},
     };
 }
 
-KeyedImages WizardImageList4() {
+KeyedPainters WizardImageList4() {
     return {
-        {QStringLiteral("kx_folder"), wizardFolder()},
-        {QStringLiteral("kx_tooltip_progress"), progressBackground()},
+        {QStringLiteral("kx_folder"), [] { return wizardFolder(); }},
+        {QStringLiteral("kx_tooltip_progress"), [] { return progressBackground(); }},
         {QStringLiteral("kx_main_res"),
-         toolButton(QStringLiteral("Restore"), false, false, restoreIcon)},
+         [] { return toolButton(QStringLiteral("Restore"), false, false, restoreIcon); }},
         {QStringLiteral("kx_main_res_ovr"),
-         toolButton(QStringLiteral("Restore"), true, false, restoreIcon)},
-        {QStringLiteral("Del_Reg"), smallDelete()},
+         [] { return toolButton(QStringLiteral("Restore"), true, false, restoreIcon); }},
+        {QStringLiteral("Del_Reg"), [] { return smallDelete(); }},
     };
 }
 
