@@ -11,7 +11,8 @@ void RuzudForm::CreateControls() {
     CreateMenus();
     Make(ImageListColTree, QStringLiteral("ImageListColTree"));
     for (const QString& key : artwork::TreeImageKeys())
-        ImageListColTree->AddDrawnWhenUsed(key, [key] { return artwork::DrawTreeImage(key); });
+        ImageListColTree->AddDrawnWhenUsed(key, [key] { return artwork::DrawTreeImage(key); },
+                                           artwork::kTreeImageSize);
     Make(ColumnRemoteTreeView, QStringLiteral("ColumnRemoteTreeView"));
     ColumnRemoteTreeView->Move(225, 1200, 11550, 5800);
     ColumnRemoteTreeView->setVisible(false);

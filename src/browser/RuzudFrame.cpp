@@ -44,13 +44,14 @@ void RuzudForm::CreateFrameImages() {
     const auto draw = [](const QString& key) {
         return [key] { return artwork::DrawMainWindow(key); };
     };
+    const auto size = [](const QString& key) { return artwork::MainWindowImageSize(key); };
     for (const QString& key : artwork::MainWindowList1Keys())
-        if (!ImageList1QM->Exists(key)) ImageList1QM->AddDrawnWhenUsed(key, draw(key));
+        if (!ImageList1QM->Exists(key)) ImageList1QM->AddDrawnWhenUsed(key, draw(key), size(key));
     for (const QString& key : artwork::MainWindowList4Keys())
-        if (!ImageList4QM->Exists(key)) ImageList4QM->AddDrawnWhenUsed(key, draw(key));
+        if (!ImageList4QM->Exists(key)) ImageList4QM->AddDrawnWhenUsed(key, draw(key), size(key));
     Make(ImageList4Zav, QStringLiteral("ImageList4Zav"));
     for (const QString& key : artwork::MainWindowZavKeys())
-        ImageList4Zav->AddDrawnWhenUsed(key, draw(key));
+        ImageList4Zav->AddDrawnWhenUsed(key, draw(key), size(key));
 }
 
 void RuzudForm::CreateFrameControls() {

@@ -9,12 +9,14 @@
 
 void RuzudForm::CreateSkinSources() {
     Make(ImageList1QM, QStringLiteral("ImageList1QM"));
-    // The pictures are drawn when first used: most wait until the window is shown.
+    // The pictures are drawn when first painted: those of this window wait until it is shown.
     for (const QString& key : artwork::ImageList1Keys())
-        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); });
+        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); },
+                                       artwork::ImageSize(key));
     Make(ImageList4QM, QStringLiteral("ImageList4QM"));
     for (const QString& key : artwork::ImageList4Keys())
-        ImageList4QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); });
+        ImageList4QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); },
+                                       artwork::ImageSize(key));
 
     Make(piccentre1, QStringLiteral("piccentre1"));
     Make(picleft1, QStringLiteral("picleft1"));

@@ -131,7 +131,7 @@ void TreeViewControlClass::setUpImageList(UniTreeViewMC* ColTreeView, forms::For
         QList<QIcon> icons;
         forms::ImageList* list = Ruzud->ImageListColTree;
         for (int i = 1; i <= list->Count(); ++i)
-            icons << QIcon(list->ListImages(i).Picture.pixmap());
+            icons << list->ListImages(i).Picture.Icon();
         ColTreeView->setImages(icons);
     } catch (...) {
     }

@@ -357,6 +357,29 @@ QPixmap ProgramMark(int size) {
     return programIcon(size);
 }
 
+QSize ImageSize(const QString& key) {
+    static const std::map<QString, QSize> sizes = {
+        {"kx_big_left_bdr", {14, 33}},   {"kx_big_cntr_bdr", {8, 33}},
+        {"kx_big_right_bdr", {14, 33}},  {"kx_small_left_bdr", {14, 24}},
+        {"kx_small_cntr_bdr", {8, 24}},  {"kx_small_right_bdr", {14, 24}},
+        {"kx_close", {25, 16}},          {"kx_max", {25, 16}},
+        {"kx_max_max", {25, 16}},        {"kx_min", {25, 16}},
+        {"kx_blue", {16, 16}},           {"kx_report", {32, 32}},
+        {"kx_login", {kLoginWidth, kLoginHeight}},
+        {"kx_proxy", {480, 420}},        {"kx_login1", {kLoginWidth, kLoginBand}},
+        {"kx_login2", {kLoginWidth, kLoginHeight - 272}},
+        {"quillmere_ico", {32, 32}},     {"button_enb", {73, 23}},
+        {"button_ovr", {73, 23}},        {"button_med_enb", {100, 23}},
+        {"button_med_ovr", {100, 23}},   {"button_mini_enb", {57, 23}},
+        {"button_mini_ovr", {57, 23}},   {"kx_msg_info", {24, 24}},
+        {"kx_msg_question", {24, 24}},   {"kx_msg_cross", {24, 24}},
+        {"kx_msg_warn", {24, 24}},       {"message_box_header", {448, 33}},
+        {"kx_input", {450, 170}},
+    };
+    auto it = sizes.find(key);
+    return it == sizes.end() ? QSize() : it->second;
+}
+
 QPixmap Draw(const QString& key) {
     auto it = painters().find(key);
     return it == painters().end() ? QPixmap() : it->second();

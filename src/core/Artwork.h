@@ -4,12 +4,16 @@
 // icon. One look throughout: blue bands with a light top edge, light-grey bodies, rounded
 // buttons that turn blue under the mouse.
 #include <QPixmap>
+#include <QSize>
 #include <QStringList>
 
 namespace artwork {
 
 // The image of a key; a null pixmap for a key the skin does not have.
 QPixmap Draw(const QString& key);
+// The size in pixels the image of a key has, without drawing it; an empty size for a key the
+// skin does not have.
+QSize ImageSize(const QString& key);
 // The program's mark (a white quill "Q" on a blue rounded square) at any size in pixels.
 QPixmap ProgramMark(int size);
 

@@ -86,7 +86,8 @@ IWebClient* LoginForm::webRequest() {
 void LoginForm::CreateControls() {
     Make(ImageList1QM, QStringLiteral("ImageList1QM"));
     for (const QString& key : artwork::LoginImageKeys())
-        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); });
+        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); },
+                                       artwork::ImageSize(key));
 
     Make(picbkgrd, QStringLiteral("picbkgrd"));
     picbkgrd->setAutoSize(true);

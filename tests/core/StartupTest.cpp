@@ -20,6 +20,8 @@
 #include "core/MesgBox.h"
 #include "core/modGeneral.h"
 #include "platform/SingleInstance.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
 #include "signin/Login.h"
 
 using namespace testing_support;
@@ -53,6 +55,28 @@ TEST(Startup, MainWindowSkinWaitsUntilTheWindowIsShown) {
     Ruzud->setWidth(Ruzud->Width() + 1500);
     const QPoint farRight(w->width() - 120, 10);
     EXPECT_EQ(w->grab().toImage().pixelColor(farRight), shown);
+}
+
+// Nor are the hidden main window's pictures drawn before it is shown: its controls take them
+// by size, and they are drawn when the window first paints them.
+TEST(Startup, MainWindowPicturesAreDrawnWhenTheWindowIsShown) {
+    ASSERT_TRUE(Main());
+    const std::vector<forms::PictureBox*> buttons = {Ruzud->Trf_ImgRestore, Ruzud->Pict_Refresh,
+                                                     Ruzud->Pict_Help, Ruzud->PicClose};
+    for (forms::PictureBox* b : buttons) {
+        SCOPED_TRACE(b->Name().toStdString());
+        ASSERT_FALSE(b->Picture().IsNull());
+        EXPECT_FALSE(b->Picture().IsDrawn());
+        EXPECT_EQ(b->Width(), b->Picture().PixelWidth() * forms::Screen::TwipsPerPixelX());
+    }
+    Ruzud->Show();
+    QWidget* w = Ruzud.instance()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }));
+    w->grab();
+    for (forms::PictureBox* b : buttons) {
+        SCOPED_TRACE(b->Name().toStdString());
+        EXPECT_TRUE(b->Picture().IsDrawn());
+    }
 }
 
 TEST(Startup, SecondInstanceInSameProcessIsRefused) {

@@ -264,6 +264,63 @@ TEST(ControlKit, ImageListsAndPictures) {
     EXPECT_EQ(f.window()->grab().toImage().pixelColor(105, 155), QColor(Qt::white));
 }
 
+// A picture of a known size is handed out, sized to and compared without being drawn; it is
+// drawn once, for all its copies, when it is first painted.
+TEST(ControlKit, PicturesOfAKnownSizeAreDrawnWhenFirstPainted) {
+    KitForm f;
+    f.Load();
+    int draws = 0;
+    f.images->AddDrawnWhenUsed(
+        "kx_sized",
+        [&] {
+            ++draws;
+            return filled(10, 6, Qt::magenta);
+        },
+        QSize(10, 6));
+    const StdPicture pic = f.images->ListImages("kx_sized").Picture;
+    EXPECT_EQ(draws, 0);
+    EXPECT_FALSE(pic.IsNull());
+    EXPECT_FALSE(pic.IsDrawn());
+    EXPECT_NE(pic.Handle(), 0);
+    EXPECT_EQ(f.images->ListImages(1).Picture.Handle(), pic.Handle());
+    EXPECT_EQ(pic.PixelWidth(), 10);
+    EXPECT_EQ(pic.PixelHeight(), 6);
+
+    f.picA->setAutoSize(true);
+    f.picA->setPicture(pic);
+    EXPECT_EQ(f.picA->Width(), 10 * 15);
+    EXPECT_EQ(f.picA->Height(), 6 * 15);
+    EXPECT_EQ(draws, 0);
+
+    // An icon of it knows its size without drawing it either.
+    const QIcon icon = pic.Icon();
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(10, 6));
+    EXPECT_EQ(icon.actualSize(QSize(5, 5)), QSize(5, 3));
+    EXPECT_EQ(draws, 0);
+
+    // Shown and painted: drawn now, once, and the copies in the icon and the list share it.
+    f.Show();
+    EXPECT_EQ(f.picA->Snapshot().pixelColor(5, 3), QColor(Qt::magenta));
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(f.images->ListImages("kx_sized").Picture.IsDrawn());
+    EXPECT_EQ(icon.pixmap(QSize(10, 6)).toImage().pixelColor(5, 3), QColor(Qt::magenta));
+    EXPECT_EQ(draws, 1);
+
+    // A drawing of another size than promised is fitted to the promised size.
+    f.images->AddDrawnWhenUsed("kx_wrong", [] { return filled(20, 20, Qt::cyan); }, QSize(4, 4));
+    EXPECT_EQ(f.images->ListImages("kx_wrong").Picture.pixmap().size(), QSize(4, 4));
+    // No size, or an empty one: drawn on the first ListImages as before.
+    f.images->AddDrawnWhenUsed("kx_unsized", [&] {
+        ++draws;
+        return filled(3, 3, Qt::red);
+    });
+    EXPECT_TRUE(f.images->ListImages("kx_unsized").Picture.IsDrawn());
+    EXPECT_EQ(draws, 2);
+    EXPECT_TRUE(StdPicture(QSize(0, 5), [] { return filled(1, 1, Qt::red); }).IsNull());
+    EXPECT_TRUE(StdPicture().Icon().isNull());
+}
+
 TEST(ControlKit, UnicodeLabelSizesItselfToItsText) {
     KitForm f;
     f.Load();

@@ -14,9 +14,14 @@ const ListImage& ImageList::Add(const QString& key, const QPixmap& pixmap) {
     return images_.back();
 }
 
-void ImageList::AddDrawnWhenUsed(const QString& key, std::function<QPixmap()> draw) {
+void ImageList::AddDrawnWhenUsed(const QString& key, std::function<QPixmap()> draw, QSize size) {
     if (!key.isEmpty() && Exists(key))
         throw VbError(35602, QStringLiteral("Key is not unique in collection"));
+    if (!size.isEmpty()) {
+        images_.push_back(ListImage{key, Count() + 1, StdPicture(size, std::move(draw))});
+        draw_.emplace_back();
+        return;
+    }
     images_.push_back(ListImage{key, Count() + 1, StdPicture()});
     draw_.push_back(std::move(draw));
 }

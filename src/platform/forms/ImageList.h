@@ -24,8 +24,10 @@ class ImageList : public FormItem {
     // Adds an image under key (a key already present raises 35602 "Key is not unique").
     const ListImage& Add(const QString& key, const QPixmap& pixmap);
     // Adds an image that is drawn when it is first asked for (ListImages), so that a window's
-    // artwork costs nothing until something shows it.
-    void AddDrawnWhenUsed(const QString& key, std::function<QPixmap()> draw);
+    // artwork costs nothing until something shows it. With its size given, the image is not
+    // even drawn then: the picture handed out draws it when it is first painted.
+    void AddDrawnWhenUsed(const QString& key, std::function<QPixmap()> draw,
+                          QSize size = QSize());
     const ListImage& ListImages(const QString& key) const;
     const ListImage& ListImages(int index) const;
     bool Exists(const QString& key) const;
