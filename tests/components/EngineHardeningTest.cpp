@@ -3,12 +3,15 @@
 // links planted in the data folder.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "EngineTestSupport.h"
+#include "components/engine/StoreFs.h"
 
 using namespace enginetest;
 
@@ -238,5 +241,58 @@ TEST(EngineHardening, LinksInTheDataFolderAreNotFollowed) {
             EXPECT_FALSE(QFileInfo(DataFolder() + "/" + name).isSymLink());
         }
         e.reset();
+    }
+}
+
+// A copy is given its final name only when complete, by this process or an unprivileged user,
+// whichever way the file written without a name is named: directly, or through /proc (kernels
+// that refuse the direct way). Every way leaves the final file with its bytes and nothing else.
+TEST(EngineHardening, CopiesAreNamedWhenCompleteByAnyUser) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray source(50000, 'q');
+    const QString src = tmp.path() + "/source.bin";
+    testing_support::WriteFile(src, source);
+    ASSERT_EQ(::chmod(raw(tmp.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(raw(src).constData(), 0644), 0);
+
+    struct Case {
+        const char* name;
+        bool unprivileged;
+        bool throughProc;
+    };
+    for (const Case& c : {Case{"self", false, false}, Case{"nobody", true, false},
+                          Case{"self-proc", false, true}, Case{"nobody-proc", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.unprivileged && ::geteuid() != 0) continue;  // only root can become another user
+        const QString dest = tmp.path() + "/" + c.name;
+        ASSERT_TRUE(QDir().mkpath(dest));
+        ASSERT_EQ(::chmod(raw(dest).constData(), 0777), 0);
+        // The copy runs in a child, so that the unprivileged one can drop its rights.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (c.unprivileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            if (c.throughProc) storefs::NameUnnamedFilesThroughProc();
+            storefs::Fd in(::open(raw(src).constData(), O_RDONLY | O_CLOEXEC));
+            storefs::Fd dir(::open(raw(dest).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!in.ok() || !dir.ok()) ::_exit(3);
+            storefs::CopyOptions opt;
+            opt.freshFolder = true;
+            QString why;
+            const auto r = storefs::CopyFileInto(in.get(), storefs::StatFd(in.get()), dir.get(),
+                                                 "copy.bin", opt, {}, &why);
+            ::_exit(r == storefs::CopyResult::Done ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(testing_support::FileBytes(dest + "/copy.bin"), source);
+        EXPECT_EQ(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"copy.bin"});
+        struct stat st {};
+        ASSERT_EQ(::stat(raw(dest + "/copy.bin").constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.unprivileged ? 65534u : ::geteuid());
     }
 }

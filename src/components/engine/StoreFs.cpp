@@ -251,10 +251,9 @@ Fd OpenFileAt(int dirfd, const QString& name, Stat* out, QString* why) {
     const Stat found = fromStat(st);
     if (out) *out = found;
     if (!S_ISREG(st.st_mode)) return fail(EINVAL, NotRegularText(found));
-    // A regular file: from here on it is read as usual.
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return fail(errno, ErrnoText(errno));
+    // A regular file: from here on it is read as usual. It was opened with no other status
+    // flag that F_SETFL changes, so clearing them all clears O_NONBLOCK alone.
+    if (::fcntl(fd.get(), F_SETFL, 0) != 0) return fail(errno, ErrnoText(errno));
     return fd;
 }
 
@@ -421,8 +420,24 @@ bool canNameUnnamedFiles() {
     return yes;
 }
 
+// Whether unnamed files are named directly; cleared for good when the kernel refuses.
+std::atomic<bool>& directLinking() {
+    static std::atomic<bool> direct{true};
+    return direct;
+}
+
 // Gives the unnamed file fd the name `name` in dir; never replaces anything (EEXIST).
+// Where the kernel lets this process link the open file directly (newer kernels allow it to
+// the file's creator, older ones only to a process that may search every folder), that is
+// done; otherwise the file is named through its /proc/self/fd link, which costs a path
+// lookup. Once the direct way is refused, it is not tried again.
 int linkUnnamed(int fd, int dir, const QByteArray& name) {
+    if (directLinking().load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dir, name.constData(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT) return -1;
+        // ENOENT is the refusal (the file itself has no name to be missing).
+        directLinking().store(false, std::memory_order_relaxed);
+    }
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     return ::linkat(AT_FDCWD, path, dir, name.constData(), AT_SYMLINK_FOLLOW);
@@ -580,6 +595,10 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
 }
 
 }  // namespace
+
+void NameUnnamedFilesThroughProc() {
+    directLinking().store(false);
+}
 
 CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
                         const CopyOptions& opt, const std::function<bool(qint64)>& progress,

@@ -166,6 +166,10 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
                         const CopyOptions& opt, const std::function<bool(qint64)>& progress,
                         QString* error);
 
+// From now on, files written without a name are named through /proc only, as on kernels that
+// refuse to link an open file directly (so that way can be tried where the kernel allows both).
+void NameUnnamedFilesThroughProc();
+
 // Whether a name is one of the temporary names CopyFileInto gives the bytes on their way
 // (".orvane-<16 hex digits>.part").
 bool IsCopyTempName(const QByteArray& name);
