@@ -6,7 +6,10 @@
 //   xvfb-run -a build/bench/StartupBench [rounds]
 //
 // Prints "ratio: startup <client median / bare median>" and
-// "ratio: startup-peak-memory <client median / bare median>".
+// "ratio: startup-peak-memory <client median / bare median>". For comparison it also starts a
+// plain Qt window with the sign-in window's content (a drawn background with text, two labels,
+// two fields, two check boxes, three buttons; --plain-sign-in-window) and prints the client's
+// time against it: a window that shows text pays for loading fonts, which the bare one does not.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +20,12 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -40,6 +49,53 @@ int BareWindow(int argc, char** argv) {
     QWidget w;
     w.setWindowTitle(QStringLiteral("bare"));
     w.resize(400, 300);
+    w.show();
+    return app.exec();
+}
+
+int PlainSignInWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget w(nullptr, Qt::FramelessWindowHint);
+    w.setWindowTitle(QStringLiteral("plain sign-in"));
+    w.resize(488, 295);
+    QPixmap background(480, 295);
+    background.fill(QColor(246, 246, 246));
+    {
+        QPainter p(&background);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient band(0, 0, 0, 57);
+        band.setColorAt(0, QColor(0x5B, 0x9B, 0xE6));
+        band.setColorAt(1, QColor(0x1C, 0x4C, 0x8E));
+        p.fillRect(0, 0, 480, 57, band);
+        QFont title(QStringLiteral("DejaVu Sans"));
+        title.setBold(true);
+        title.setPixelSize(17);
+        p.setFont(title);
+        p.setPen(Qt::white);
+        p.drawText(QPointF(56, 27), QStringLiteral("Sign-in window"));
+        title.setPixelSize(12);
+        p.setFont(title);
+        p.setPen(QColor(0x1C, 0x4C, 0x8E));
+        p.drawText(QPointF(72, 84), QStringLiteral("Sign in to your backup account"));
+    }
+    QLabel back(&w);
+    back.setPixmap(background);
+    QLabel user(QStringLiteral("Username/Email address"), &w), password(QStringLiteral("Password"), &w);
+    user.move(72, 106);
+    password.move(140, 138);
+    QLineEdit name(&w), secret(&w);
+    name.setGeometry(194, 105, 247, 20);
+    secret.setGeometry(194, 137, 247, 20);
+    secret.setEchoMode(QLineEdit::Password);
+    QCheckBox ssl(QStringLiteral("SSL Encryption"), &w);
+    QCheckBox remember(QStringLiteral("Remember Username/Email address and Password"), &w);
+    ssl.move(194, 178);
+    remember.move(194, 200);
+    QPushButton ok(QStringLiteral("&Login"), &w), cancel(QStringLiteral("&Cancel"), &w),
+        settings(QStringLiteral("&Settings"), &w);
+    ok.setGeometry(194, 240, 73, 23);
+    cancel.setGeometry(275, 240, 73, 23);
+    settings.setGeometry(356, 240, 73, 23);
     w.show();
     return app.exec();
 }
@@ -126,6 +182,8 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--plain-sign-in-window") == 0)
+        return PlainSignInWindow(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     XDisplay display;
@@ -159,20 +217,25 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> clientArgs = {(program / "OrvaneQMRestore_100").string()};
     const std::vector<std::string> bareArgs = {self.string(), "--bare-window"};
+    const std::vector<std::string> plainArgs = {self.string(), "--plain-sign-in-window"};
     // One start of each first: the client makes its data folder, and both warm the caches.
     display.Launch(clientArgs, env);
     display.Launch(bareArgs, env);
+    display.Launch(plainArgs, env);
 
-    std::vector<double> clientMs, bareMs, clientKb, bareKb;
+    std::vector<double> clientMs, bareMs, clientKb, bareKb, plainMs;
     for (int r = 0; r < rounds; ++r) {
         const Sample c = display.Launch(clientArgs, env);
         const Sample b = display.Launch(bareArgs, env);
-        if (c.ms < 0 || b.ms < 0) {
+        const Sample p = display.Launch(plainArgs, env);
+        if (c.ms < 0 || b.ms < 0 || p.ms < 0) {
             std::fprintf(stderr, "round %d: a window was not shown within a minute\n", r + 1);
             continue;
         }
-        std::printf("round %d: client %.1f ms %ld kB, bare window %.1f ms %ld kB\n", r + 1, c.ms,
-                    c.peakKb, b.ms, b.peakKb);
+        std::printf("round %d: client %.1f ms %ld kB, bare window %.1f ms %ld kB, plain sign-in "
+                    "window %.1f ms\n",
+                    r + 1, c.ms, c.peakKb, b.ms, b.peakKb, p.ms);
+        plainMs.push_back(p.ms);
         clientMs.push_back(c.ms);
         bareMs.push_back(b.ms);
         clientKb.push_back(double(c.peakKb));
@@ -186,5 +249,8 @@ int main(int argc, char** argv) {
     std::printf("ratio: startup %.3f\n", Median(clientMs) / Median(bareMs));
     if (Median(bareKb) > 0)
         std::printf("ratio: startup-peak-memory %.3f\n", Median(clientKb) / Median(bareKb));
+    std::printf("for comparison: startup against a plain window with the sign-in window's "
+                "content %.3f (%.1f ms)\n",
+                Median(clientMs) / Median(plainMs), Median(plainMs));
     return 0;
 }
