@@ -113,13 +113,7 @@ TEST(LocalFolderCreation, RefusalsAndFailuresTellWhyAndMakeNothing) {
         {"a name of dots", [&] { return x.documents(); }, "..", {kInvalid}, "", "", ""},
         // Names the tree could not show: ">" joins the fields of a node's key; C1 controls are
         // control characters as the message says.
-        {"a name with >",
-         [&] { return x.documents(); },
-         "a>b",
-         {kInvalid},
-         "",
-         "",
-         docs + "a>b"},
+        {"a name with >", [&] { return x.documents(); }, "a>b", {kInvalid}, "", "", docs + "a>b"},
         {"a C1 control character",
          [&] { return x.documents(); },
          QString("next") + QChar(0x85) + "line",

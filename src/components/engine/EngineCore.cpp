@@ -126,8 +126,7 @@ int lookIn(int area, const QStringList& parts, Located& out, QString* why) {
 
 std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed& path,
                               const QString& shown, QString* error) {
-    const QString printable =
-        remotepath::Printable(path.shown.isEmpty() ? shown : path.shown);
+    const QString printable = remotepath::Printable(path.shown.isEmpty() ? shown : path.shown);
     if (path.isRoot()) {
         Located root;
         root.st = StatFd(dirs.files.get());

@@ -203,8 +203,8 @@ QString EncodedFullPath(const QString& account, const QStringList& parts, bool f
     QString acc;
     for (const char b : account.toUtf8())
         acc += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
-    QString p = QStringLiteral("/users/") + acc + QStringLiteral("/Files/") +
-                enc.join(QLatin1Char('/'));
+    QString p =
+        QStringLiteral("/users/") + acc + QStringLiteral("/Files/") + enc.join(QLatin1Char('/'));
     if (folder && !parts.isEmpty()) p += QLatin1Char('/');
     return p;
 }

@@ -36,8 +36,8 @@ struct Parsed {
 };
 
 // "/users/<account>/Files/..." of the given account (its name compared without regard to case;
-// an escaped account name marks the encoded form). Refuses, with a one-line reason, anything else: another account, a
-// path outside "/users/", ".", "..", control characters, empty parts.
+// an escaped account name marks the encoded form). Refuses, with a one-line reason, anything else:
+// another account, a path outside "/users/", ".", "..", control characters, empty parts.
 std::optional<Parsed> ParseFull(const QString& path, const QString& account, QString* error);
 // A path below the files root, always plain: "/a/b/", "a/b" or "/" for the root.
 std::optional<Parsed> ParseRelative(const QString& path, QString* error);
