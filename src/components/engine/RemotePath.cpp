@@ -200,9 +200,12 @@ QString EncodedFullPath(const QString& account, const QStringList& parts, bool f
     enc.reserve(parts.size());
     for (const QString& p : parts) enc << EncodeComponent(p);
     // Every byte of the account name escaped: the mark of this form.
+    static const char hex[] = "0123456789ABCDEF";
     QString acc;
     for (const char b : account.toUtf8())
-        acc += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
+        acc.append(QLatin1Char('%'))
+            .append(QLatin1Char(hex[uchar(b) >> 4]))
+            .append(QLatin1Char(hex[uchar(b) & 15]));
     QString p =
         QStringLiteral("/users/") + acc + QStringLiteral("/Files/") + enc.join(QLatin1Char('/'));
     if (folder && !parts.isEmpty()) p += QLatin1Char('/');
