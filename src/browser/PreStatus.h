@@ -27,7 +27,11 @@ class PreStatusForm : public forms::Form {
     bool bCancelRequested = false;
 
     // Shows sItem as the status and answers whether the user asked to stop. Processes no
-    // events; it repaints this window only, to keep the strip moving (KeepAnimating).
+    // events; it repaints this window only, to keep the strip moving (KeepAnimating). So Close
+    // and Alt+C pressed while one engine call lists act only once the call has returned: Qt
+    // delivers a window's input only together with every pending timer and posted event of the
+    // program, and running those inside the listing would run other handlers in the middle of
+    // it.
     bool UpdateProcess(const QString& sItem);
     void comcancel_Click();
     // While a synchronous call or a wait holds the thread: shows the strip's next frame and

@@ -15,8 +15,13 @@ using vb::step;
 const QString kPlaceholder = QStringLiteral("Search for files/folders");
 const QString kMyOrvane = QStringLiteral("My Orvane/");
 
-// "My Orvane/" and the folder's display path below the files root (field 5 of its key).
+// The search scope of the tree's selection: "My Orvane/" and a selected folder's display path
+// below the files root (field 5 of its key); "My Orvane/" alone, the whole backup, when nothing,
+// a file or the root is selected (a file cannot be searched in).
 QString scopeOf(forms::TreeNode* node) {
+    if (!node || node->Image() == TreeViewControl->iconIndex(QStringLiteral("file")) ||
+        node->Image() == TreeViewControl->iconIndex(QStringLiteral("kestrix")))
+        return kMyOrvane;
     return kMyOrvane + GetRemotePath(objStrUtil->GetKeyField(5, node->Key()), false);
 }
 }  // namespace
@@ -26,12 +31,7 @@ void RuzudForm::LaunchSearch() {
     step([] { frmSearchRemote->Load(); });
     step([] { frmSearchRemote->lbl_Searching->setCaption(QString()); });
     step([&] {
-        forms::TreeNode* node = ColumnRemoteTreeView->SelectedItem();
-        QString scope = kMyOrvane;
-        if (node && node->Image() != TreeViewControl->iconIndex(QStringLiteral("file")) &&
-            node->Image() != TreeViewControl->iconIndex(QStringLiteral("kestrix")))
-            scope = scopeOf(node);
-        frmSearchRemote->lblSearchpath->setCaption(scope);
+        frmSearchRemote->lblSearchpath->setCaption(scopeOf(ColumnRemoteTreeView->SelectedItem()));
     });
     const QString typed = txtSearchText->Text();
     const QString key = platform::Trim(typed).toLower();
@@ -50,9 +50,10 @@ void RuzudForm::LaunchSearch() {
 void RuzudForm::popmnufindremote_Click() {
     if (JobProgressCheck()) return;
     step([] { frmSearchRemote->Load(); });
+    // The item stays enabled when the keyboard moves the selection from a folder onto a file;
+    // the scope follows the selection as in LaunchSearch.
     step([&] {
-        forms::TreeNode* node = ColumnRemoteTreeView->SelectedItem();
-        frmSearchRemote->lblSearchpath->setCaption(node ? scopeOf(node) : kMyOrvane);
+        frmSearchRemote->lblSearchpath->setCaption(scopeOf(ColumnRemoteTreeView->SelectedItem()));
     });
     step([] { frmSearchRemote->Show(forms::vbModal); });
 }

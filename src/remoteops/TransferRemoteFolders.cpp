@@ -26,8 +26,8 @@ namespace {
 const QString kModule = QStringLiteral(" of Class Module Transfer");
 const QString kEncPrefix = QStringLiteral("Enc.");
 const QString kInvalidName = QStringLiteral(
-    "The name is not valid. A name cannot be \".\" or \"..\", cannot contain \"/\" or control "
-    "characters, and can be at most 255 bytes long.");
+    "The name is not valid. A name cannot be \".\" or \"..\", cannot contain \"/\", \">\" or "
+    "control characters, and can be at most 255 bytes long.");
 
 void say(const QString& text, int icon) {
     MesgBox->MessageBox(text, icon, 0, strProductTitle);

@@ -10,6 +10,7 @@
 #include "core/clsRounder.h"
 #include "core/modGeneral.h"
 #include "platform/AppPaths.h"
+#include "platform/Clipboard.h"
 #include "platform/LocalFolders.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
@@ -223,6 +224,11 @@ void AboutKXWINForm::lblcopy_Click() {
 
 void AboutKXWINForm::lblshortclose_Click() {
     step([&] { Unload(); });
+}
+
+void AboutKXWINForm::cmdCopy_Click() {
+    step([&] { platform::ClearClipboard(); });
+    step([&] { platform::SetClipboardText(txtVersionList->Caption()); });
 }
 
 void AboutKXWINForm::Form_KeyUp(int& KeyCode, int Shift) {

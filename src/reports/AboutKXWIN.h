@@ -44,6 +44,9 @@ class AboutKXWINForm : public forms::Form {
     QString GetVersionInfo(const QString& sFIle);
     void lblcopy_Click();
     void lblshortclose_Click();
+    // Empties the clipboard and puts the version list's text on it. The window has no button
+    // for it: nothing calls it.
+    void cmdCopy_Click();
 
   protected:
     void CreateControls() override;

@@ -160,3 +160,10 @@ void DeleteSessionLog(const QString& name) {
     if (platform::IsReadOnlyEntry(path)) throw VbError::PermissionDenied();
     platform::DeleteEntry(path);
 }
+
+void DeleteSessionLogIfPresent(const QString& name) {
+    if (IsPlainFileName(name) && platform::EntryTypeNoFollow(SessionFolder() + QLatin1Char('/') +
+                                                             name) == platform::EntryType::Missing)
+        return;
+    DeleteSessionLog(name);
+}

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace forms {
+class ListItem;
+}
+
 // <data folder>/Session.
 QString SessionFolder();
 
@@ -52,8 +56,14 @@ bool IsPlainFileName(const QString& name);
 // be a folder and not a link.
 bool IsSessionLogFile(const QString& path);
 
+// The exact file name a row of the session-log list keeps in its Tag. Raises 91 for no row and
+// 52 ("Bad file name or number", with a trace line) when the name is not one plain component.
+QString SessionLogOfRow(const forms::ListItem* row);
+
 // Deletes the log of that exact name in the Session folder, never forced: raises 53 when it is
 // missing, 70 when it is read-only (its owner may not write it), is not a regular file (a link
 // is not followed, a folder is not removed) or cannot be removed, and 52 ("Bad file name or
 // number") when the name is not one plain component.
 void DeleteSessionLog(const QString& name);
+// The same, except that a log gone meanwhile is passed over without a word.
+void DeleteSessionLogIfPresent(const QString& name);

@@ -17,8 +17,9 @@ forms::UniListView* sessionList(forms::Form* refform) {
     throw VbError(438, QStringLiteral("Object doesn't support this property or method"));
 }
 
-// The log of a row: its exact file name, which must be one plain name.
-QString rowLog(const forms::ListItem* row) {
+}  // namespace
+
+QString SessionLogOfRow(const forms::ListItem* row) {
     if (!row) throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
     if (!IsPlainFileName(row->Tag)) {
         Options->WriteTrace(QStringLiteral("Session log name refused: ") + row->Tag);
@@ -27,13 +28,12 @@ QString rowLog(const forms::ListItem* row) {
     return row->Tag;
 }
 
-}  // namespace
-
 void TreeViewControlClass::GetSessionFileSelected_View(forms::Form* refform, bool View) {
     try {
         forms::UniListView* list = sessionList(refform);
         if (list->Count() == 0) return;
-        const QString path = SessionFolder() + QLatin1Char('/') + rowLog(list->SelectedItem());
+        const QString path =
+            SessionFolder() + QLatin1Char('/') + SessionLogOfRow(list->SelectedItem());
         if (!View) return;
         switch (platform::EntryTypeNoFollow(path)) {
             case platform::EntryType::Missing:
@@ -55,12 +55,9 @@ void TreeViewControlClass::GetSessionFileSelected_Delete(forms::Form* refform, b
     try {
         forms::UniListView* list = sessionList(refform);
         if (list->Count() == 0 || !list->Item(nIndex)->Checked()) return;
-        const QString name = rowLog(list->Item(nIndex));
+        const QString name = SessionLogOfRow(list->Item(nIndex));
         list->Remove(nIndex);
-        if (platform::EntryTypeNoFollow(SessionFolder() + QLatin1Char('/') + name) ==
-            platform::EntryType::Missing)
-            return;  // gone meanwhile: nothing to delete
-        DeleteSessionLog(name);
+        DeleteSessionLogIfPresent(name);
     } catch (const std::exception& e) {
         TraceError(
             e, QStringLiteral(

@@ -472,6 +472,43 @@ void frmSessionLogForm::cmdDelete_Click() {
     }
 }
 
+void frmSessionLogForm::mnudelete_Click() {
+    if (listing_) return;
+    try {
+        Options->WriteTrace(QStringLiteral("Enter mnudelete_Click() of frmSessionLog form"));
+        forms::ListItem* row =
+            LstSessionLogView->Count() > 0 ? LstSessionLogView->SelectedItem() : nullptr;
+        if (!row) {
+            showMessage(178);
+        } else {
+            const QString name = SessionLogOfRow(row);
+            LstSessionLogView->Remove(row->Index());
+            DeleteSessionLogIfPresent(name);
+        }
+        Options->WriteTrace(QStringLiteral("Exit mnudelete_Click()of frmSessionLog form"));
+    } catch (const std::exception& e) {
+        TraceError(e, where("mnudelete_Click"));
+    }
+}
+
+void frmSessionLogForm::mnuView_Click() {
+    try {
+        Options->WriteTrace(QStringLiteral("Enter mnuView_Click()of frmSessionLog form"));
+        cmdView_Click();
+        Options->WriteTrace(QStringLiteral("Exit mnuView_Click()of frmSessionLog form"));
+    } catch (const std::exception& e) {
+        TraceError(e, where("mnuView_Click"));
+    }
+}
+
+void frmSessionLogForm::LstSessionLogView_DoubleClick() {
+    LstSessionLogView_DblClick();
+}
+
+bool frmSessionLogForm::CancelCheckChangeSet() const {
+    return chkCancelCheckChange && chkCancelCheckChange->Value() == forms::vbChecked;
+}
+
 void frmSessionLogForm::cmdCloseSessionLog_Click() {
     try {
         Unload();

@@ -80,6 +80,17 @@ class frmSessionLogForm : public forms::Form {
     void PicHelp_Click();
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
 
+    // ---- Single-row commands that no control, menu or key of the window starts ----
+    // Deletes the log of the selected row (checked or not) and removes the row, without
+    // listing the folder afresh; message 178 when no row is selected.
+    void mnudelete_Click();
+    // View, between its own trace lines.
+    void mnuView_Click();
+    // A second double-click handler, connected to nothing: does what the double click does.
+    void LstSessionLogView_DoubleClick();
+    // Whether the hidden box chkCancelCheckChange is checked (nothing in the window asks).
+    bool CancelCheckChangeSet() const;
+
     // True while the window reads the Session folder (it lets events run meanwhile); the
     // window's commands wait for the reading to end.
     bool Listing() const { return listing_; }

@@ -25,8 +25,8 @@ using vb::step;
 
 const QString kCreateError = QStringLiteral("Error in creating the directory. \r\nReason: ");
 const QString kInvalidName = QStringLiteral(
-    "The folder name is not valid. A folder name cannot be \".\" or \"..\", cannot contain \"/\" "
-    "or control characters, and can be at most 255 bytes long.");
+    "The folder name is not valid. A folder name cannot be \".\" or \"..\", cannot contain \"/\", "
+    "\">\" or control characters, and can be at most 255 bytes long.");
 
 void say(const QString& text, int icon) {
     MesgBox->MessageBox(text, icon, 0, strProductTitle);

@@ -109,8 +109,10 @@ TEST_F(Commands, DeleteListsTheCheckedItemsForConfirmation) {
     });
     bDeleteFromSearch = true;  // the toolbar's delete always works on the tree
     QTest::mouseClick(Ruzud->Pic_Rem_Delete->widget(), Qt::LeftButton);
-    // The set carries the URL-encoded paths; the list shows them for reading.
-    EXPECT_EQ(set, QStringList({"D_/users/ann/Files/Docs/", "F_/users/ann/Files/top%20file.txt"}));
+    // The set carries the URL-encoded paths (the account's name escaped marks that form); the
+    // list shows them for reading.
+    EXPECT_EQ(set, QStringList({"D_/users/%61%6E%6E/Files/Docs/",
+                                "F_/users/%61%6E%6E/Files/top%20file.txt"}));
     EXPECT_EQ(list, "Docs/\r\ntop file.txt\r\n");
     EXPECT_TRUE(syncHidden);
     EXPECT_TRUE(captionHidden);

@@ -96,14 +96,14 @@ TEST(EngineDelete, KindsMustMatchAndPathsStayInTheAccount) {
     EXPECT_FALSE(e->DeleteItem(folder, status));
     EXPECT_TRUE(QFile::exists(ts.files() + "/my docs/x.txt"));
     // The URL-encoded form names the same item.
-    QString encoded = "/users/alice/Files/my%20docs/a%20b.txt";
+    QString encoded = "/users/%61lice/Files/my%20docs/a%20b.txt";
     EXPECT_TRUE(e->DeleteItem(encoded, status)) << e->GetErrorText().toStdString();
     EXPECT_FALSE(QFile::exists(ts.files() + "/my docs/a b.txt"));
-    // A path that reads as two different items is refused; both stay.
-    QString twin = "/users/alice/Files/twin/a%20b.txt";
-    EXPECT_FALSE(e->DeleteItem(twin, status));
+    // Twins: the plain path names the item as written, the encoded one its decoded name.
+    QString plainTwin = "/users/alice/Files/twin/a%20b.txt";
+    EXPECT_TRUE(e->DeleteItem(plainTwin, status)) << e->GetErrorText().toStdString();
     EXPECT_TRUE(QFile::exists(ts.files() + "/twin/a b.txt"));
-    EXPECT_TRUE(QFile::exists(ts.files() + "/twin/a%20b.txt"));
+    EXPECT_FALSE(QFile::exists(ts.files() + "/twin/a%20b.txt"));
     // A file delete through the folder operation.
     EXPECT_TRUE(e->DeleteFolder(file, false, true));
     EXPECT_FALSE(QFile::exists(ts.files() + "/f.txt"));

@@ -121,11 +121,23 @@ TEST(RemotePath, FullPathsAreConfinedToTheAccount) {
             EXPECT_FALSE(err.contains('\n'));
         }
     }
+    // One reading per path: the plain form as written, the encoded form (its account name
+    // escaped) decoded once.
     auto p = remotepath::ParseFull("/users/alice/Files/my%20docs/a.txt", "alice", nullptr);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->raw, (QStringList{"my%20docs", "a.txt"}));
-    EXPECT_EQ(p->decoded, (QStringList{"my docs", "a.txt"}));
+    EXPECT_EQ(p->parts, (QStringList{"my%20docs", "a.txt"}));
     EXPECT_FALSE(p->folderForm);
+    const QString encoded = remotepath::EncodedFullPath("alice", {"my docs", "100%"}, true);
+    EXPECT_EQ(encoded, "/users/%61%6C%69%63%65/Files/my%20docs/100%25/");
+    p = remotepath::ParseFull(encoded, "alice", nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->parts, (QStringList{"my docs", "100%"}));
+    EXPECT_TRUE(p->folderForm);
+    EXPECT_EQ(p->shown, "/users/alice/Files/my docs/100%/");
+    // Bytes that are no UTF-8 text are a name as written, never once escaped.
+    EXPECT_TRUE(remotepath::ParseFull("/users/alice/Files/%FF", "alice", nullptr));
+    EXPECT_FALSE(remotepath::ParseFull("/users/%61lice/Files/%FF", "alice", nullptr));
+    EXPECT_FALSE(remotepath::ParseFull("/users/%61lice/Files/a%2Fb", "alice", nullptr));
 }
 
 namespace {

@@ -14,12 +14,29 @@ TEST(StrUtil, IsValidNameRefusesWhatCannotBeOneName) {
     struct {
         QString name;
         bool valid;
-    } cases[] = {{"report.txt", true},   {"a b", true},          {"back\\slash", true},
-                 {QString::fromUtf8("\xC3\xA9t\xC3\xA9"), true}, {"", false},
-                 {".", false},           {"..", false},          {"a/b", false},
-                 {"/", false},           {QString("a") + QChar(0), false},
-                 {"tab\tname", false},   {"line\nbreak", false}, {QString(QChar(0x7F)), false},
-                 {QString(255, 'x'), true}, {QString(256, 'x'), false}, {"...", true}};
+    } cases[] = {{"report.txt", true},
+                 {"a b", true},
+                 {"back\\slash", true},
+                 {QString::fromUtf8("\xC3\xA9t\xC3\xA9"), true},
+                 {"", false},
+                 {".", false},
+                 {"..", false},
+                 {"a/b", false},
+                 {"/", false},
+                 {QString("a") + QChar(0), false},
+                 {"tab\tname", false},
+                 {"line\nbreak", false},
+                 {QString(QChar(0x7F)), false},
+                 {QString(255, 'x'), true},
+                 {QString(256, 'x'), false},
+                 {"...", true},
+                 // ">" joins a tree key's fields; C1 controls end at U+009F.
+                 {"a>b", false},
+                 {QString("a") + QChar(0x80), false},
+                 {QString("a") + QChar(0x9F), false},
+                 {QString("a") + QChar(0xA0) + "b", true},
+                 {"<a>", false},
+                 {"a<b", true}};
     for (auto& c : cases) EXPECT_EQ(u.IsValidName(c.name), c.valid) << c.name.toStdString();
 }
 

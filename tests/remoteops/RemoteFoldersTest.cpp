@@ -93,8 +93,8 @@ TEST_F(RemoteFolders, CreateRefusesWhatCannotBeMade) {
         QString message;  // "" for none
     };
     const QString invalid =
-        "The name is not valid. A name cannot be \".\" or \"..\", cannot contain \"/\" or "
-        "control characters, and can be at most 255 bytes long.";
+        "The name is not valid. A name cannot be \".\" or \"..\", cannot contain \"/\", \">\" "
+        "or control characters, and can be at most 255 bytes long.";
     const QList<Case> cases = {
         {"abc", false, ""},
         {"   ", true, ""},

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
@@ -318,6 +319,77 @@ TEST(SessionLogWindow, AReadOnlyLogStaysAndComesBackAsARow) {
                      .filter("Error Reason :Permission denied in procedure "
                              "GetSessionFileSelected_Delete of Class Module TreeViewControl")
                      .isEmpty());
+}
+
+TEST(SessionLogWindow, SingleRowCommandsActOnTheSelectedRowOnly) {
+    QString args;
+    platform::SetShellOpener({RecordingOpener(&args)});
+    const QStringList names = writeLogs(4);
+    Window x;
+    // Delete: the selected row goes with its log, checked or not; a checked row elsewhere
+    // stays, and the folder is not read again (a log written meanwhile shows no row).
+    x.check(3);
+    x.clickRow(2);
+    WriteFile(SessionFolder() + "/" + logAt(30), "new");
+    x.w->mnudelete_Click();
+    EXPECT_FALSE(QFile::exists(SessionFolder() + "/" + names[1]));
+    EXPECT_EQ(x.rows(), QStringList({names[0], names[2], names[3]}));
+    EXPECT_TRUE(x.list->Item(2)->Checked());
+    EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[2]));
+    // A log gone meanwhile: its row goes, nothing is said. A read-only log: its row goes, the
+    // log stays, one error line.
+    x.clickRow(1);
+    QFile::remove(SessionFolder() + "/" + names[0]);
+    x.w->mnudelete_Click();
+    ::chmod(QFile::encodeName(SessionFolder() + "/" + names[3]).constData(), 0444);
+    x.clickRow(2);
+    x.w->mnudelete_Click();
+    EXPECT_EQ(x.rows(), QStringList({names[2]}));
+    EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[3]));
+    const QStringList trace = TraceLines();
+    EXPECT_EQ(trace.filter("Enter mnudelete_Click() of frmSessionLog form").size(), 3);
+    EXPECT_EQ(trace.filter("Exit mnudelete_Click()of frmSessionLog form").size(), 2);
+    EXPECT_EQ(trace
+                  .filter("Error Reason :Permission denied in procedure mnudelete_Click of Form "
+                          "frmSessionLog")
+                  .size(),
+              1);
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
+
+    // View and the unconnected double-click copy open the selected log, each between its
+    // trace lines.
+    x.clickRow(1);
+    x.w->mnuView_Click();
+    x.w->LstSessionLogView_DoubleClick();
+    EXPECT_EQ(opened(args),
+              QStringList({SessionFolder() + "/" + names[2], SessionFolder() + "/" + names[2]}));
+    const QStringList viewTrace =
+        TraceLines().filter(QRegularExpression("^(Enter|Exit) (mnuView|cmdView|LstSession)"));
+    EXPECT_EQ(viewTrace, QStringList({"Enter mnuView_Click()of frmSessionLog form",
+                                      "Enter cmdView_Click()of frmSessionLog form",
+                                      "Exit cmdView_Click()of frmSessionLog form",
+                                      "Exit mnuView_Click()of frmSessionLog form",
+                                      "Enter LstSessionLogView_DblClick()of frmSessionLog form",
+                                      "Enter cmdView_Click()of frmSessionLog form",
+                                      "Exit cmdView_Click()of frmSessionLog form",
+                                      "Exit LstSessionLogView_DblClick()of frmSessionLog form"}));
+
+    // No row selected, and an empty list: message 178 each time, nothing deleted.
+    x.list->setSelectedItem(nullptr);
+    MesgBoxForm::QueueAnswer(0);
+    x.w->mnudelete_Click();
+    EXPECT_EQ(x.rows(), QStringList({names[2]}));
+    x.list->Clear();
+    MesgBoxForm::QueueAnswer(0);
+    x.w->mnudelete_Click();
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList({"Select the file(s) to delete.", "Select the file(s) to delete."}));
+    EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[2]));
+
+    // The hidden box's query answers what the box holds.
+    EXPECT_FALSE(x.w->CancelCheckChangeSet());
+    x.w->chkCancelCheckChange->setValue(forms::vbChecked);
+    EXPECT_TRUE(x.w->CancelCheckChangeSet());
 }
 
 TEST(SessionLogWindow, DeleteActsOnTheCurrentPageAndAnEmptyListIsReadAgain) {

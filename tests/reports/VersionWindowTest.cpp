@@ -3,8 +3,10 @@
 // buttons and layout above 96 dpi.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTest>
 #include <QtEndian>
 
@@ -259,6 +261,17 @@ TEST(VersionWindow, AStampedProgramShowsItsFourNumbers) {
     AboutKXWINForm* w = openWindow();
     EXPECT_TRUE(w->txtVersionList->Caption().contains(
         line("OrvaneQMRestore_100", 21, "1.2.3.65535") + "\r\n"));
+}
+
+TEST(VersionWindow, CopyPutsExactlyTheVersionListOnTheClipboard) {
+    Elf({record(0x00010002, 0x00030004)}).write(programPath());
+    AboutKXWINForm* w = openWindow();
+    QGuiApplication::clipboard()->setText("earlier text");
+    w->cmdCopy_Click();
+    const QString expected = VersionListHead() + line("OrvaneQMRestore_100", 21, "1.2.3.4") +
+                             line("OrvaneSrv.dll", 36, kBuilt);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(AboutKXWIN.IsLoaded());  // copying closes nothing
 }
 
 TEST(VersionWindow, EscAltOTheOKButtonAndTheCloseMarkClose) {

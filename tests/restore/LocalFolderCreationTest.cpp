@@ -15,7 +15,7 @@ const QString kGone = QString("/mnt/orvane-gone-%1").arg(::getpid());
 const QString kCreateError = "Error in creating the directory. \r\nReason: ";
 const QString kInvalid =
     "The folder name is not valid. A folder name cannot be \".\" or \"..\", cannot contain "
-    "\"/\" or control characters, and can be at most 255 bytes long.";
+    "\"/\", \">\" or control characters, and can be at most 255 bytes long.";
 
 struct Window {
     Home home{{"4 1 0:40 / " + kGone + " rw - nfs4 nas:/vol rw"}};
@@ -111,6 +111,16 @@ TEST(LocalFolderCreation, RefusalsAndFailuresTellWhyAndMakeNothing) {
          "",
          docs + "a"},
         {"a name of dots", [&] { return x.documents(); }, "..", {kInvalid}, "", "", ""},
+        // Names the tree could not show: ">" joins the fields of a node's key; C1 controls are
+        // control characters as the message says.
+        {"a name with >", [&] { return x.documents(); }, "a>b", {kInvalid}, "", "", docs + "a>b"},
+        {"a C1 control character",
+         [&] { return x.documents(); },
+         QString("next") + QChar(0x85) + "line",
+         {kInvalid},
+         "",
+         "",
+         docs + "next" + QChar(0x85) + "line"},
         {"an existing folder",
          [&] { return x.documents(); },
          "Taken",

@@ -91,11 +91,6 @@ std::optional<remotepath::Parsed> ParseAccountPath(EngineState& s, const QString
 
 namespace {
 
-struct Candidate {
-    QStringList parts;
-    Located where;
-};
-
 // Looks for parts below one area (files or versions). Returns: 1 found, 0 missing, -1 refused.
 int lookIn(int area, const QStringList& parts, Located& out, QString* why) {
     Fd parent = OpenDirChain(area, parts.mid(0, parts.size() - 1));
@@ -131,50 +126,33 @@ int lookIn(int area, const QStringList& parts, Located& out, QString* why) {
 
 std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed& path,
                               const QString& shown, QString* error) {
-    const QString printable = remotepath::Printable(shown);
+    const QString printable = remotepath::Printable(path.shown.isEmpty() ? shown : path.shown);
     if (path.isRoot()) {
         Located root;
         root.st = StatFd(dirs.files.get());
         root.parent = Fd(::fcntl(dirs.files.get(), F_DUPFD_CLOEXEC, 0));
         return root;
     }
-    std::vector<QStringList> readings{path.raw};
-    if (!path.decoded.isEmpty() && path.decoded != path.raw) readings.push_back(path.decoded);
-    std::vector<Located> found;
-    for (const QStringList& parts : readings) {
-        Located here;
-        QString why;
-        int r = lookIn(dirs.files.get(), parts, here, &why);
-        if (r < 0) {
-            if (error) *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
-            return std::nullopt;
-        }
-        if (r == 0 && !path.folderForm && dirs.versions.ok() &&
-            LocalStore::OriginalOfVersion(parts.last())) {
-            r = lookIn(dirs.versions.get(), parts, here, &why);
-            if (r < 0) {
-                if (error)
-                    *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
-                return std::nullopt;
-            }
-            if (r > 0 && here.st.kind != Kind::File) r = 0;
-            here.inVersions = r > 0;
-        }
-        if (r > 0) found.push_back(std::move(here));
+    auto refused = [&](const QString& why) -> std::optional<Located> {
+        if (error) *error = QStringLiteral("\"%1\" cannot be used: %2.").arg(printable, why);
+        return std::nullopt;
+    };
+    Located here;
+    QString why;
+    int r = lookIn(dirs.files.get(), path.parts, here, &why);
+    if (r < 0) return refused(why);
+    if (r == 0 && !path.folderForm && dirs.versions.ok() &&
+        LocalStore::OriginalOfVersion(path.parts.last())) {
+        r = lookIn(dirs.versions.get(), path.parts, here, &why);
+        if (r < 0) return refused(why);
+        if (r > 0 && here.st.kind != Kind::File) r = 0;
+        here.inVersions = r > 0;
     }
-    if (found.empty()) {
+    if (r == 0) {
         if (error) *error = QStringLiteral("\"%1\" does not exist.").arg(printable);
         return std::nullopt;
     }
-    if (found.size() > 1) {
-        if (error)
-            *error = QStringLiteral(
-                         "\"%1\" is ambiguous: it names two different items, as written and "
-                         "once decoded.")
-                         .arg(printable);
-        return std::nullopt;
-    }
-    return std::move(found.front());
+    return here;
 }
 
 QString SizeText(double b) {
@@ -291,12 +269,8 @@ Fd OpenLocatedDir(const AccountDirs& dirs, const Located& where) {
 remotepath::Parsed ParentOf(const remotepath::Parsed& path) {
     remotepath::Parsed p;
     p.folderForm = true;
-    if (path.raw.isEmpty()) return p;
-    p.raw = path.raw.mid(0, path.raw.size() - 1);
-    if (!path.decoded.isEmpty()) {
-        QStringList d = path.decoded.mid(0, path.decoded.size() - 1);
-        if (d != p.raw) p.decoded = d;
-    }
+    if (path.parts.isEmpty()) return p;
+    p.parts = path.parts.mid(0, path.parts.size() - 1);
     return p;
 }
 

@@ -73,8 +73,7 @@ struct Located {
     storefs::Fd parent;  // the folder holding it (the files root itself for the root)
     bool isRoot() const { return parts.isEmpty(); }
 };
-// Finds the item a path names. Both the plain and the percent-decoded reading are tried;
-// when both name different existing items the path is refused as ambiguous. A symbolic link
+// Finds the item a parsed path names (its one reading: see RemotePath.h). A symbolic link
 // anywhere on the way is refused, never followed. Earlier versions are found only for file
 // paths.
 std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed& path,

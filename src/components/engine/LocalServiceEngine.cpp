@@ -239,7 +239,7 @@ std::optional<NewTarget> newTarget(EngineState& s, const AccountDirs& dirs, cons
         s.Fail(QStringLiteral("The root folder of the account exists already."));
         return std::nullopt;
     }
-    const QString name = parsed->raw.last();
+    const QString name = parsed->parts.last();
     if (!remotepath::IsListableName(name)) {
         s.Fail(QStringLiteral("\"%1\" cannot be used as a name.").arg(remotepath::Printable(name)));
         return std::nullopt;
@@ -292,7 +292,7 @@ std::optional<Existing> existing(EngineState& s, const AccountDirs& dirs, const 
         s.Fail(err);
         return std::nullopt;
     }
-    return Existing{std::move(*where), remotepath::Printable(path)};
+    return Existing{std::move(*where), remotepath::Printable(parsed->shown)};
 }
 
 }  // namespace

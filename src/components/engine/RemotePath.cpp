@@ -87,8 +87,10 @@ QString Printable(const QString& text) {
 
 namespace {
 
-// Splits what follows the files root into checked parts.
-std::optional<Parsed> parseRest(const QString& rest, const QString& shown, QString* error) {
+// Splits what follows the files root into checked parts. In the encoded form every part is
+// decoded once; in the plain form every part is taken as written.
+std::optional<Parsed> parseRest(const QString& rest, const QString& shown, bool encoded,
+                                QString* error) {
     auto refuse = [&](const QString& why) -> std::optional<Parsed> {
         if (error)
             *error = QStringLiteral("The path \"%1\" is refused: it holds %2.")
@@ -106,31 +108,34 @@ std::optional<Parsed> parseRest(const QString& rest, const QString& shown, QStri
         body.chop(1);
     }
     const QStringList parts = body.split(QLatin1Char('/'));
-    bool anyDecoded = false;
-    bool decodable = true;
-    QStringList decoded;
     for (const QString& part : parts) {
         QString why = ComponentProblem(part);
         if (!why.isEmpty()) return refuse(why);
         std::optional<QString> d = DecodeComponent(part);
         if (!d) {
-            decodable = false;
+            if (encoded) return refuse(QStringLiteral("an escape that is not UTF-8 text"));
+            p.parts << part;
             continue;
         }
+        // A name whose decoded form could not be a name is refused in both forms, as the
+        // listing leaves it out (see IsListableName).
         if (*d != part) {
-            anyDecoded = true;
             QString dwhy = ComponentProblem(*d);
             if (!dwhy.isEmpty()) return refuse(dwhy + QStringLiteral(" once decoded"));
         }
-        decoded << *d;
+        p.parts << (encoded ? *d : part);
     }
-    p.raw = parts;
-    if (anyDecoded && decodable) p.decoded = decoded;
     return p;
 }
 
+// Account names hold no "%" (letters, digits, ".", "_", "-"): a "%" in the account segment
+// marks the encoded form.
+bool isEncodedAccount(const QString& segment) {
+    return segment.contains(QLatin1Char('%'));
+}
+
 bool accountMatches(const QString& segment, const QString& account) {
-    if (segment.compare(account, Qt::CaseInsensitive) == 0) return true;
+    if (!isEncodedAccount(segment)) return segment.compare(account, Qt::CaseInsensitive) == 0;
     std::optional<QString> d = DecodeComponent(segment);
     return d && d->compare(account, Qt::CaseInsensitive) == 0;
 }
@@ -154,11 +159,19 @@ std::optional<Parsed> ParseFull(const QString& path, const QString& account, QSt
     if (account.isEmpty() || !path.startsWith(users)) return outside();
     int slash = path.indexOf(QLatin1Char('/'), users.size());
     if (slash < 0) return outside();
-    if (!accountMatches(path.mid(users.size(), slash - users.size()), account)) return outside();
+    const QString segment = path.mid(users.size(), slash - users.size());
+    if (!accountMatches(segment, account)) return outside();
+    const bool encoded = isEncodedAccount(segment);
     QString after = path.mid(slash + 1);
-    if (after == QLatin1String("Files")) return parseRest(QString(), path, error);
-    if (!after.startsWith(QLatin1String("Files/"))) return outside();
-    return parseRest(after.mid(6), path, error);
+    std::optional<Parsed> p;
+    if (after == QLatin1String("Files"))
+        p = parseRest(QString(), path, encoded, error);
+    else if (after.startsWith(QLatin1String("Files/")))
+        p = parseRest(after.mid(6), path, encoded, error);
+    else
+        return outside();
+    if (p) p->shown = encoded ? FullPath(account, p->parts, p->folderForm) : path;
+    return p;
 }
 
 std::optional<Parsed> ParseRelative(const QString& path, QString* error) {
@@ -170,7 +183,9 @@ std::optional<Parsed> ParseRelative(const QString& path, QString* error) {
     }
     QString rest = path;
     if (rest.startsWith(QLatin1Char('/'))) rest.remove(0, 1);
-    return parseRest(rest, path, error);
+    std::optional<Parsed> p = parseRest(rest, path, false, error);
+    if (p) p->shown = path;
+    return p;
 }
 
 QString FullPath(const QString& account, const QStringList& parts, bool folder) {
@@ -184,8 +199,15 @@ QString EncodedFullPath(const QString& account, const QStringList& parts, bool f
     QStringList enc;
     enc.reserve(parts.size());
     for (const QString& p : parts) enc << EncodeComponent(p);
-    QString p = QStringLiteral("/users/") + EncodeComponent(account) + QStringLiteral("/Files/") +
-                enc.join(QLatin1Char('/'));
+    // Every byte of the account name escaped: the mark of this form.
+    static const char hex[] = "0123456789ABCDEF";
+    QString acc;
+    for (const char b : account.toUtf8())
+        acc.append(QLatin1Char('%'))
+            .append(QLatin1Char(hex[uchar(b) >> 4]))
+            .append(QLatin1Char(hex[uchar(b) & 15]));
+    QString p =
+        QStringLiteral("/users/") + acc + QStringLiteral("/Files/") + enc.join(QLatin1Char('/'));
     if (folder && !parts.isEmpty()) p += QLatin1Char('/');
     return p;
 }

@@ -1,8 +1,14 @@
 #pragma once
 // Remote paths as the client hands them to the engine: "/users/<account>/Files/a/b.txt",
-// folders ending with "/". A path may arrive in plain form (the listing's full path) or in
-// URL-encoded form (the listing's second path form); both are checked, part by part, before
-// and after percent-decoding, and must stay below the signed-in account's files root.
+// folders ending with "/". A path arrives in one of two forms, and each path has one meaning:
+// - plain (the listing's full path, and every path below the files root, such as a search's
+//   "/Docs/"): every name as written; "a%20b" names the item "a%20b";
+// - encoded (the listing's second path form): every byte of the account name is escaped
+//   ("/users/%61%6E%6E/Files/a%20b"), which no plain path has, since account names hold no "%";
+//   every name is percent-decoded exactly once.
+// So an item "a%20b" beside an item "a b" is reached by either form without doubt. Both forms
+// are checked part by part (also once decoded) and stay below the signed-in account's files
+// root.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,22 +29,23 @@ bool IsListableName(const QString& name);
 QString Printable(const QString& text);
 
 struct Parsed {
-    QStringList raw;          // parts below the files root, as given
-    QStringList decoded;      // the same parts percent-decoded; empty when no part decodes
+    QStringList parts;        // the names below the files root (decoded in the encoded form)
     bool folderForm = false;  // the path ended with "/" (or is the root)
-    bool isRoot() const { return raw.isEmpty(); }
+    QString shown;            // the path for texts: as given, or the plain form of an encoded one
+    bool isRoot() const { return parts.isEmpty(); }
 };
 
-// "/users/<account>/Files/..." of the given account (its name compared without regard to case,
-// also after decoding). Refuses, with a one-line reason, anything else: another account, a
-// path outside "/users/", ".", "..", control characters, empty parts.
+// "/users/<account>/Files/..." of the given account (its name compared without regard to case;
+// an escaped account name marks the encoded form). Refuses, with a one-line reason, anything else:
+// another account, a path outside "/users/", ".", "..", control characters, empty parts.
 std::optional<Parsed> ParseFull(const QString& path, const QString& account, QString* error);
-// A path below the files root: "/a/b/", "a/b" or "/" for the root.
+// A path below the files root, always plain: "/a/b/", "a/b" or "/" for the root.
 std::optional<Parsed> ParseRelative(const QString& path, QString* error);
 
 // "/users/<account>/Files/<parts joined>" plus "/" for a folder.
 QString FullPath(const QString& account, const QStringList& parts, bool folder);
-// The same with every part percent-encoded (the account name too); "/" separators stay.
+// The encoded form: every part percent-encoded and every byte of the account name escaped;
+// "/" separators stay.
 QString EncodedFullPath(const QString& account, const QStringList& parts, bool folder);
 
 }  // namespace remotepath

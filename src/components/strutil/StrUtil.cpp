@@ -37,7 +37,9 @@ QString StrUtil::GetLastPathPart(const QString& path, const QString& separator) 
 bool StrUtil::IsValidName(const QString& name, int) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (QChar c : name) {
-        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+        const char16_t u = c.unicode();
+        // ">" joins the fields of a tree node's key: a name holding it cannot be shown.
+        if (u == '/' || u == '>' || u < 0x20 || (u >= 0x7F && u <= 0x9F)) return false;
     }
     return name.toUtf8().size() <= 255;
 }

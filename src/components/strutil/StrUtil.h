@@ -11,8 +11,9 @@ public:
     // The part after the last separator; the whole text when there is none. A trailing
     // separator is ignored, so "/a/b/" gives "b".
     QString GetLastPathPart(const QString& path, const QString& separator);
-    // True when the name can be one file or folder name: not empty, not "." or "..", no "/",
-    // no NUL or other control character, at most 255 bytes in UTF-8.
+    // True when the name can be one file or folder name that the trees can show: not empty,
+    // not "." or "..", no "/", no ">" (it joins the fields of a node's key), no control
+    // character (C0, DEL or C1), at most 255 bytes in UTF-8.
     bool IsValidName(const QString& name, int flags = 0);
     // A plain address check: one "@", a non-empty local part, a dotted domain of letters,
     // digits and hyphens, no blanks or control characters.
