@@ -41,8 +41,8 @@ const QString& ManyFolders() {
     static QTemporaryDir dir;
     static const QString path = [] {
         for (int i = 0; i < kFolders; ++i)
-            QDir().mkpath(dir.path() + QStringLiteral("/sub %1").arg((i * 7919) % kFolders, 5,
-                                                                       10, QLatin1Char('0')));
+            QDir().mkpath(dir.path() + QStringLiteral("/sub %1").arg((i * 7919) % kFolders, 5, 10,
+                                                                     QLatin1Char('0')));
         return dir.path() + QLatin1Char('/');
     }();
     return path;
@@ -56,8 +56,8 @@ void BM_GetLocalTreeStructure(benchmark::State& state) {
         tv->Clear();
         tv->Add(QStringLiteral("top"), QStringLiteral("top"));
         state.ResumeTiming();
-        TreeViewControl->GetLocalTreeStructure(folder, QStringLiteral("*.*"),
-                                               QStringLiteral("top"), nullptr, tv);
+        TreeViewControl->GetLocalTreeStructure(folder, QStringLiteral("*.*"), QStringLiteral("top"),
+                                               nullptr, tv);
         if (tv->Item(QStringLiteral("top"))->Children() != kFolders)
             state.SkipWithError("not every folder became a node");
     }
@@ -73,9 +73,8 @@ void BM_BareTreeWidgetListing(benchmark::State& state) {
         auto* top = new QTreeWidgetItem(QStringList{QStringLiteral("top")});
         tree.addTopLevelItem(top);
         state.ResumeTiming();
-        const QStringList names =
-            QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                   QDir::Name | QDir::IgnoreCase);
+        const QStringList names = QDir(folder).entryList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
         for (const QString& n : names) {
             auto* item = new QTreeWidgetItem(QStringList{n});
             item->addChild(new QTreeWidgetItem(QStringList{QString()}));
@@ -90,7 +89,8 @@ const QStringList& Records() {
     static const QStringList lines = [] {
         QStringList out;
         for (int i = 0; i < kRecords; ++i)
-            out << QStringLiteral("Set %1").arg(i) + QChar(8) + QStringLiteral("/home/u/d%1/").arg(i);
+            out << QStringLiteral("Set %1").arg(i) + QChar(8) +
+                       QStringLiteral("/home/u/d%1/").arg(i);
         return out;
     }();
     return lines;
