@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "backupside/BackupSets.h"
+#include "backupside/ObjectRequired.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Options.h"
@@ -39,13 +40,8 @@ QString boolText(bool b) {
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-VbError notSet() {
-    return VbError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 QString formName(forms::Form* form) {
-    if (!form) throw notSet();
-    return form->Name();
+    return backupside::Required(form)->Name();
 }
 
 // A record line cannot hold its field separator or a line break.
@@ -132,7 +128,7 @@ void SchedulerClass::sch_changefiledata(const QString& changestring, const QStri
 
 void SchedulerClass::Sch_AddScroll(forms::ListBox* List) {
     try {
-        if (!List) throw notSet();
+        backupside::Required(List);
         Options->WriteTrace(QStringLiteral("Enter Sch_AddScroll ") + List->Name());
         QString longest = List->List(0);
         for (int i = 0; i < List->ListCount(); ++i)
