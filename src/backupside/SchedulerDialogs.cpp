@@ -160,12 +160,14 @@ bool SchedulerClass::Sch_dat_validate(const QString& timeschedule) {
 
 void SchedulerClass::Sch_LoadMailid(forms::Form* refform) {
     try {
+        // Each box is reached only when there is an address to add to it, so a form without
+        // one of them still gets the other's addresses.
         DB_ReadMaildata(colMailData, strMailDataFile);
-        auto* to = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailTo"));
-        for (const QString& address : colMailData) to->AddItem(address);
+        for (const QString& address : colMailData)
+            ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailTo"))->AddItem(address);
         DB_ReadMaildata(colMailCcData, QStringLiteral("OrvaneQM/CCto.txt"));
-        auto* cc = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"));
-        for (const QString& address : colMailCcData) cc->AddItem(address);
+        for (const QString& address : colMailCcData)
+            ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"))->AddItem(address);
     } catch (const std::exception& e) {
         TraceError(e, where("Sch_LoadMailid"));
     }
