@@ -455,3 +455,20 @@ TEST_F(DriveWalks, UncheckSmartCollectsDrivesOnlyWhenAskedAndListsUnlistedFolder
         EXPECT_FALSE(bMarkExcluded);
     }
 }
+
+TEST_F(DriveWalks, UncheckingSlashTakesTheDrivesMountedBelowIt) {
+    build({"/", "usb"});
+    for (auto& [k, n] : names) n->setCheckState(2);
+    TreeViewControl->TraverseColTreeMyFileUncheck(t, myComputer, true, names.at("/"));
+    EXPECT_EQ(states(), unchecked());
+    // Unchecking the mounted drive leaves the rest of "/" alone, but not its own folder there.
+    build({"/", "usb"});
+    for (auto& [k, n] : names) n->setCheckState(2);
+    TreeViewControl->TraverseColTreeMyFileUncheck(t, myComputer, true, names.at("usb"));
+    States expected = unchecked();
+    for (auto& [k, v] : expected) v = 2;
+    // "mnt/" holds nothing but the drive's folder.
+    for (const char* k : {"usb", "photos/", "p.jpg", "mnt/usb/", "mnt/"}) expected[k] = 1;
+    expected["/"] = 3;
+    EXPECT_EQ(states(), expected);
+}
