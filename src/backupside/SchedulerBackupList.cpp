@@ -2,8 +2,11 @@
 // in order; and the string sort of the shared code base. The form's list is the UniListView
 // named "Sch_LV_bkset", reached by its name.
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "backupside/BackupTreePaths.h"
+#include "backupside/ObjectRequired.h"
 #include "browser/TreeViewControl.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -19,6 +22,7 @@
 #include "platform/forms/UniTreeViewMC.h"
 #include "restore/wizard.h"
 
+using backupside::Required;
 using forms::ControlNamed;
 using forms::ListItem;
 using forms::UniListView;
@@ -122,22 +126,52 @@ void fillRow(ListItem* row, RowKind kind, const QString& lookup) {
 }
 
 UniListView* backupSetList(forms::Form* reffrm) {
-    return ControlNamed<UniListView>(reffrm, QStringLiteral("Sch_LV_bkset"));
+    return ControlNamed<UniListView>(Required(reffrm), QStringLiteral("Sch_LV_bkset"));
 }
 
-// Orders the rows' texts from row `first` on (ascending, upper-cased, ordinal); icons and
-// columns stay where they are.
-void orderTexts(UniListView* list, int first) {
-    for (int i = first; i <= list->Count(); ++i) {
-        for (int j = first; j <= list->Count(); ++j) {
-            ListItem* a = list->Item(i);
-            ListItem* b = list->Item(j);
-            if (a->Text().toUpper() < b->Text().toUpper()) {
-                const QString t = a->Text();
-                a->setText(b->Text());
-                b->setText(t);
+// A row with everything it carries, taken out of its list.
+struct RowCopy {
+    QString key, text, tag;
+    int icon = -1;
+    bool checked = false, selected = false;
+    QStringList cells;
+};
+
+// Orders the rows from row `first` on (ascending, upper-cased, ordinal) by exchanging rows i and
+// j whenever row i's text comes before row j's, for every pair. Whole rows change places: text,
+// key, icon, columns, check mark, tag and selection stay together.
+void orderRows(UniListView* list, int first) {
+    const int n = list->Count();
+    if (n - first < 1) return;
+    const int columns = std::max(4, list->ColumnCount() - 1);
+    std::vector<RowCopy> rows(static_cast<size_t>(n));
+    QStringList upper;
+    for (int r = 1; r <= n; ++r) {
+        const ListItem* item = list->Item(r);
+        RowCopy& c = rows[size_t(r - 1)];
+        c = {item->Key(),     item->Text(),     item->Tag, item->SmallIcon(),
+             item->Checked(), item->Selected(), {}};
+        for (int col = 1; col <= columns; ++col) c.cells << item->SubItems(col);
+        upper << item->Text().toUpper();
+    }
+    bool moved = false;
+    for (int i = first - 1; i < n; ++i) {
+        for (int j = first - 1; j < n; ++j) {
+            if (upper[i] < upper[j]) {
+                std::swap(rows[size_t(i)], rows[size_t(j)]);
+                upper.swapItemsAt(i, j);
+                moved = true;
             }
         }
+    }
+    if (!moved) return;
+    list->Clear();
+    for (const RowCopy& c : rows) {
+        ListItem* item = list->AddItem(c.key, c.text, c.icon);
+        for (int col = 1; col <= columns; ++col) item->setSubItems(col, c.cells[col - 1]);
+        item->Tag = c.tag;
+        item->setChecked(c.checked);
+        if (c.selected) item->setSelected(true);
     }
 }
 
@@ -172,7 +206,7 @@ void SchedulerClass::AddToBkSetItemList(const QString& sFileFolderName, forms::F
 void SchedulerClass::Sch_TraverseLocalTree(int nodeindex, forms::TreeView* tview,
                                            forms::Form* reffrm) {
     try {
-        forms::TreeViewNode* parent = tview->Item(nodeindex);
+        forms::TreeViewNode* parent = Required(tview)->Item(nodeindex);
         for (forms::TreeViewNode* child = parent->Child(); child; child = child->Next()) {
             const QString image = child->Image();
             if (image == QLatin1String("CDROM")) child->setChecked(false);
@@ -189,7 +223,7 @@ void SchedulerClass::Sch_TraverseLocalTree(int nodeindex, forms::TreeView* tview
                 strRestoreDestPath = path;
                 AddToBkSetItemList(path, reffrm);
             }
-            if (!reffrm->property("Totalbksetsize").isValid())
+            if (!Required(reffrm)->property("Totalbksetsize").isValid())
                 throw VbError(438,
                               QStringLiteral("Object doesn't support this property or method"));
             reffrm->setProperty("Totalbksetsize", GetProperSizeValue(dTotalBkSetSize));
@@ -231,7 +265,7 @@ QString SchedulerClass::getCompressionstr(int intval) {
 void SchedulerClass::FnOderListData(forms::Form* refform) {
     try {
         UniListView* list = backupSetList(refform);
-        orderTexts(list, firstRowToOrder(list));
+        orderRows(list, firstRowToOrder(list));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in FnOderListData(), Reason :  ") +
                             ErrDescription(e));
@@ -262,7 +296,8 @@ void SchedulerClass::BuildDataDuplicate(UniListView* ListView, const QString& sC
 
 void SchedulerClass::OrderDuplicateListData(UniListView* ListView) {
     try {
-        orderTexts(ListView, firstRowToOrder(ListView));
+        Required(ListView);
+        orderRows(ListView, firstRowToOrder(ListView));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in OrderDuplicateListData(), Reason :  ") +
                             ErrDescription(e));
@@ -359,8 +394,8 @@ bool SchedulerClass::AvoidDuplicateListEntry(UniListView* ListViewObject,
         kind = classify(sFilePathName, true);
         if (kind == RowKind::None) return false;
         const QString text = backuppaths::CollapseSlashes(sFilePathName);
-        lastRow_ =
-            ListViewObject->AddItem(text, text, int(TreeViewControl->iconIndex(iconKey(kind))));
+        lastRow_ = Required(ListViewObject)
+                       ->AddItem(text, text, int(TreeViewControl->iconIndex(iconKey(kind))));
         fillRow(lastRow_, kind, trimmed);
     } catch (const std::exception&) {
         return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "backupside/BackupSets.h"
+#include "backupside/ObjectRequired.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Options.h"
@@ -39,13 +40,8 @@ QString boolText(bool b) {
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-VbError notSet() {
-    return VbError(91, QStringLiteral("Object variable or With block variable not set"));
-}
-
 QString formName(forms::Form* form) {
-    if (!form) throw notSet();
-    return form->Name();
+    return backupside::Required(form)->Name();
 }
 
 // A record line cannot hold its field separator or a line break.
@@ -132,7 +128,7 @@ void SchedulerClass::sch_changefiledata(const QString& changestring, const QStri
 
 void SchedulerClass::Sch_AddScroll(forms::ListBox* List) {
     try {
-        if (!List) throw notSet();
+        backupside::Required(List);
         Options->WriteTrace(QStringLiteral("Enter Sch_AddScroll ") + List->Name());
         QString longest = List->List(0);
         for (int i = 0; i < List->ListCount(); ++i)
@@ -164,12 +160,14 @@ bool SchedulerClass::Sch_dat_validate(const QString& timeschedule) {
 
 void SchedulerClass::Sch_LoadMailid(forms::Form* refform) {
     try {
+        // Each box is reached only when there is an address to add to it, so a form without
+        // one of them still gets the other's addresses.
         DB_ReadMaildata(colMailData, strMailDataFile);
-        auto* to = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailTo"));
-        for (const QString& address : colMailData) to->AddItem(address);
+        for (const QString& address : colMailData)
+            ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailTo"))->AddItem(address);
         DB_ReadMaildata(colMailCcData, QStringLiteral("OrvaneQM/CCto.txt"));
-        auto* cc = ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"));
-        for (const QString& address : colMailCcData) cc->AddItem(address);
+        for (const QString& address : colMailCcData)
+            ControlNamed<ComboBox>(refform, QStringLiteral("cmbMailCc"))->AddItem(address);
     } catch (const std::exception& e) {
         TraceError(e, where("Sch_LoadMailid"));
     }

@@ -208,7 +208,10 @@ void TreeViewControlClass::TraverseColTreeForBkSetSmart(UniTreeViewMC* Tree, Tre
                                              bClearCheckBox, deletefile, bTopLevelOnly);
                 if (!guard.Intact()) return;
             }
-            if (markedPartly && cur->CheckState() == forms::tvPartial) settleFromChildren(cur);
+            // Only a node the walk entered has children whose marks say anything: a drive it
+            // passed by keeps the partial mark its listed paths gave it.
+            if (descend && markedPartly && cur->CheckState() == forms::tvPartial)
+                settleFromChildren(cur);
             cur = cur->Next();
             if (cur && cur->Key() == kMyComputer && cur->CheckState() == forms::tvPartial)
                 cur->setCheckState(forms::tvUnchecked);

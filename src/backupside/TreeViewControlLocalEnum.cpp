@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "backupside/ObjectRequired.h"
 #include "browser/TreeViewControl.h"
 #include "core/Options.h"
 #include "platform/Runtime.h"
@@ -42,7 +43,7 @@ void TreeViewControlClass::GetLocalTreeStructure(const QString& Path, const QStr
     std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(Path).constData()));
     if (!dir) return;
     try {
-        forms::TreeViewNode* parent = TreeView->Item(NodeTo);
+        forms::TreeViewNode* parent = backupside::Required(TreeView)->Item(NodeTo);
         while (dirent* entry = ::readdir(dir.get())) {
             const QByteArray raw(entry->d_name);
             if (raw == "." || raw == "..") continue;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "backupside/ObjectRequired.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/modGeneral.h"
@@ -64,8 +65,7 @@ QString twoDigits(qint64 n) {
 // The window's control of that name, or nullptr when the window has none (touching the window
 // loads it).
 forms::Control* control(forms::Form* reffrm, const char* name) {
-    if (!reffrm)
-        throw VbError(91, QStringLiteral("Object variable or With block variable not set"));
+    backupside::Required(reffrm);
     if (!reffrm->IsLoaded()) reffrm->Load();
     return reffrm->ControlByName(QLatin1String(name));
 }

@@ -80,7 +80,7 @@ class SchedulerClass {
                             forms::UniListView* ListView, forms::TreeNode* nodx, bool bFirstNode,
                             bool bRemote = false, bool bDupCheck = false, bool bSubColumns = false);
     QString getCompressionstr(int intval);
-    // Ascending order of the rows' texts (letter case aside); only the texts move.
+    // Ascending order of the rows by their texts (letter case aside); whole rows move.
     void FnOderListData(forms::Form* refform);
     void CheckDuplicateBkSetData(forms::UniListView* ListView, const QString& sCurFileName);
     void BuildDataDuplicate(forms::UniListView* ListView, const QString& sCurFileName);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "FixtureForms.h"
 #include "TestHelpers.h"
@@ -181,6 +183,54 @@ TEST_F(BackupList, TextOrdersKeepTheAutomaticSelectionFirst) {
     }
 }
 
+TEST_F(BackupList, TextOrdersMoveWholeRows) {
+    // Rows of every kind, out of order: after ordering each row still shows its own kind, code,
+    // date, size, icon, key, check mark and tag.
+    const QStringList paths = {dir + "/docs/f.txt", dir + "/docs/", "/", dir + "/mnt/",
+                               dir + "/Docs/gone.txt"};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        forms::UniListView* lv = pass == 0 ? list() : frmSet->lvwOther;
+        std::map<QString, std::pair<Row, int>> before;
+        for (const QString& p : paths) {
+            if (pass == 0)
+                Scheduler->AddToBkSetItemList(p, frmSet.operator->());
+            else
+                Scheduler->AvoidDuplicateListEntry(lv, p);
+            forms::ListItem* r = lv->Item(lv->Count());
+            r->Tag = "tag " + p;
+            r->setChecked(p.endsWith(".txt"));
+            before[p] = {rowOf(lv, lv->Count()), r->SmallIcon()};
+        }
+        if (pass == 0)
+            Scheduler->FnOderListData(frmSet.operator->());
+        else
+            Scheduler->OrderDuplicateListData(lv);
+        QStringList sorted = paths;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
+        ASSERT_EQ(textsOf(lv), sorted);
+        for (int i = 1; i <= lv->Count(); ++i) {
+            forms::ListItem* r = lv->Item(i);
+            const auto& [row, icon] = before.at(r->Text());
+            const Row now = rowOf(lv, i);
+            EXPECT_EQ(std::tie(now.kind, now.date, now.size, now.code),
+                      std::tie(row.kind, row.date, row.size, row.code))
+                << r->Text().toStdString();
+            EXPECT_EQ(r->SmallIcon(), icon);
+            EXPECT_EQ(r->Tag, "tag " + r->Text());
+            EXPECT_EQ(r->Checked(), r->Text().endsWith(".txt"));
+            EXPECT_EQ(r->Key(), pass == 0 ? QString() : r->Text());
+        }
+        if (pass == 1) {
+            // The keys moved with their rows: a path already listed is still refused.
+            EXPECT_EQ(lv->ItemByKey(dir + "/docs/")->Text(), dir + "/docs/");
+            EXPECT_TRUE(Scheduler->AvoidDuplicateListEntry(lv, dir + "/docs/f.txt"));
+            EXPECT_EQ(lv->Count(), paths.size());
+        }
+    }
+}
+
 TEST_F(BackupList, OrderListViewDataRebuildsTheRowsInOrder) {
     for (const QString t : {dir + "/docs/f.txt", QString("Automatic Selection"), dir + "/docs/",
                             dir + "/Docs/", dir + "/docs/f.txt"})
@@ -288,6 +338,42 @@ TEST_F(BackupList, PlainTreeWalkAddsCheckedNodesAndShowsTheTotal) {
     EXPECT_TRUE(
         MesgBoxForm::AnsweredTexts()[0].startsWith("Unable to traverse the tree\r\nReason : "));
     empty.Unload();
+}
+
+TEST_F(BackupList, MissingListsAndTreesAreTrappedErrors) {
+    const QString notSet = "Object variable or With block variable not set";
+    forms::Form* frm = frmSet.operator->();
+    // The row cannot be added: the answer says so, and the duplicate check behind it and the
+    // tree walk that runs it go on quietly.
+    EXPECT_TRUE(Scheduler->AvoidDuplicateListEntry(nullptr, dir + "/docs/f.txt"));
+    EXPECT_FALSE(Scheduler->AvoidDuplicateListEntry(nullptr, "GrayFolderLogic"));
+    EXPECT_TRUE(TracedBy([&] {
+                    Scheduler->CheckDuplicateBkSetData(nullptr, dir + "/docs/f.txt");
+                }).isEmpty());
+    forms::UniTreeViewMC* t = frmSet->tvwCol;
+    forms::TreeNode* root = t->AddNode("My Computer", "My Computer");
+    root->AddChild("1>d>0>/a/", "a")->setCheckState(2);
+    root->AddChild("1>d>0>/b/", "b")->setCheckState(2);
+    EXPECT_TRUE(TracedBy([&] {
+                    Scheduler->SchTraverseColTree(t, frm, nullptr, root, true, false, true);
+                }).isEmpty());
+
+    EXPECT_EQ(TracedBy([&] { Scheduler->OrderDuplicateListData(nullptr); }),
+              QStringList({"Error in OrderDuplicateListData(), Reason :  " + notSet}));
+    EXPECT_EQ(TracedBy([&] { Scheduler->FnOderListData(nullptr); }),
+              QStringList({"Error in FnOderListData(), Reason :  " + notSet}));
+
+    // The plain-tree walk without its tree, and without its form once a checked node is met.
+    forms::TreeView* tv = frmSet->tvwLocal;
+    tv->Add("root", "Computer");
+    tv->Add("root", forms::tvwChild, "/data/x.txt", "x.txt", "file")->setChecked(true);
+    MesgBoxForm::QueueAnswer(0);
+    MesgBoxForm::QueueAnswer(0);
+    Scheduler->Sch_TraverseLocalTree(1, nullptr, frm);
+    Scheduler->Sch_TraverseLocalTree(1, tv, nullptr);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList(2, "Unable to traverse the tree\r\nReason : " + notSet));
+    EXPECT_EQ(list()->Count(), 0);
 }
 
 TEST(BackupListFlags, CompressionText) {

@@ -3,6 +3,7 @@
 // differs only in letter case ("/d/a/" and "/d/A/").
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTimer>
 #include <map>
 
@@ -10,6 +11,7 @@
 #include "TestHelpers.h"
 #include "browser/TreeViewControl.h"
 #include "core/Globals.h"
+#include "platform/Drives.h"
 
 namespace {
 
@@ -276,4 +278,197 @@ TEST_F(BackupWalks, AWalkEndsWhenItsTreeChangesUnderIt) {
     QTimer::singleShot(0, [&] { frmWalk.Unload(); });
     TreeViewControl->TraverseColTreeForBkSetSmart(t, root, true, list);
     EXPECT_FALSE(frmWalk.IsLoaded());
+}
+
+namespace {
+
+// The local side as the restore wizard builds it: "My Files" and "My Computer" at the top, and
+// under "My Computer" the drive "/" and the drive mounted at "/mnt/usb", whose folder also shows
+// inside "/" (as "/mnt/usb/", not listed yet). "/tmp-like/" stands for a real folder that is
+// partly checked, collapsed and not listed.
+class DriveWalks : public testing::Test {
+  protected:
+    void SetUp() override {
+        const QString info = testing_support::NewTempFolder() + "/mountinfo";
+        testing_support::WriteFile(info,
+                                   "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                   "2 1 8:2 / /mnt/usb rw - ext4 /dev/sdb1 rw\n");
+        platform::SetMountInfoFile(info);
+        real = testing_support::NewTempFolder() + "/";
+        QDir().mkpath(real + "inner");
+        testing_support::WriteFile(real + "f.txt", "x");
+    }
+    void TearDown() override {
+        platform::SetMountInfoFile(QString());
+        frmWalk.Unload();
+    }
+    static int img(const char* k) { return int(TreeViewControl->iconIndex(k)); }
+    // Builds the tree afresh with the drives in `expanded` open.
+    void build(const QStringList& expanded) {
+        t = frmWalk->tvwCol;
+        t->ClearNodes();
+        names.clear();
+        myFiles = t->AddNode("My Files", "My Files", img("mydesktop"));
+        myComputer = t->AddNode("My Computer", "My Computer", img("mycomp"));
+        forms::TreeNode* root = add(myComputer, "/", "/", "/", "drive2");
+        forms::TreeNode* home = add(root, "home/", "1>d>0>/home/", "home", "folder");
+        forms::TreeNode* ann = add(home, "ann/", "1>d>0>/home/ann/", "ann", "folder");
+        add(ann, "a.txt", "1>d>3>/home/ann/a.txt", "a.txt", "file");
+        forms::TreeNode* mnt = add(root, "mnt/", "1>d>0>/mnt/", "mnt", "folder");
+        add(mnt, "mnt/usb/", "1>d>0>/mnt/usb/", "usb", "folder")->AddChild("/mnt/usb/my", "");
+        add(root, "real/", "1>d>0>" + real, "real", "folder");
+        forms::TreeNode* usb = add(myComputer, "usb", "/mnt/usb/", "/mnt/usb", "drive1");
+        forms::TreeNode* photos = add(usb, "photos/", "1>d>0>/mnt/usb/photos/", "photos", "folder");
+        add(photos, "p.jpg", "1>d>3>/mnt/usb/photos/p.jpg", "p.jpg", "file");
+        for (const QString& d : expanded) names.at(d)->setExpanded(true);
+    }
+    forms::TreeNode* add(forms::TreeNode* parent, const QString& name, const QString& key,
+                         const QString& text, const char* image) {
+        forms::TreeNode* n = parent->AddChild(key, text, img(image));
+        names[name] = n;
+        return n;
+    }
+    States states() {
+        States out;
+        for (auto& [k, n] : names) out[k] = n->CheckState();
+        return out;
+    }
+    States unchecked() {
+        States out;
+        for (auto& [k, n] : names) out[k] = 1;
+        return out;
+    }
+    forms::UniTreeViewMC* t = nullptr;
+    forms::TreeNode* myFiles = nullptr;
+    forms::TreeNode* myComputer = nullptr;
+    std::map<QString, forms::TreeNode*> names;
+    QString real;
+};
+
+}  // namespace
+
+TEST_F(DriveWalks, SmartWalkMarksDrivesItEntersAndThoseItDoesNot) {
+    const QStringList annFile = {"/home/ann/a.txt"};
+    // The walk over "/" with the file's folders marked: the folders on the way take their
+    // children's state, "/" stays partly checked because of its other folders.
+    const States enteredRoot = {{"/", 3}, {"home/", 2}, {"ann/", 2}, {"a.txt", 2}};
+    struct Case {
+        const char* what;
+        bool fromMyFiles;  // start at "My Files" and walk on to "My Computer"
+        QStringList list;
+        bool firstLogin, topLevelOnly;
+        QStringList expanded;
+        States expected;
+    };
+    const QList<Case> cases = {
+        // A collapsed drive is not entered and keeps the mark its listed path gives it.
+        {"collapsed", false, annFile, false, false, {}, {{"/", 3}}},
+        {"expanded", false, annFile, false, false, {"/"}, enteredRoot},
+        // At the first sign-in the drives are not entered, open or not...
+        {"first login", false, annFile, true, false, {"/"}, {{"/", 3}}},
+        // ...unless only the top level is walked, where that rule does not hold.
+        {"first login, top level only", false, annFile, true, true, {"/"}, enteredRoot},
+        // Walking the top level only, "My Computer" is not entered.
+        {"top level only", true, annFile, false, true, {"/"}, {}},
+        {"whole tree", true, annFile, false, false, {"/"}, enteredRoot},
+        // A file of the mounted drive lies under "/" too: "/" is marked partly even though the
+        // walk does not enter it.
+        {"mounted drive",
+         false,
+         {"/mnt/usb/photos/p.jpg"},
+         false,
+         false,
+         {"usb"},
+         {{"/", 3}, {"usb", 2}, {"photos/", 2}, {"p.jpg", 2}}},
+        // A set naming "/" takes in everything mounted below it.
+        {"set of /",
+         false,
+         {"/"},
+         false,
+         false,
+         {"/", "usb"},
+         {{"/", 2},
+          {"home/", 2},
+          {"ann/", 2},
+          {"a.txt", 2},
+          {"mnt/", 2},
+          {"mnt/usb/", 2},
+          {"real/", 2},
+          {"usb", 2},
+          {"photos/", 2},
+          {"p.jpg", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c.expanded);
+        bFirstLogin = c.firstLogin;
+        StringCollection list = listOf(c.list);
+        const QStringList traced = TracedBy([&] {
+            if (c.fromMyFiles)
+                TreeViewControl->TraverseColTreeForBkSetSmart(t, myFiles, false, list, false, false,
+                                                              QString(), c.topLevelOnly);
+            else
+                TreeViewControl->TraverseColTreeForBkSetSmart(t, myComputer, true, list, false,
+                                                              false, QString(), c.topLevelOnly);
+        });
+        EXPECT_TRUE(traced.isEmpty()) << traced.join("|").toStdString();
+        States expected = unchecked();
+        for (auto& [k, v] : c.expected) expected[k] = v;
+        EXPECT_EQ(states(), expected);
+    }
+}
+
+TEST_F(DriveWalks, UncheckSmartCollectsDrivesOnlyWhenAskedAndListsUnlistedFolders) {
+    struct Case {
+        bool bExpand, bDoNotExpand;
+        QString scope;
+        QStringList collected;
+        bool realListed;
+    };
+    const QList<Case> cases = {
+        {false, false, "", {"/home/ann/"}, false},
+        {true, false, "", {"/home/ann/", "/mnt/usb/"}, false},
+        {true, false, "/", {"/home/ann/", "/mnt/usb/"}, false},
+        {true, true, "/mnt/usb", {"/mnt/usb/"}, true},
+        {false, true, "/mnt/usb", {}, true},
+        {false, true, "", {"/home/ann/"}, true},
+        {false, true, "real", {}, false},  // the scope's own folder is not listed
+    };
+    for (const Case& c : cases) {
+        const QString scope = c.scope == "real" ? real : c.scope;
+        SCOPED_TRACE(QString("bExpand %1, bDoNotExpand %2, scope '%3'")
+                         .arg(c.bExpand)
+                         .arg(c.bDoNotExpand)
+                         .arg(scope)
+                         .toStdString());
+        build({});
+        for (const char* k : {"/", "home/", "real/"}) names.at(k)->setCheckState(3);
+        for (const char* k : {"ann/", "a.txt", "usb", "photos/", "p.jpg"})
+            names.at(k)->setCheckState(2);
+        StringCollection got;
+        TreeViewControl->TraverseColTreeBkSetUncheckSmart(got, t, myComputer, true, c.bExpand,
+                                                          false, false, c.bDoNotExpand, scope);
+        EXPECT_EQ(got.items(), c.collected);
+        forms::TreeNode* r = names.at("real/");
+        EXPECT_EQ(r->ChildCount() > 0, c.realListed);
+        if (c.realListed) EXPECT_EQ(r->Child()->Text(), "inner");
+        EXPECT_FALSE(bMarkExcluded);
+    }
+}
+
+TEST_F(DriveWalks, UncheckingSlashTakesTheDrivesMountedBelowIt) {
+    build({"/", "usb"});
+    for (auto& [k, n] : names) n->setCheckState(2);
+    TreeViewControl->TraverseColTreeMyFileUncheck(t, myComputer, true, names.at("/"));
+    EXPECT_EQ(states(), unchecked());
+    // Unchecking the mounted drive leaves the rest of "/" alone, but not its own folder there.
+    build({"/", "usb"});
+    for (auto& [k, n] : names) n->setCheckState(2);
+    TreeViewControl->TraverseColTreeMyFileUncheck(t, myComputer, true, names.at("usb"));
+    States expected = unchecked();
+    for (auto& [k, v] : expected) v = 2;
+    // "mnt/" holds nothing but the drive's folder.
+    for (const char* k : {"usb", "photos/", "p.jpg", "mnt/usb/", "mnt/"}) expected[k] = 1;
+    expected["/"] = 3;
+    EXPECT_EQ(states(), expected);
 }

@@ -76,6 +76,17 @@ TEST(LocalEnum, ListsSubfoldersInOrderWithPlaceholders) {
     frmEnum.Unload();
 }
 
+TEST(LocalEnum, AMissingTreeIsATrappedError) {
+    const QString dir = testing_support::NewTempFolder() + "/";
+    QDir().mkpath(dir + "sub");
+    const int fds = openDescriptors();
+    EXPECT_EQ(TracedBy([&] {
+                  TreeViewControl->GetLocalTreeStructure(dir, "*.*", "top", nullptr, nullptr);
+              }),
+              QStringList({"91Object variable or With block variable not set"}));
+    EXPECT_EQ(openDescriptors(), fds);
+}
+
 TEST(LocalEnum, CheckMarksGoDownThroughFolderNodes) {
     forms::TreeView* t = frmEnum->tvwLocal;
     t->Add("r", "r", "folder")->setChecked(true);

@@ -209,6 +209,35 @@ TEST(ScheduleDialogs, MailAddressesFillTheComboBoxes) {
     EXPECT_EQ(ItemsOf(colMailCcData), QStringList{"cc@example.org"});
 }
 
+namespace {
+// A dialog with the "Cc" box alone.
+class CcOnlyForm : public forms::Form {
+  public:
+    CcOnlyForm() : Form(QStringLiteral("frmCcOnly")) {}
+    forms::ComboBox* cmbMailCc = nullptr;
+
+  protected:
+    void CreateControls() override { Make(cmbMailCc, QStringLiteral("cmbMailCc")); }
+};
+}  // namespace
+
+TEST(ScheduleDialogs, MailAddressesReachTheBoxesAFormHas) {
+    WriteRecordFile(ProgramFolder() + "/OrvaneQM/CCto.txt", {"cc@example.org", "zoë@example.org"});
+    CcOnlyForm f;
+    // No "To" addresses: the missing "To" box is never needed.
+    EXPECT_TRUE(TracedBy([&] { Scheduler->Sch_LoadMailid(&f); }).filter("Error").isEmpty());
+    EXPECT_EQ(f.cmbMailCc->ListCount(), 2);
+    EXPECT_EQ(f.cmbMailCc->List(1), "zoë@example.org");
+
+    // With "To" addresses the missing box ends the procedure, before the "Cc" box.
+    strMailDataFile = NewTempFolder() + "/to.txt";
+    WriteRecordFile(strMailDataFile, {"ann@example.org"});
+    EXPECT_EQ(TracedBy([&] { Scheduler->Sch_LoadMailid(&f); }).filter("Error"),
+              QStringList({"Error Reason :Object doesn't support this property or method in "
+                           "procedure Sch_LoadMailid of Class Module Scheduler"}));
+    EXPECT_EQ(f.cmbMailCc->ListCount(), 2);
+}
+
 TEST(ScheduleDialogs, HostNameCheckAndTheRecordIndex) {
     ScheduleFixtureForm f;
     EXPECT_EQ(

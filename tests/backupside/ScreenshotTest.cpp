@@ -97,5 +97,13 @@ TEST(Screenshot, BackupSetListAndLocalTree) {
     f.Show();
     QApplication::processEvents();
     EXPECT_TRUE(f.window()->grab().save(shots + "/backup-set-list.png"));
+    // The same rows ordered in place: each keeps its icon and columns.
+    f.Sch_LV_bkset->Clear();
+    for (const QString p : {dir + "Documents/Lebenslauf Müller.pdf", QString("/"), dir + "Zeta €/",
+                            dir + "missing.txt", dir + "Documents/"})
+        Scheduler->AddToBkSetItemList(p, &f);
+    Scheduler->FnOderListData(&f);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.window()->grab().save(shots + "/backup-set-list-ordered.png"));
     f.Unload();
 }

@@ -68,6 +68,36 @@ TEST(PlainTreeView, AddsRelativeToNodesAndSortsWhileAsked) {
     P.Unload();
 }
 
+TEST(PlainTreeView, SettingTheSortFlagAgainLeavesTheOrder) {
+    forms::TreeView* t = P->tv;
+    forms::TreeViewNode* root = t->Add("r", "Root");
+    root->setSorted(true);
+    for (const QString k : {"c", "a", "b"}) t->Add("r", forms::tvwChild, k, k);
+    // A text changed while the flag is on does not move its node; only turning the flag on
+    // sorts.
+    t->Item("a")->setText("z");
+    root->setSorted(true);
+    EXPECT_EQ(childTexts(root), QStringList({"z", "b", "c"}));
+    root->setSorted(false);
+    root->setSorted(true);
+    EXPECT_EQ(childTexts(root), QStringList({"b", "c", "z"}));
+    EXPECT_EQ(t->tree()->topLevelItem(0)->child(2)->text(0), "z");
+
+    // Keys: found after many additions, the empty key answers the first node without one, and
+    // a cleared tree has none of its keys left.
+    for (int i = 0; i < 300; ++i) t->Add("r", forms::tvwChild, QString("n%1").arg(i), "n");
+    EXPECT_EQ(t->Item("n299")->Index(), 304);
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Item("N299"); }), 35601);  // keys keep their case
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Item(""); }), 35601);
+    t->Add("r", forms::tvwChild, "", "keyless 1");
+    t->Add("r", forms::tvwChild, "", "keyless 2");
+    EXPECT_EQ(t->Item("")->Text(), "keyless 1");
+    t->Clear();
+    EXPECT_EQ(VbErrorNumberOf([&] { t->Item("r"); }), 35601);
+    EXPECT_EQ(t->Add("r", "again")->Index(), 1);
+    P.Unload();
+}
+
 TEST(PlainTreeView, CheckMarksByCodeAndByClick) {
     forms::TreeView* t = P->tv;
     t->setCheckboxes(true);

@@ -38,6 +38,9 @@ void TreeViewNode::setChecked(bool c) {
 }
 
 void TreeViewNode::setSorted(bool s) {
+    // Setting the flag to the value it has changes nothing (children added while it is on
+    // already stand in their places).
+    if (s == sorted_) return;
     sorted_ = s;
     if (!s || children_.size() < 2) return;
     std::stable_sort(children_.begin(), children_.end(),
@@ -85,11 +88,8 @@ TreeViewNode* TreeView::Add(const QString& relative, int relationship, const QSt
         throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
     TreeViewNode* rel = nullptr;
     if (!relative.isEmpty()) rel = Item(relative);
-    if (!key.isEmpty()) {
-        for (const auto& n : nodes_)
-            if (n->key_ == key)
-                throw VbError(35602, QStringLiteral("Key is not unique in collection"));
-    }
+    if (!key.isEmpty() && byKey_.contains(key))
+        throw VbError(35602, QStringLiteral("Key is not unique in collection"));
     TreeViewNode* parent = nullptr;
     int position = -1;  // -1: the end
     if (rel) {
@@ -112,6 +112,7 @@ TreeViewNode* TreeView::Add(const QString& relative, int relationship, const QSt
     node->item_ = new QTreeWidgetItem(QStringList{text});
     node->item_->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(node)));
     nodes_.push_back(std::move(owned));
+    if (!key.isEmpty()) byKey_.insert(key, node);
     place(node, parent, position);
     showImage(node);
     showCheck(node);
@@ -129,17 +130,22 @@ void TreeView::place(TreeViewNode* node, TreeViewNode* parent, int position) {
 }
 
 int TreeView::sortedPosition(const TreeViewNode* parent, const QString& text) const {
+    // While the flag is on the children stand in order: the new node goes after every child
+    // whose text does not come after its own.
     const auto& sib = parent->children_;
-    int pos = 0;
-    while (pos < int(sib.size()) &&
-           QString::compare(sib[pos]->text_, text, Qt::CaseInsensitive) <= 0)
-        ++pos;
-    return pos;
+    const auto at =
+        std::upper_bound(sib.begin(), sib.end(), text, [](const QString& t, const TreeViewNode* n) {
+            return QString::compare(t, n->text_, Qt::CaseInsensitive) < 0;
+        });
+    return int(at - sib.begin());
 }
 
 TreeViewNode* TreeView::Item(const QString& key) const {
-    for (const auto& n : nodes_)
-        if (n->key_ == key) return n.get();
+    if (TreeViewNode* n = byKey_.value(key)) return n;
+    // Nodes added without a key answer to the empty key, the first of them.
+    if (key.isEmpty())
+        for (const auto& n : nodes_)
+            if (n->key_.isEmpty()) return n.get();
     notFound();
 }
 
@@ -152,6 +158,7 @@ void TreeView::Clear() {
     ++generation_;
     tree()->clear();
     roots_.clear();
+    byKey_.clear();
     nodes_.clear();
 }
 

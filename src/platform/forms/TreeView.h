@@ -2,6 +2,7 @@
 // A plain, single-column tree: nodes with a key, a text, an image key and a check mark, added
 // through the Nodes collection relative to another node. A node whose Sorted flag is set keeps
 // its children in the order of their texts (letter case aside) while the flag stays set.
+#include <QHash>
 #include <QString>
 #include <QTreeWidget>
 #include <memory>
@@ -103,6 +104,7 @@ class TreeView : public Control, public FormItem {
     void showCheck(TreeViewNode* node);
     std::vector<TreeViewNode*> roots_;
     std::vector<std::unique_ptr<TreeViewNode>> nodes_;
+    QHash<QString, TreeViewNode*> byKey_;
     ImageList* images_ = nullptr;
     bool checkboxes_ = false;
     quint64 generation_ = 0;
