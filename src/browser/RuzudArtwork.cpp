@@ -374,7 +374,10 @@ const std::map<QString, Painter>& painters() {
     static const std::map<QString, Painter> m = {
         {"kx_cntr_bdr", [] { return header(30, 171, 0); }},
         {"kx_left_bdr", [] { return header(30, 171, -1); }},
-        {"kx_right_bdr", [] { return header(30, 170, 1); }},
+        // The right end lands some pixels inside the window's right edge (where depends on the
+        // width and the resolution), so it carries no edge line of its own: a line there would
+        // show as a stray stroke inside the band.
+        {"kx_right_bdr", [] { return header(30, 170, 0); }},
         {"kx_search_botmright_corner", [] { return cornerGrip(); }},
         {"refresh_reg",
          [] { return toolbarButton(refreshGlyph, "Refresh", Look::Normal, kGreen); }},
