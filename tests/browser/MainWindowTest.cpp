@@ -126,7 +126,8 @@ TEST_F(MainWindow, AboveNinetySixDotsPerInchTheRowsSitHigherUntilTheNextLayout) 
 
 // The top band (header and toolbar) runs to the window's right edge without a line inside it:
 // in every row, each pixel near the edge that no control covers (the caption bar is a clear
-// label over the band) has the colour of the last column. Checked at several widths (the band's right end falls on fractions of a pixel).
+// label over the band) has the colour of the last column. Checked at several widths (the band's
+// right end falls on fractions of a pixel).
 void expectBandEvenUpToTheRightEdge(const std::vector<int>& widths) {
     for (int width : widths) {
         Ruzud->Move(1500, 1500, width, 8000);
@@ -213,13 +214,13 @@ TEST_F(MainWindow, MaximizeTogglesBetweenTheWorkAreaAndTheSavedBounds) {
     EXPECT_TRUE(r->Pict_Refresh->Enabled());
     EXPECT_TRUE(r->Pic_Snap->Enabled());
 
-    // The tray's Maximize fills the work area without saving bounds.
+    // The tray's Maximize fills the work area; the maximize button brings the window back.
     r->mnuTrayMaximize->Click();
     EXPECT_TRUE(r->vbBMaximized);
     EXPECT_EQ(trayStates(), "010101");
     EXPECT_EQ(bounds(), QRect(150, 300, 12000, 9000));
     release(r->PicMax, Qt::LeftButton);
-    EXPECT_EQ(bounds(), QRect(1500, 1500, 10500, 8200));  // the bounds of the last toggle
+    EXPECT_EQ(bounds(), QRect(1500, 1500, 10500, 8200));
 }
 
 TEST_F(MainWindow, MinimizingComesBackAsItWent) {
