@@ -386,8 +386,17 @@ void MesgBoxForm::ResizeMsgbox() {
     // A sign-up link the text does not name gets a line of its own under the text.
     const bool linkBelow =
         UniHyperLink1->Visible() && !L->Caption().contains(UniHyperLink1->Caption());
-    if (linkBelow)
-        in.labelHeight += forms::PxToTwipsY(L->TextSize(QStringLiteral("X"), 0).height());
+    if (linkBelow) {
+        const QSize line = L->TextSize(UniHyperLink1->Caption(), 0);
+        step([&] {
+            if (forms::TwipsToPxX(L->Width()) < line.width() + 2)
+                L->setWidth(forms::PxToTwipsX(line.width() + 2));
+        });
+        in.labelWidth = L->Width();
+        const int textPx = L->TextSize(L->Caption(), forms::TwipsToPxX(L->Width())).height();
+        in.labelHeight =
+            std::max(in.labelHeight, double(forms::PxToTwipsY(textPx + line.height())));
+    }
     in.stripHeight = picBtnContainer->Height();
     in.headerHeight = Picture1->Height();
     in.smallText = bSmallText;

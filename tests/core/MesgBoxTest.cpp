@@ -505,6 +505,32 @@ TEST(MesgBox, SignUpLinkLiesOverTheHostNameInTheText) {
     EXPECT_FALSE(MesgBox.IsLoaded());
 }
 
+// A text that does not name the host gets the link on a line of its own under the text, inside
+// the box and above the buttons.
+TEST(MesgBox, SignUpLinkGoesUnderATextThatDoesNotNameIt) {
+    Ruzud->Load();
+    for (const QString& text : {QString("Welcome."), k100}) {
+        MesgBox->UniHyperLink1->setVisible(true);
+        QTimer::singleShot(0, [&] {
+            MesgBoxForm* b = MesgBox.instance();
+            forms::UniLabel* L = b->lblText->Visible() ? b->lblText : b->lblSmallText;
+            const QRect label(L->widget()->mapTo(b->window(), QPoint(0, 0)), L->widget()->size());
+            const int textBottom = label.top() + L->TextSize(L->Caption(), label.width()).height();
+            const QRect link = b->UniHyperLink1->widget()->geometry();
+            const QRect strip(b->picBtnContainer->widget()->mapTo(b->window(), QPoint(0, 0)),
+                              b->picBtnContainer->widget()->size());
+            EXPECT_GE(link.top(), textBottom);
+            EXPECT_EQ(link.left(), label.left());
+            EXPECT_LE(link.bottom(), strip.top());
+            EXPECT_TRUE(b->window()->rect().contains(link));
+            // The label holds the link's line and no more.
+            EXPECT_LE(label.bottom() - link.bottom(), 2);
+            b->Unload();
+        });
+        MesgBox->MessageBox(text, 0, 0, "Title");
+    }
+}
+
 TEST(MesgBox, SignUpLinkOpensTheSignUpPage) {
     QString dir = testing_support::NewTempFolder();
     testing_support::WriteFile(
