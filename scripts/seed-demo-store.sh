@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Seeds the demo store for the local engine: BUILD_DIR/OrvaneStore (or STORE_DIR when given)
 # with the account "demo" (password "demo1234", quota 2 GB) and a small generated tree, one of
-# whose files has an earlier version. Running it again changes nothing.
+# whose files has an earlier version. Only an account that does not exist yet is seeded:
+# running it again changes nothing, so files deleted from the demo account stay deleted.
 #
 #   scripts/seed-demo-store.sh BUILD_DIR [STORE_DIR]
 set -euo pipefail
@@ -49,7 +50,7 @@ if ! "$TOOL" has-account "$STORE" demo; then
   # First the older tree, then the current one: the budget file keeps its earlier version.
   make_tree "$WORK/v1" 1
   "$TOOL" import "$STORE" demo "$WORK/v1" >/dev/null
+  make_tree "$WORK/v2" 2
+  "$TOOL" import "$STORE" demo "$WORK/v2" >/dev/null
 fi
-make_tree "$WORK/v2" 2
-"$TOOL" import "$STORE" demo "$WORK/v2" >/dev/null
 echo "Demo store ready: $STORE (account demo)"

@@ -150,6 +150,9 @@ class RuzudForm : public forms::Form {
     void SysTrayMouseEventHandler();
     // Sizes the window to the desktop work area.
     void GetDesktopRectt();
+    // Before a maximize: remembers the window's place and size for the restore that follows,
+    // unless the window is maximized already (it then keeps the place it had before).
+    void KeepRestoreBounds();
 
     // ---- Restore, delete and refresh commands (RuzudCommands.cpp) ----
     // Their toolbar buttons.
@@ -378,7 +381,7 @@ class RuzudForm : public forms::Form {
     };
     std::vector<ControlSize> ControlSizes;
     float sngSavedScaleWidth = 0, sngSavedScaleHeight = 0;
-    // The bounds before the last maximize by ToggleMaximize.
+    // The bounds before the last maximize (KeepRestoreBounds).
     long lRestoreLeft = 0, lRestoreTop = 0, lRestoreWidth = 0, lRestoreHeight = 0;
     // ---- end of frame ----
 };

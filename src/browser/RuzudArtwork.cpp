@@ -374,7 +374,10 @@ const std::map<QString, Painter>& painters() {
     static const std::map<QString, Painter> m = {
         {"kx_cntr_bdr", [] { return header(30, 171, 0); }},
         {"kx_left_bdr", [] { return header(30, 171, -1); }},
-        {"kx_right_bdr", [] { return header(30, 170, 1); }},
+        // The right end lands some pixels inside the window's right edge (where depends on the
+        // width and the resolution), so it carries no edge line of its own: a line there would
+        // show as a stray stroke inside the band.
+        {"kx_right_bdr", [] { return header(30, 170, 0); }},
         {"kx_search_botmright_corner", [] { return cornerGrip(); }},
         {"refresh_reg",
          [] { return toolbarButton(refreshGlyph, "Refresh", Look::Normal, kGreen); }},
@@ -408,19 +411,19 @@ const std::map<QString, Painter>& painters() {
 
 QSize MainWindowImageSize(const QString& key) {
     static const std::map<QString, QSize> sizes = {
-        {"kx_cntr_bdr", {30, 171}},      {"kx_left_bdr", {30, 171}},
-        {"kx_right_bdr", {30, 170}},     {"kx_search_botmright_corner", {10, 62}},
-        {"refresh_reg", {76, 72}},       {"refresh_ovr", {76, 72}},
-        {"refresh_disable", {76, 72}},   {"sesslog_reg", {76, 72}},
-        {"sesslog_ovr", {76, 72}},       {"delete_reg", {76, 72}},
-        {"delete_ovr", {76, 72}},        {"snap_reg", {76, 72}},
-        {"snap_ovr", {76, 72}},          {"snap_disable", {76, 72}},
-        {"snap_sunken", {76, 72}},       {"help_reg", {76, 72}},
-        {"help_ovr", {76, 72}},          {"Sea_Reg", {35, 35}},
-        {"kx_recalculate", {35, 35}},    {"Del_Reg", {26, 33}},
-        {"kx_main_res", {86, 28}},       {"kx_main_res_ovr", {86, 28}},
-        {"qm_app_icon", {33, 25}},       {"hand", {16, 16}},
-        {"prestatusgif", {391, 192}},    {"kx_tooltip", {280, 60}},
+        {"kx_cntr_bdr", {30, 171}},    {"kx_left_bdr", {30, 171}},
+        {"kx_right_bdr", {30, 170}},   {"kx_search_botmright_corner", {10, 62}},
+        {"refresh_reg", {76, 72}},     {"refresh_ovr", {76, 72}},
+        {"refresh_disable", {76, 72}}, {"sesslog_reg", {76, 72}},
+        {"sesslog_ovr", {76, 72}},     {"delete_reg", {76, 72}},
+        {"delete_ovr", {76, 72}},      {"snap_reg", {76, 72}},
+        {"snap_ovr", {76, 72}},        {"snap_disable", {76, 72}},
+        {"snap_sunken", {76, 72}},     {"help_reg", {76, 72}},
+        {"help_ovr", {76, 72}},        {"Sea_Reg", {35, 35}},
+        {"kx_recalculate", {35, 35}},  {"Del_Reg", {26, 33}},
+        {"kx_main_res", {86, 28}},     {"kx_main_res_ovr", {86, 28}},
+        {"qm_app_icon", {33, 25}},     {"hand", {16, 16}},
+        {"prestatusgif", {391, 192}},  {"kx_tooltip", {280, 60}},
     };
     auto it = sizes.find(key);
     return it == sizes.end() ? QSize() : it->second;

@@ -410,6 +410,8 @@ void RuzudForm::mnuTrayMaximize_Click() {
             setWindowState(forms::vbNormal);
             if (window()) window()->showNormal();
         }
+        // The maximize button restores the window to where it is now.
+        KeepRestoreBounds();
         int L = 0, T = 0, W = 0, H = 0;
         GetWorkArea(L, T, W, H, true);
         // Flagged before the size changes, so that the resize handler they run already sets

@@ -168,16 +168,19 @@ void RuzudForm::PaintSkin(forms::Form* frm) {
                       frm->Height() - PicturePaintTmp->Height() - 120);
 }
 
+void RuzudForm::KeepRestoreBounds() {
+    if (vbBMaximized || WindowState() == forms::vbMaximized) return;
+    lRestoreWidth = Width();
+    lRestoreHeight = Height();
+    lRestoreTop = Top();
+    lRestoreLeft = Left();
+}
+
 void RuzudForm::ToggleMaximize() {
     bTreeHover = false;
     const int state = WindowState();
     if (state == forms::vbNormal && !vbBMaximized) {
-        step([&] {
-            lRestoreWidth = Width();
-            lRestoreHeight = Height();
-            lRestoreTop = Top();
-            lRestoreLeft = Left();
-        });
+        step([&] { KeepRestoreBounds(); });
         step([&] { AssignListPicture(PicMax, ImageList1QM, QStringLiteral("kx_max_max")); });
         step([&] { PicMax->setToolTipText(QStringLiteral("Restore down")); });
         // Flagged before the size changes, so that the resize handler they run already sets

@@ -333,6 +333,9 @@ int MesgBoxForm::ShowMessage(const QString& Message, int Icon, int style, const 
     picIcon[Icon]->setVisible(true);
     picIcon[Icon]->setTop(Picture1->Height() + 120);
     ResizeMsgbox();
+    // The title and the buttons may have widened the box since SetMessage rounded it: the
+    // rounded outline follows the final size, so that the close box is never cut off.
+    step([&] { clsRounder().RoundedBorder(this); });
     takeLayout(bSmallText ? lblSmallText->Caption() : lblText->Caption(), Icon);
     if (!QueuedAnswers().empty()) {
         result = QueuedAnswers().front();
@@ -380,6 +383,20 @@ void MesgBoxForm::ResizeMsgbox() {
     in.labelHeight = L->Height();
     for (int i = 0; i < 3; ++i) in.buttonWidth[i] = cmdButton[i]->Width();
     in.nButtons = nButtons;
+    // A sign-up link the text does not name gets a line of its own under the text.
+    const bool linkBelow =
+        UniHyperLink1->Visible() && !L->Caption().contains(UniHyperLink1->Caption());
+    if (linkBelow) {
+        const QSize line = L->TextSize(UniHyperLink1->Caption(), 0);
+        step([&] {
+            if (forms::TwipsToPxX(L->Width()) < line.width() + 2)
+                L->setWidth(forms::PxToTwipsX(line.width() + 2));
+        });
+        in.labelWidth = L->Width();
+        const int textPx = L->TextSize(L->Caption(), forms::TwipsToPxX(L->Width())).height();
+        in.labelHeight =
+            std::max(in.labelHeight, double(forms::PxToTwipsY(textPx + line.height())));
+    }
     in.stripHeight = picBtnContainer->Height();
     in.headerHeight = Picture1->Height();
     in.smallText = bSmallText;
@@ -399,8 +416,34 @@ void MesgBoxForm::ResizeMsgbox() {
     step([&] { picBtnContainer->setWidth(int(VbRound(out.stripWidth))); });
     for (size_t i = 0; i < out.buttonLeft.size(); ++i)
         step([&] { cmdButton[i]->setLeft(int(VbRound(out.buttonLeft[i]))); });
+    step([&] {
+        if (linkBelow) L->setHeight(int(VbRound(in.labelHeight)));
+    });
+    step([&] { placeSignUpLink(L); });
     // The header picture covers the header, whose width follows the window.
     step([&] { Picture1->setStretch(true); });
+}
+
+void MesgBoxForm::placeSignUpLink(forms::UniLabel* L) {
+    forms::UniHyperLink* link = UniHyperLink1;
+    if (!link->Visible()) return;
+    // In the text's own font, opaque on the body's colour: it covers the plain host name that
+    // the text shows under it, so the name reads as a link within the sentence.
+    QFont font = L->label()->font();
+    font.setUnderline(true);
+    link->label()->setFont(font);
+    link->setBackColor(kBody);
+    link->setBackStyle(1);
+    QRect r = L->TextRect(link->Caption());
+    if (r.isEmpty()) {
+        // Not named in the text: on the line under the text.
+        const QSize text = L->TextSize(L->Caption(), forms::TwipsToPxX(L->Width()));
+        const QSize own = L->TextSize(link->Caption(), 0);
+        r = QRect(0, text.height(), own.width(), own.height());
+    }
+    const int left = Picture2->Left() + L->Left(), top = Picture2->Top() + L->Top();
+    link->Move(left + forms::PxToTwipsX(r.x()), top + forms::PxToTwipsY(r.y()),
+               forms::PxToTwipsX(r.width() + 1), forms::PxToTwipsY(r.height()));
 }
 
 void MesgBoxForm::fitLabelToText(forms::UniLabel* L) {

@@ -135,6 +135,8 @@ class MesgBoxForm : public forms::Form {
     // Widens the text label (within the screen) to its widest word and lets it grow to show
     // every line.
     void fitLabelToText(forms::UniLabel* L);
+    // Places a shown sign-up link over the host name in the text, from the text's font metrics.
+    void placeSignUpLink(forms::UniLabel* L);
 };
 
 extern forms::FormRef<MesgBoxForm> MesgBox;

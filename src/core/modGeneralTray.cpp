@@ -1,9 +1,9 @@
 #include "core/modGeneralTray.h"
-#include "platform/VbError.h"
 
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/Options.h"
+#include "platform/VbError.h"
 
 TrayStateRecord TrayState;
 
@@ -120,6 +120,7 @@ forms::LRESULT MaximizeWndProc(forms::HWND hwnd, unsigned msg, forms::WPARAM wPa
             if (wParam == forms::SC_MAXIMIZE) {
                 Ruzud->PicMax->setPicture(
                     Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_max_max")).Picture);
+                Ruzud->KeepRestoreBounds();
                 // Flagged first: the resize that follows sets the tray items by the flag.
                 Ruzud->vbBMaximized = true;
                 Ruzud->GetDesktopRectt();

@@ -46,6 +46,7 @@ const QString kAutoDialDefault = QStringLiteral("SOFTWARE\\Microsoft\\RAS AutoDi
 const QString kBadAddress = QStringLiteral(
     "Enter the proxy address as a machine name or IP address, without a port; it may start with "
     "http:// or https://.");
+const QString kBadPort = QStringLiteral("Enter the proxy port as a number from 1 to 65535.");
 const QString kPasswordNotKept = QStringLiteral(
     "The proxy password can hold only letters and signs of Western European languages "
     "(characters up to U+00FF); it cannot be kept.");
@@ -78,6 +79,15 @@ void systemKeysPresent() {
 
 void setDword(const platform::RegKey& hive, const QString& key, const QString& name, int v) {
     Setkeyvalue(hive, key, name, QVariant::fromValue<qint32>(v), platform::REG_DWORD);
+}
+
+// A port as a web lookup can use it: a whole number from 1 to 65535 in ASCII digits.
+bool IsUsablePort(const QString& port) {
+    if (port.isEmpty() || port.size() > 5) return false;
+    for (QChar c : port)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    const int n = port.toInt();
+    return n >= 1 && n <= 65535;
 }
 
 void message(int number, int icon) {
@@ -690,6 +700,8 @@ void ProxysettingForm::SaveProxySettings() {
                 return refuse(GetMessageText(261), ProxyPort);
             if (!StandardWebClient::IsUsableProxy(platform::Trim(IPText->Text()), false))
                 return refuse(kBadAddress, IPText);
+            if (!IsUsablePort(platform::Trim(ProxyPort->Text())))
+                return refuse(kBadPort, ProxyPort);
         }
         const QString password = platform::Trim(sPassword->Text());
         QString scrambled;
@@ -731,6 +743,11 @@ void ProxysettingForm::Reset_Click() {
         sUsername->setText(QString());
         sPassword->setText(QString());
         DialupEnabled->setValue(forms::vbUnchecked);
+        // The emptied proxy and its sign-in are switched off with their fields, so that the
+        // next Save stores no proxy instead of asking for the name just cleared.
+        Proxyenabled->setValue(forms::vbUnchecked);
+        Proxyenabled_Click();
+        CheckProxyAuth();
     } catch (const std::exception& e) {
         TraceError(e, where("Reset_Click"));
     }

@@ -124,6 +124,48 @@ TEST_F(MainWindow, AboveNinetySixDotsPerInchTheRowsSitHigherUntilTheNextLayout) 
     EXPECT_EQ(r->ColumnRemoteTreeView->Height(), h - 1900 - 1035);
 }
 
+// The top band (header and toolbar) runs to the window's right edge without a line inside it:
+// in every row, each pixel near the edge that no control covers (the caption bar is a clear
+// label over the band) has the colour of the last column. Checked at several widths (the band's
+// right end falls on fractions of a pixel).
+void expectBandEvenUpToTheRightEdge(const std::vector<int>& widths) {
+    for (int width : widths) {
+        Ruzud->Move(1500, 1500, width, 8000);
+        QWidget* w = Ruzud->window();
+        const QImage shot = w->grab().toImage();
+        const int bandRows = Ruzud->ImageList1QM->ListImages("kx_right_bdr").Picture.PixelHeight();
+        ASSERT_GT(bandRows, 100);
+        auto covered = [&](int x, int y) {
+            QWidget* c = w->childAt(x, y);
+            return c && c != Ruzud->lblCapbar->widget();
+        };
+        const int last = shot.width() - 1;
+        int compared = 0;
+        for (int y = 0; y < bandRows; ++y) {
+            if (covered(last, y)) continue;
+            for (int x = last - 12; x < last; ++x) {
+                if (covered(x, y)) continue;
+                ++compared;
+                ASSERT_EQ(shot.pixel(x, y), shot.pixel(last, y))
+                    << "width " << width << ": column " << x << " (" << last - x
+                    << " px inside the edge), row " << y;
+            }
+        }
+        EXPECT_GT(compared, bandRows * 6);
+    }
+}
+
+TEST_F(MainWindow, TheTopBandHasNoLineInsideTheRightEdge) {
+    show();
+    expectBandEvenUpToTheRightEdge({11100, 12345, 10100});
+}
+
+TEST_F(MainWindow, TheTopBandHasNoLineInsideTheRightEdgeAbove96DotsPerInch) {
+    Screen::SetTwipsPerPixel(12, 12);  // 120 dots per inch
+    show();
+    expectBandEvenUpToTheRightEdge({11100});
+}
+
 TEST_F(MainWindow, ResizeKeepsTheMinimumAndSetsTheTrayItems) {
     show();
     Ruzud->Move(1500, 1500, 9000, 7000);
@@ -172,13 +214,13 @@ TEST_F(MainWindow, MaximizeTogglesBetweenTheWorkAreaAndTheSavedBounds) {
     EXPECT_TRUE(r->Pict_Refresh->Enabled());
     EXPECT_TRUE(r->Pic_Snap->Enabled());
 
-    // The tray's Maximize fills the work area without saving bounds.
+    // The tray's Maximize fills the work area; the maximize button brings the window back.
     r->mnuTrayMaximize->Click();
     EXPECT_TRUE(r->vbBMaximized);
     EXPECT_EQ(trayStates(), "010101");
     EXPECT_EQ(bounds(), QRect(150, 300, 12000, 9000));
     release(r->PicMax, Qt::LeftButton);
-    EXPECT_EQ(bounds(), QRect(1500, 1500, 10500, 8200));  // the bounds of the last toggle
+    EXPECT_EQ(bounds(), QRect(1500, 1500, 10500, 8200));
 }
 
 TEST_F(MainWindow, MinimizingComesBackAsItWent) {

@@ -235,6 +235,16 @@ TEST(StoreTool, DemoSeedScriptIsIdempotent) {
     const auto firstTree = Tree(store);
     seed();
     EXPECT_EQ(Tree(store), firstTree);
+    // An account that exists is left as it is: what the user deleted from it (a file, and a
+    // whole folder) does not come back with the next run.
+    const QString files = store + "/users/demo/Files/";
+    ASSERT_TRUE(QFile::remove(files + "Music/playlist.m3u"));
+    ASSERT_TRUE(QDir(files + "Documents").removeRecursively());
+    const auto afterDelete = Tree(store);
+    seed();
+    EXPECT_EQ(Tree(store), afterDelete);
+    EXPECT_FALSE(QFile::exists(files + "Music/playlist.m3u"));
+    EXPECT_FALSE(QFile::exists(files + "Documents/budget.txt"));
     QStringList versions;
     for (const auto& [path, bytes] : firstTree)
         if (path.startsWith("users/demo/Versions/") && !path.endsWith('/')) versions << path;

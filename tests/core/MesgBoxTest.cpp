@@ -12,8 +12,10 @@
 #include "core/Messages.h"
 #include "core/ServiceSettings.h"
 #include "core/WindowKit.h"
+#include "core/modGeneral.h"
 #include "platform/Shell.h"
 #include "platform/forms/Screen.h"
+#include "signin/Login.h"
 
 namespace {
 // A text of n characters in words, as messages are.
@@ -162,10 +164,10 @@ TEST(MesgBox, AnsweredBoxStillLaysItselfOut) {
     EXPECT_EQ(s.iconTop, 615);
     EXPECT_EQ(s.captions, (QStringList{"&Yes", "&No"}));
     EXPECT_EQ(s.buttonLeft, (std::vector<int>{2600, 3845}));
-    // The rounding was computed for the first layout: 7100 x 2545 twips is 473 x 169 pixels,
-    // and the message box's margins are 0.5 and 0.75.
+    // The rounding follows the final layout: 7100 x 2160 twips is 473 x 144 pixels, and the
+    // message box's margins are 0.5 and 0.75.
     EXPECT_EQ(s.regionRight, 474);
-    EXPECT_EQ(s.regionBottom, 170);
+    EXPECT_EQ(s.regionBottom, 145);
     EXPECT_EQ(MesgBox.instance()->result, 6);
 }
 
@@ -380,7 +382,10 @@ TEST(MesgBox, AddressesStayWholeAndTheBoxWidensForThem) {
             [&](MesgBoxForm* b) {
                 forms::UniLabel* L = b->lblText;
                 const int widthPx = forms::TwipsToPxX(L->Width());
-                const QStringList lines = L->WrappedLines(L->Caption(), widthPx);
+                QStringList lines;  // as drawn, the empty ones of the leading line breaks too
+                for (const QString& para : L->Caption().split("\r\n"))
+                    lines << (para.isEmpty() ? QStringList{QString()}
+                                             : L->WrappedLines(para, widthPx));
                 // Nothing is lost and nothing is drawn outside the label.
                 EXPECT_EQ(lines.join("").remove(' '), QString(text).remove(' ').remove("\r\n"));
                 EXPECT_LE(L->TextSize(L->Caption(), widthPx).height(),
@@ -403,6 +408,37 @@ TEST(MesgBox, AddressesStayWholeAndTheBoxWidensForThem) {
     forms::Screen::Reset();
 }
 
+// A short text gives a narrow first layout; the title and the buttons then widen the box. The
+// rounded outline follows the final size, so the close box shows whole, clear of the title.
+TEST(MesgBox, NarrowBoxesShowTheirCloseBoxWhole) {
+    const QString longTitle = "Orvane for Quillmere - Zazavez Azivizo";
+    struct Case {
+        QString title;
+        int style;
+    } cases[] = {{"", 0}, {"", 2}, {"", 3}, {"T", 4}, {longTitle, 0}, {longTitle, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " / set " + std::to_string(c.style));
+        Ruzud->Load();
+        QTimer::singleShot(0, [&] {
+            MesgBoxForm* b = MesgBox.instance();
+            QWidget* w = b->window();
+            const QRect close = b->MsgClose->widget()->geometry();
+            const QRegion outline = w->mask();
+            ASSERT_FALSE(outline.isEmpty());
+            EXPECT_TRUE(w->rect().contains(close));
+            for (const QPoint& corner :
+                 {close.topLeft(), close.topRight(), close.bottomLeft(), close.bottomRight()})
+                EXPECT_TRUE(outline.contains(corner)) << corner.x() << "," << corner.y();
+            const QLabel* title = b->AppCaption->label();
+            const int titleEnd = title->x() + title->fontMetrics().horizontalAdvance(c.title);
+            EXPECT_LT(titleEnd, close.left());
+            QTest::mouseClick(b->MsgClose->widget(), Qt::LeftButton);
+        });
+        MesgBox->MessageBox("OK", 0, c.style, c.title);
+        EXPECT_FALSE(MesgBox.IsLoaded());
+    }
+}
+
 TEST(MesgBox, CatalogueMessagesAppearInTheRealBox) {
     strProductTitle = "Orvane for Quillmere";
     MesgBoxForm::AnsweredTexts().clear();
@@ -419,6 +455,80 @@ TEST(MesgBox, CatalogueMessagesAppearInTheRealBox) {
     KXwinError(101);
     EXPECT_TRUE(MesgBox.instance()->LastShown.text.endsWith(GetMessageText(485)));
     EXPECT_FALSE(MesgBox.IsLoaded());
+}
+
+// The first message a new user sees (Login with an empty name) names the sign-up host: the link
+// lies over that name, measured from the text's font, and leaves the words after it readable.
+TEST(MesgBox, SignUpLinkLiesOverTheHostNameInTheText) {
+    SetProductTitles();
+    Login->Show(forms::vbModeless);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        MesgBoxForm* b = MesgBox.instance();
+        ASSERT_TRUE(b->IsShownModal());
+        forms::UniHyperLink* link = b->UniHyperLink1;
+        forms::UniLabel* L = b->lblText->Visible() ? b->lblText : b->lblSmallText;
+        const QString host = AccountWebSiteHost();
+        ASSERT_TRUE(link->Visible());
+        ASSERT_EQ(link->Caption(), host);
+        // The host's line and where the host and the words after it are drawn, in form pixels.
+        const QFontMetricsF fm(L->label()->font());
+        const int widthPx = forms::TwipsToPxX(L->Width());
+        QStringList lines;  // as drawn, the empty ones of the leading line breaks too
+        for (const QString& para : L->Caption().split("\r\n"))
+            lines << (para.isEmpty() ? QStringList{QString()} : L->WrappedLines(para, widthPx));
+        int row = -1, at = -1;
+        for (int i = 0; i < lines.size() && at < 0; ++i)
+            if ((at = lines[i].indexOf(host)) >= 0) row = i;
+        ASSERT_GE(at, 0);
+        const QPoint origin = L->widget()->mapTo(b->window(), QPoint(0, 0));
+        const qreal top = origin.y() + row * fm.lineSpacing();
+        const qreal hostLeft = origin.x() + fm.horizontalAdvance(lines[row].left(at));
+        const qreal hostRight = hostLeft + fm.horizontalAdvance(host);
+        const QString rest = lines[row].mid(at + host.size());
+        ASSERT_EQ(rest, " to subscribe.");
+        const QRectF restRect(hostRight + fm.horizontalAdvance(' '), top,
+                              fm.horizontalAdvance(rest.trimmed()), fm.height());
+        const QRect linkRect = link->widget()->geometry();
+        EXPECT_NEAR(linkRect.left(), hostLeft, 1.0);
+        EXPECT_NEAR(linkRect.top(), top, 1.0);
+        EXPECT_GE(linkRect.right() + 1, hostRight);  // the whole name is covered
+        EXPECT_FALSE(QRectF(linkRect).intersects(restRect)) << "over \"to subscribe.\"";
+        // The link shows its whole caption inside the box.
+        EXPECT_GE(linkRect.width(), link->label()->fontMetrics().horizontalAdvance(host));
+        EXPECT_TRUE(b->window()->rect().contains(linkRect));
+        checked = true;
+        QTest::mouseClick(b->lbl_cmdButton[0]->widget(), Qt::LeftButton);
+    });
+    QTest::keyClick(Login->window(), Qt::Key_Return);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(MesgBox.IsLoaded());
+}
+
+// A text that does not name the host gets the link on a line of its own under the text, inside
+// the box and above the buttons.
+TEST(MesgBox, SignUpLinkGoesUnderATextThatDoesNotNameIt) {
+    Ruzud->Load();
+    for (const QString& text : {QString("Welcome."), k100}) {
+        MesgBox->UniHyperLink1->setVisible(true);
+        QTimer::singleShot(0, [&] {
+            MesgBoxForm* b = MesgBox.instance();
+            forms::UniLabel* L = b->lblText->Visible() ? b->lblText : b->lblSmallText;
+            const QRect label(L->widget()->mapTo(b->window(), QPoint(0, 0)), L->widget()->size());
+            const int textBottom = label.top() + L->TextSize(L->Caption(), label.width()).height();
+            const QRect link = b->UniHyperLink1->widget()->geometry();
+            const QRect strip(b->picBtnContainer->widget()->mapTo(b->window(), QPoint(0, 0)),
+                              b->picBtnContainer->widget()->size());
+            EXPECT_GE(link.top(), textBottom);
+            EXPECT_EQ(link.left(), label.left());
+            EXPECT_LE(link.bottom(), strip.top());
+            EXPECT_TRUE(b->window()->rect().contains(link));
+            // The label holds the link's line and no more.
+            EXPECT_LE(label.bottom() - link.bottom(), 2);
+            b->Unload();
+        });
+        MesgBox->MessageBox(text, 0, 0, "Title");
+    }
 }
 
 TEST(MesgBox, SignUpLinkOpensTheSignUpPage) {

@@ -31,7 +31,7 @@ void saveWhenShown(forms::Form* form, const QString& file, std::function<void()>
     QTimer::singleShot(300, [=] {
         QImage img = grabShaped(form->window());
         EXPECT_TRUE(img.save(QDir(shotsDir()).filePath(file)));
-        EXPECT_GT(img.width(), 300);
+        EXPECT_GT(img.width(), 200);  // the narrowest box is some 270 pixels wide
         // The header band is blue.
         QColor band = img.pixelColor(img.width() / 2, 12);
         EXPECT_GT(band.blue(), band.red() + 60);
@@ -56,6 +56,7 @@ TEST(Screenshot, MessageBoxAndInputBox) {
          3, 3},
         {"mesgbox_yes_no.png", "Do you want to delete the selected items?", 1, 2},
         {"mesgbox_ok.png", "Select the file(s)/folder(s) to restore.", 0, 0},
+        {"mesgbox_narrow.png", "Go on?", 1, 2},
         {"mesgbox_error.png",
          "Unable to connect to server. Ensure that you have an Orvane account associated with "
          "this email address.",

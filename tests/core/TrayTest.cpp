@@ -171,3 +171,55 @@ TEST_F(Tray, UnhookingAndRemovingGiveTheWindowBackItsProcedure) {
     EXPECT_EQ(trace.count("Enter RemoveFromTray"), 2);
     EXPECT_EQ(trace.count("Exit RemoveFromTray"), 2);
 }
+
+// The tray menu's Maximize (and a maximize from the window system) remembers where the window
+// was, so that the maximize button puts it back there, also when it was minimized first.
+TEST_F(Tray, RestoringAfterTheTrayMaximizePutsTheWindowBackInItsPlace) {
+    AddToTray(Ruzud.instance(), Ruzud->mnuTray);
+    auto bounds = [] {
+        return QRect(Ruzud->Left(), Ruzud->Top(), Ruzud->Width(), Ruzud->Height());
+    };
+    auto restoreWithTheMaximizeButton = [] {
+        QTest::mousePress(Ruzud->PicMax->widget(), Qt::LeftButton);
+        QTest::mouseRelease(Ruzud->PicMax->widget(), Qt::LeftButton);
+    };
+    // Right-clicks the tray icon and chooses Maximize with its access key.
+    auto trayMaximize = [&] {
+        QTimer chooser;
+        int tries = 0;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup == Ruzud->mnuTray->menu()) QTest::keyClick(popup, Qt::Key_X);
+            if (popup || ++tries > 250) chooser.stop();
+        });
+        chooser.start(20);
+        trayClick(WM_RBUTTONUP);
+        EXPECT_TRUE(QTest::qWaitFor([] { return Ruzud->vbBMaximized; }));
+        EXPECT_EQ(bounds(), QRect(150, 300, 12000, 9000));  // the work area
+    };
+    const QRect place(2250, 1800, 10500, 8100);
+
+    Ruzud->Move(place.x(), place.y(), place.width(), place.height());
+    trayMaximize();
+    restoreWithTheMaximizeButton();
+    EXPECT_FALSE(Ruzud->vbBMaximized);
+    EXPECT_EQ(bounds(), place);
+
+    // Minimized from the tray first: back to where it was before it was minimized.
+    Ruzud->mnuTrayMinimize->Click();
+    ASSERT_EQ(Ruzud->WindowState(), vbMinimized);
+    trayMaximize();
+    restoreWithTheMaximizeButton();
+    EXPECT_EQ(bounds(), place);
+
+    // A second maximize while maximized keeps the place of the first.
+    trayMaximize();
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    restoreWithTheMaximizeButton();
+    EXPECT_EQ(bounds(), place);
+    // The window system's maximize remembers the place as well.
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(Ruzud->vbBMaximized);
+    restoreWithTheMaximizeButton();
+    EXPECT_EQ(bounds(), place);
+}

@@ -219,6 +219,7 @@ TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
     const QString badAddress =
         "Enter the proxy address as a machine name or IP address, without a port; it may start "
         "with http:// or https://.";
+    const QString badPort = "Enter the proxy port as a number from 1 to 65535.";
     struct {
         const char* address;
         const char* port;
@@ -234,9 +235,16 @@ TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
         {"proxy", "8080", "  ", "pw", GetMessageText(262)},
         {"proxy", "8080", "me", " ", GetMessageText(263)},
         {"proxy", "8080", "me", "pa€€", notKept},
+        // A port is a whole number from 1 to 65535, in ASCII digits.
+        {"proxy", "abc", nullptr, nullptr, badPort},
+        {"proxy", "0", nullptr, nullptr, badPort},
+        {"proxy", "65536", nullptr, nullptr, badPort},
+        {"proxy", "80 80", nullptr, nullptr, badPort},
+        {"proxy", "-8080", nullptr, nullptr, badPort},
+        {"proxy", "８０８０", nullptr, nullptr, badPort},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
+        SCOPED_TRACE(std::string(c.address) + " : " + c.port);
         withSettings([&](ProxysettingForm* w) {
             click(w->Proxyenabled->widget());
             type(w->IPText, c.address);
@@ -254,6 +262,108 @@ TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
         EXPECT_EQ(proxyValue("ProxyName"), "");
         EXPECT_FALSE(QFile::exists(DataFolder() + "/KXProxyUser.txt"));
     }
+}
+
+// The ports at both ends of the range are kept, as typed.
+TEST_F(ProxySettings, SaveKeepsEveryPortInRange) {
+    for (const char* port : {"1", "65535", " 8080 "}) {
+        withSettings([&](ProxysettingForm* w) {
+            if (w->Proxyenabled->Value() == 0) click(w->Proxyenabled->widget());
+            type(w->IPText, "proxy.corp");
+            type(w->ProxyPort, port);
+            click(w->lbl_OK->widget());
+            EXPECT_FALSE(w->Visible()) << port;
+        });
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{});
+        EXPECT_EQ(proxyValue("ProxyPort"), port);
+    }
+}
+
+// Reset All empties the proxy and its sign-in and switches them off with their fields, so that
+// the next Save goes through and stores no proxy.
+TEST_F(ProxySettings, ResetLeavesNothingThatSaveRefuses) {
+    Transfer->Trf_WriteProxyProfile("ProxyName", "old.proxy");
+    Transfer->Trf_WriteProxyProfile("ProxyPort", "8080");
+    Transfer->Trf_WriteProxyProfile("ProxyUser", "old-user");
+    WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5);
+    withSettings([](ProxysettingForm* w) {
+        click(w->Label6->widget());  // opens the sign-in fields
+        ASSERT_TRUE(w->sUsername->Enabled());
+        click(w->Reset1->widget());
+        EXPECT_EQ(w->Proxyenabled->Value(), 0);
+        EXPECT_EQ(w->ProxyAuth->Value(), 0);
+        EXPECT_FALSE(w->ProxyAuth->Enabled());
+        for (forms::TextBox* f :
+             {static_cast<forms::TextBox*>(w->IPText), static_cast<forms::TextBox*>(w->ProxyPort),
+              static_cast<forms::TextBox*>(w->sUsername),
+              static_cast<forms::TextBox*>(w->sPassword)}) {
+            EXPECT_EQ(f->Text(), "") << f->Name().toStdString();
+            EXPECT_FALSE(f->Enabled()) << f->Name().toStdString();
+        }
+        EXPECT_FALSE(w->cmdIEsetting->Enabled());
+        click(w->lbl_OK->widget());
+        EXPECT_FALSE(w->Visible());
+    });
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{});
+    EXPECT_EQ(proxyValue("ProxyName"), "");
+    EXPECT_EQ(proxyValue("ProxyPort"), "");
+    EXPECT_EQ(proxyValue("ProxyUser"), "");
+    EXPECT_FALSE(QFile::exists(DataFolder() + "/KXProxyUser.txt"));
+    // Switched on again, the proxy is typed anew and saved.
+    withSettings([](ProxysettingForm* w) {
+        click(w->Proxyenabled->widget());
+        type(w->IPText, "new.proxy");
+        type(w->ProxyPort, "3128");
+        click(w->lbl_OK->widget());
+    });
+    EXPECT_EQ(proxyValue("ProxyName"), "new.proxy");
+}
+
+// Space on a check box does what a click does, for keyboard users: it switches the group
+// beside it on or off, and switching dial-up off stores at once, as a click does.
+TEST_F(ProxySettings, SpaceOnTheBoxesActsAsAClick) {
+    const QString peers = NewTempFolder() + "/peers";
+    WriteFile(peers + "/provider", "");
+    platform::SetDialUpPeersFolder(peers);
+    Transfer->Trf_WriteUserProfile("ISPName", "provider");
+    Transfer->Trf_WriteUserProfile("AutoConnect", "1");
+    withSettings([](ProxysettingForm*) {});  // the system's keys exist from the first load on
+    Setkeyvalue(platform::HiveKey(platform::RegHive::CurrentUser), kInternetSettings,
+                "EnableAutoDial", QVariant::fromValue<qint32>(1), platform::REG_DWORD);
+    auto space = [](forms::CheckBox* box) {
+        box->SetFocus();
+        QTest::keyClick(box->widget(), Qt::Key_Space);
+    };
+    withSettings([&](ProxysettingForm* w) {
+        space(w->Proxyenabled);
+        EXPECT_EQ(w->Proxyenabled->Value(), 1);
+        EXPECT_TRUE(w->IPText->Enabled() && !w->IPText->Locked());
+        EXPECT_TRUE(w->cmdIEsetting->Enabled());
+        EXPECT_TRUE(w->ProxyAuth->Enabled());
+        space(w->ProxyAuth);
+        EXPECT_TRUE(w->sUsername->Enabled() && !w->sUsername->Locked());
+        type(w->IPText, "proxy");
+        space(w->Proxyenabled);
+        EXPECT_EQ(w->IPText->Text(), "");
+        EXPECT_FALSE(w->IPText->Enabled());
+        EXPECT_FALSE(w->ProxyAuth->Enabled());
+
+        // Dial-up was loaded on: Space switches it off and stores that at once.
+        ASSERT_EQ(w->DialupEnabled->Value(), 1);
+        space(w->DialupEnabled);
+        EXPECT_EQ(w->DialupEnabled->Value(), 0);
+        EXPECT_EQ(Transfer->Trf_ReadUserProfile("ISPName"), "");
+        EXPECT_EQ(Transfer->Trf_ReadUserProfile("AutoConnect"), "0");
+        EXPECT_EQ(reg(kInternetSettings, "EnableAutoDial").toInt(), 0);
+        // And on again: the list fills and auto-connect is offered.
+        space(w->DialupEnabled);
+        EXPECT_TRUE(w->ISPComboList->Enabled());
+        EXPECT_EQ(w->ISPComboList->ListCount(), 1);
+        EXPECT_EQ(w->AutoConnectEnabled->Value(), 1);
+        space(w->AutoConnectEnabled);
+        EXPECT_EQ(w->AutoConnectEnabled->Value(), 0);
+    });
+    platform::SetDialUpPeersFolder(QString());
 }
 
 TEST_F(ProxySettings, SwitchingTheProxyOffStoresNothingAndEndsTheHelper) {

@@ -112,6 +112,9 @@ TEST(Screenshot, ProxyAndDialUpSettings) {
         TypeText(w->sPassword->widget(), "p@ss:w0rd!");
         QTest::qWait(200);
         save(w->window(), "settings_window.png");
+        QTest::mouseClick(w->Reset1->widget(), Qt::LeftButton, {}, QPoint(10, 8));
+        QTest::qWait(200);
+        save(w->window(), "settings_after_reset.png");
         w->cancel_Click();
     });
     QTest::mouseClick(Login->Setting->widget(), Qt::LeftButton, {}, QPoint(10, 10));

@@ -50,6 +50,23 @@ class PictureSurface : public QWidget {
             p.setPen(QColor(128, 128, 128));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
+        // A picture box that the keyboard reaches (a picture button) shows that it has the
+        // focus with a dotted frame just inside its face, as push buttons do.
+        if (hasFocus()) {
+            QPen dots(QColor(0, 0, 0));
+            dots.setStyle(Qt::DotLine);
+            p.setPen(dots);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect().adjusted(3, 3, -4, -4));
+        }
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        update();
+        QWidget::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        update();
+        QWidget::focusOutEvent(e);
     }
 };
 

@@ -89,12 +89,10 @@ class UniLabelWidget : public QLabel {
     using QLabel::QLabel;
     bool wrapAtBlanks = false;
 
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        if (autoFillBackground()) p.fillRect(rect(), palette().color(QPalette::Window));
-        p.setPen(palette().color(foregroundRole()));
-        p.setFont(font());
+    // Lays the text out as it is drawn; calls each(line, x) for every line, x being where
+    // the line starts.
+    template <class Each>
+    void forEachLine(Each each) const {
         const int w = wordWrap() ? width() : 0;
         Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
         const bool laidOutByLine = w == 0 || wrapAtBlanks;
@@ -106,9 +104,18 @@ class UniLabelWidget : public QLabel {
                     qreal free = width() - line.naturalTextWidth();
                     x = (h & Qt::AlignHCenter) ? free / 2 : free;
                 }
-                line.draw(&p, QPointF(x, 0));
+                each(layout, line, x);
             }
         });
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (autoFillBackground()) p.fillRect(rect(), palette().color(QPalette::Window));
+        p.setPen(palette().color(foregroundRole()));
+        p.setFont(font());
+        forEachLine([&](QTextLayout&, QTextLine& line, qreal x) { line.draw(&p, QPointF(x, 0)); });
     }
 };
 
@@ -162,6 +169,21 @@ QStringList UniLabel::WrappedLines(const QString& text, int widthPx) const {
                    }
                });
     return lines;
+}
+
+QRect UniLabel::TextRect(const QString& part) const {
+    QRectF found;
+    if (part.isEmpty()) return QRect();
+    static_cast<const UniLabelWidget*>(label())->forEachLine(
+        [&](QTextLayout& layout, QTextLine& line, qreal x) {
+            if (!found.isNull()) return;
+            const int at = layout.text().mid(line.textStart(), line.textLength()).indexOf(part);
+            if (at < 0) return;
+            const qreal from = line.cursorToX(line.textStart() + at);
+            const qreal to = line.cursorToX(line.textStart() + at + part.size());
+            found = QRectF(x + from, line.y(), to - from, line.height());
+        });
+    return found.toAlignedRect();
 }
 
 void UniLabel::fit() {

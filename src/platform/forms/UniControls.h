@@ -30,6 +30,9 @@ class UniLabel : public Label {
     int WidestWordPx(const QString& text) const;
     // The lines that text shows as when wrapped at widthPx the way this label wraps.
     QStringList WrappedLines(const QString& text, int widthPx) const;
+    // Where the first occurrence of part lies in the shown caption, as the label draws it now
+    // (pixels, relative to the label); empty when part is not shown on one line.
+    QRect TextRect(const QString& part) const;
 
   protected:
     void fit() override;
