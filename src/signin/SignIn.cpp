@@ -17,6 +17,7 @@
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "signin/Login.h"
+#include "signin/WebRequest.h"
 
 const QString kLoginRefusedText = QStringLiteral(
     "Unable to connect to server. Username/Email address or Password is incorrect. \r\n\r\n"
@@ -151,6 +152,17 @@ std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, sh
     IWebClient* web = nullptr;
     step([&] { web = objWebRequest.get(); });
     const QString host = AccountServerHost();
+
+    // The password goes only where nobody on the way can read it; otherwise the sign-in stops
+    // here, before anything is sent, and says why.
+    QString exposure;
+    step([&] {
+        exposure = StandardWebClient::PasswordExposure(host, CurrentWebClientSettings().proxy);
+    });
+    if (!exposure.isEmpty()) {
+        showMessage(exposure, 3);
+        return std::nullopt;
+    }
 
     QString err;
     const QString query = QStringLiteral("user=") + URLEncode(platform::Trim(name)) +

@@ -41,8 +41,12 @@ struct CurlGlobal {
 
 StandardWebClient::StandardWebClient(WebClientSettings settings) : settings_(std::move(settings)) {}
 
-void StandardWebClient::SetDefaultSettings(const WebClientSettings& s) { defaults() = s; }
-const WebClientSettings& StandardWebClient::DefaultSettings() { return defaults(); }
+void StandardWebClient::SetDefaultSettings(const WebClientSettings& s) {
+    defaults() = s;
+}
+const WebClientSettings& StandardWebClient::DefaultSettings() {
+    return defaults();
+}
 
 QString StandardWebClient::RequestUrl(const QString& host, const QString& path,
                                       const QString& query) {
@@ -83,6 +87,27 @@ bool StandardWebClient::IsUsableProxy(const QString& proxy, bool withPort) {
     return withPort ? u.port() >= 0 : u.port() < 0;
 }
 
+QString StandardWebClient::PasswordExposure(const QString& host, const QString& proxy) {
+    const QString h = host.trimmed();
+    if (h.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0) return {};
+    const QString url = RequestUrl(h, QStringLiteral("/"), QString());
+    if (url.isEmpty() || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return {};
+    const QString name = QUrl(url).host();
+    if (!proxy.trimmed().isEmpty())
+        return QStringLiteral(
+                   "The sign-in was stopped before anything was sent: the account server \"%1\" "
+                   "is set to plain http://, so the proxy \"%2\" would see your password. Give "
+                   "the account server an https:// address in the service settings.")
+            .arg(h, proxy.trimmed());
+    if (!mail::IsLoopbackHost(name))
+        return QStringLiteral(
+                   "The sign-in was stopped before anything was sent: the account server \"%1\" "
+                   "is set to plain http://, which would carry your password unencrypted. Give it "
+                   "an https:// address in the service settings.")
+            .arg(h);
+    return {};
+}
+
 QString StandardWebClient::Request(const QString& host, const QString& path, const QString& query,
                                    int, QString& errorText, int) {
     if (host.trimmed().compare(QLatin1String("local"), Qt::CaseInsensitive) == 0) {
@@ -96,6 +121,16 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     if (url.isEmpty()) {
         errorText = QStringLiteral("The server address is not valid.");
         return {};
+    }
+    // A password never goes where others could read it, whatever the caller checked.
+    const bool carriesPassword =
+        query.startsWith(QLatin1String("pass=")) || query.contains(QLatin1String("&pass="));
+    if (carriesPassword) {
+        const QString exposure = PasswordExposure(host, settings_.proxy);
+        if (!exposure.isEmpty()) {
+            errorText = exposure;
+            return {};
+        }
     }
     static CurlGlobal global;
     CURL* curl = curl_easy_init();
