@@ -48,7 +48,7 @@ const QString kBadAddress = QStringLiteral(
     "http:// or https://.");
 const QString kPasswordNotKept = QStringLiteral(
     "The proxy password can hold only letters and signs of Western European languages "
-    "(characters up to U+00FF); it cannot be kept.");
+    "(the Windows-1252 code page); it cannot be kept.");
 
 platform::RegKey hkcu() {
     return platform::HiveKey(platform::RegHive::CurrentUser);

@@ -25,6 +25,10 @@ const QString kLoginRefusedText = QStringLiteral(
     "privileges. If you are behind a proxy server,\r\n"
     "make sure to set the proxy server settings under 'Settings'.");
 
+const QString kPasswordNotRememberedText = QStringLiteral(
+    "You are signed in, but this password cannot be remembered: some of its characters cannot "
+    "be kept in the scrambled form the password is stored in. Please type it again at the next "
+    "sign-in.");
 const QString kWindowsAccountText = QStringLiteral(
     "This is an Orvane for Windows account. It cannot be used with the Orvane for Zav - Windos "
     "Restore application, as Windows and Zav accounts are not inter-operable. You will need to "

@@ -62,3 +62,5 @@ bool IsCacheAccessDenied(const QString& errorText);
 // the Windows edition (B).
 extern const QString kLoginRefusedText;
 extern const QString kWindowsAccountText;
+// Shown after a sign-in with "Remember" whose password cannot be kept in scrambled form.
+extern const QString kPasswordNotRememberedText;
