@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -316,8 +317,12 @@ long StandardWebClient::SendMail(const QString& to, const QString& subject, cons
         // Mail never goes through a proxy, neither the stored one nor one from the environment.
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(settings_.timeoutSeconds));
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        // The whole send keeps to the timeout: every answer of the server, the closing one too.
+        const long timeout = std::max(1L, long(settings_.timeoutSeconds));
+        const qint64 started = platform::TickCount();
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(15L, timeout));
         curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
         curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -333,6 +338,10 @@ long StandardWebClient::SendMail(const QString& to, const QString& subject, cons
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &lastReply);
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         const CURLcode rc = curl_easy_perform(curl);
+        // The QUIT sent when the handle is cleaned up waits for its answer at most what is left
+        // of the timeout (at least a second); without this it would wait two minutes more.
+        const long left = timeout - long((platform::TickCount() - started) / 1000);
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, left));
         if (rc != CURLE_OK) {
             // A refusal is told in the server's own words; anything else in the library's.
             const char first = lastReply.isEmpty() ? 0 : lastReply.at(0);
