@@ -2,7 +2,10 @@
 // helpers the lookups share.
 #include "signin/SignIn.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "components/webclient/WebClient.h"
 #include "core/Globals.h"
@@ -41,8 +44,88 @@ const QString kAccountLookupPath = QStringLiteral("/cgi-bin/orvanee_get_kestrix_
 const QString kEmailUserPath = QStringLiteral("/cgi-bin/get_email_user?");
 
 void showMessage(const QString& text, int icon) {
+    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
+
+bool& cancelRequested() {
+    static bool requested = false;
+    return requested;
+}
+
+bool isInputEvent(QEvent::Type t) {
+    switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// While a lookup waits, the windows repaint and run their timers, but no key or click starts
+// anything: Esc, and a click on the sign-in window's Cancel button, ask the sign-in to cancel;
+// every other input is dropped.
+class LookupWaitFilter : public QObject {
+  public:
+    LookupWaitFilter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LookupWaitFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!isInputEvent(e->type())) return false;
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            cancelRequested() = true;
+        if (e->type() == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && onCancelButton(m->globalPosition().toPoint()))
+                cancelRequested() = true;
+        }
+        return true;
+    }
+
+  private:
+    static bool onCancelButton(const QPoint& global) {
+        if (!Login.IsLoaded()) return false;
+        LoginForm* f = Login.instance();
+        for (forms::Control* c : {static_cast<forms::Control*>(f->cmdCancel),
+                                  static_cast<forms::Control*>(f->lbl_cmdCancel)}) {
+            QWidget* w = c ? c->widget() : nullptr;
+            if (w && w->isVisible() &&
+                QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Gives the client the hooks of one lookup for as long as it runs.
+class LookupHooks {
+  public:
+    explicit LookupHooks(IWebClient* client) : client_(client) {
+        client_->WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
+        client_->Cancelled = [] { return cancelRequested(); };
+    }
+    ~LookupHooks() {
+        client_->WhileWaiting = nullptr;
+        client_->Cancelled = nullptr;
+    }
+
+  private:
+    IWebClient* client_;
+    LookupWaitFilter filter_;
+};
 
 // The trace line of a refused name; the name itself stays out of it.
 void refuseName(const char* which) {
@@ -50,6 +133,14 @@ void refuseName(const char* which) {
                         QStringLiteral(" cannot be used as a folder name; the sign-in stopped."));
 }
 }  // namespace
+
+bool SignInCancelRequested() {
+    return cancelRequested();
+}
+
+void SetSignInCancelRequested(bool requested) {
+    cancelRequested() = requested;
+}
 
 bool CheckLoginData() {
     if (Login->txtUserName->Text().isEmpty()) {
@@ -128,8 +219,9 @@ bool IsCacheAccessDenied(const QString& errorText) {
 
 QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
                       const QString& query, QString& errorText) {
-    if (!client) return {};
+    if (!client || cancelRequested()) return {};
     try {
+        LookupHooks hooks(client);
         QString reply = client->Request(host, path, query, 3, errorText, 0);
         // A reply is one line: the line end that servers put after it (CR LF or LF) is no part
         // of it.

@@ -5,8 +5,13 @@
 #include <QDateTime>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "components/webclient/MailMessage.h"
 #include "platform/Runtime.h"
@@ -33,6 +38,11 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
     }
     reply->body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
+}
+
+// Asks the library to give a request up once the caller has canceled it.
+int abandonWhenAsked(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0;
 }
 
 struct CurlGlobal {
@@ -180,13 +190,53 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     }
     // The environment's no_proxy list does not apply either: the configured proxy takes all.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    CURLcode rc = curl_easy_perform(curl);
+    std::atomic<bool> abandon{false};
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abandonWhenAsked);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandon);
+    CURLcode rc = CURLE_OK;
+    if (WhileWaiting || Cancelled) {
+        // The request runs in a thread of its own while the caller's thread keeps its windows
+        // answering; the caller's thread alone runs the hooks.
+        std::mutex m;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread worker([&] {
+            const CURLcode r = curl_easy_perform(curl);
+            std::lock_guard<std::mutex> hold(m);
+            rc = r;
+            done = true;
+            finished.notify_all();
+        });
+        try {
+            std::unique_lock<std::mutex> lock(m);
+            while (!done) {
+                lock.unlock();
+                if (WhileWaiting) WhileWaiting();
+                if (Cancelled && Cancelled()) abandon = true;
+                lock.lock();
+                finished.wait_for(lock, std::chrono::milliseconds(15), [&] { return done; });
+            }
+        } catch (...) {
+            abandon = true;
+            worker.join();
+            curl_easy_cleanup(curl);
+            throw;
+        }
+        worker.join();
+    } else {
+        rc = curl_easy_perform(curl);
+    }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     if (reply.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
         errorText = QStringLiteral("The server's reply is longer than %1 MB; it was not read.")
                         .arg(kReplyLimit >> 20);
+        return {};
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && abandon) {
+        errorText = QStringLiteral("The request was canceled.");
         return {};
     }
     if (rc != CURLE_OK) {
