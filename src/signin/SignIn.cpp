@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "components/webclient/WebClient.h"
 #include "core/Globals.h"
@@ -110,6 +111,43 @@ class LookupWaitFilter : public QObject {
     }
 };
 
+// While the sign-in window waits busy (switched off as a whole), its Cancel button is shown as
+// the live button it is during a lookup: every other control is switched off one by one and
+// the window on. No input reaches it meanwhile (the filter above holds it all back).
+class CancelShownLive {
+  public:
+    CancelShownLive() {
+        if (!Login.IsLoaded()) return;
+        LoginForm* f = Login.instance();
+        QWidget* top = f->window();
+        if (!top || top->isEnabled() || !f->cmdCancel || !f->lbl_cmdCancel) return;
+        const QList<QWidget*> live = {f->cmdCancel->widget(), f->lbl_cmdCancel->widget(),
+                                      f->Animation1 ? f->Animation1->widget() : nullptr};
+        auto onWayToLive = [&](QWidget* w) {
+            for (QWidget* l : live)
+                if (l && (w == l || w->isAncestorOf(l) || l->isAncestorOf(w))) return true;
+            return false;
+        };
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (onWayToLive(w) || w->testAttribute(Qt::WA_ForceDisabled)) continue;
+            w->setEnabled(false);
+            switched_ << w;
+        }
+        top->setEnabled(true);
+        top_ = top;
+    }
+    ~CancelShownLive() {
+        if (!top_) return;
+        top_->setEnabled(false);
+        for (const QPointer<QWidget>& w : switched_)
+            if (w) w->setEnabled(true);
+    }
+
+  private:
+    QPointer<QWidget> top_;
+    QList<QPointer<QWidget>> switched_;
+};
+
 // Gives the client the hooks of one lookup for as long as it runs.
 class LookupHooks {
   public:
@@ -125,6 +163,7 @@ class LookupHooks {
   private:
     IWebClient* client_;
     LookupWaitFilter filter_;
+    CancelShownLive cancelShown_;
 };
 
 // The trace line of a refused name; the name itself stays out of it.

@@ -105,8 +105,9 @@ class PaintCounter : public QObject {
 // the window is asked to repaint, and when it has, act runs.
 struct SignInRun {
     bool paintedWhileWaiting = false;
-    bool ended = false;  // the test's end handler ran: the program would have ended
-    qint64 ms = 0;       // how long the sign-in took
+    bool onlyCancelLive = false;  // while waiting: Cancel shown live, the fields switched off
+    bool ended = false;           // the test's end handler ran: the program would have ended
+    qint64 ms = 0;                // how long the sign-in took
 };
 
 SignInRun signInAndThen(TricklingServer& server, const std::function<void()>& act) {
@@ -135,6 +136,10 @@ SignInRun signInAndThen(TricklingServer& server, const std::function<void()>& ac
             phase = 1;
         } else if (phase == 1 && painted.paints > paintsBefore) {
             run.paintedWhileWaiting = !server.clientGone();
+            run.onlyCancelLive = Login->lbl_cmdCancel->widget()->isEnabled() &&
+                                 Login->cmdCancel->widget()->isEnabled() &&
+                                 !Login->txtUserName->widget()->isEnabled() &&
+                                 !Login->cmdOK->widget()->isEnabled();
             phase = 2;
             act();
         }
@@ -180,6 +185,7 @@ TEST(LookupWait, TheWindowRepaintsAndEscOrCancelEndTheWait) {
         const int before = EndRequests();
         const SignInRun run = signInAndThen(server, c.act);
         EXPECT_TRUE(run.paintedWhileWaiting);
+        EXPECT_TRUE(run.onlyCancelLive);
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(EndRequests(), before + 1);
         EXPECT_EQ(server.requests(), 1) << "no lookup after the cancel";
