@@ -8,6 +8,7 @@
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
 #include "platform/IniFile.h"
+#include "platform/TextFile.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 
@@ -117,16 +118,17 @@ QString TransferClass::DecryptPwd(const QString& strText) {
     // The length is a 16-bit count: a longer text gives nothing.
     if (strText.size() > 32767) return QString();
     const int n = strText.size();
-    QString out;
-    out.reserve(n);
+    QByteArray codes;
+    codes.reserve(n);
     for (int i = 1; i <= n; ++i) {
         const int c = qint16(strText.at(i - 1).unicode());
         const int k = key.at(i % 7).unicode();
         const int v = c - k;
         // A difference below the 16-bit range is skipped: the character keeps its own code.
-        out += QChar(ushort((v < -32768 ? c : v) & 255));
+        codes += char((v < -32768 ? c : v) & 255);
     }
-    return out;
+    // The codes are Windows-1252's, so that "€" and the other signs of 0x80-0x9F come back.
+    return platform::FromAnsi(codes);
 }
 
 QString TransferClass::EncryptPwd(const QString& strText) {
@@ -139,11 +141,12 @@ QString TransferClass::EncryptPwd(const QString& strText) {
         QString out;
         out.reserve(strText.size());
         for (int i = 1; i <= strText.size(); ++i) {
-            const ushort c = strText.at(i - 1).unicode();
-            // Only characters up to U+00FF come back from the scrambled form unchanged.
-            if (c > 0xFF)
-                throw VbError(
-                    5, QStringLiteral("A secure value may hold only characters up to U+00FF"));
+            // Each character is scrambled by its Windows-1252 code (the code page the account
+            // lookup uses for passwords): a character outside it cannot come back.
+            const int c = platform::AnsiCode(strText.at(i - 1));
+            if (c < 0)
+                throw VbError(5, QStringLiteral("A secure value may hold only characters of the "
+                                                "Windows-1252 code page"));
             out += QChar(ushort((c + key.at(i % 7).unicode()) & 255));
         }
         // The scrambled form is kept as one trimmed line; a form that would not survive that

@@ -1,6 +1,7 @@
 #include "platform/Processes.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,11 +43,21 @@ QString readExeName(qint64 pid) {
     char buf[4096];
     ssize_t n = ::readlink(link.constData(), buf, sizeof buf - 1);
     if (n <= 0) return QString();
-    QString target = QFile::decodeName(QByteArray(buf, int(n)));
-    // An executable replaced or removed while running is shown with this mark.
-    const QString deleted = QStringLiteral(" (deleted)");
-    if (target.endsWith(deleted)) target.chop(deleted.size());
-    return target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+    QByteArray target(buf, int(n));
+    // The kernel adds this mark to the link of an executable whose file was removed or
+    // replaced while it runs. A file whose name merely ends so is told apart by its path: that
+    // still names the running executable, where a removed file's marked path does not.
+    const QByteArray deleted(" (deleted)");
+    if (target.endsWith(deleted)) {
+        struct stat running {
+        }, named{};
+        const bool sameFile = ::stat(link.constData(), &running) == 0 &&
+                              ::stat(target.constData(), &named) == 0 &&
+                              running.st_dev == named.st_dev && running.st_ino == named.st_ino;
+        if (!sameFile) target.chop(deleted.size());
+    }
+    const QString path = QFile::decodeName(target);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool alive(qint64 pid) {

@@ -1,12 +1,15 @@
 #include "platform/TextFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 
 #include "platform/VbError.h"
 
@@ -38,7 +41,9 @@ bool FileExists(const QString& path) {
     return fi.exists() && fi.isFile();
 }
 
-bool FolderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool FolderExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 void CreateFolder(const QString& path) {
     if (FolderExists(path)) throw VbError::FileExists(path);
@@ -75,18 +80,29 @@ QByteArray ToUtf16LE(const QString& text) {
 }
 
 QString ReadAllText(const QString& path) {
+    return ReadTextTail(path, std::numeric_limits<qint64>::max(), nullptr);
+}
+
+QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
     QFile f(path);
     errno = 0;
     if (!f.open(QIODevice::ReadOnly)) raiseFor(path, errno ? errno : ENOENT);
-    QByteArray b = f.readAll();
-    if (b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE) {
-        QString s;
-        s.resize((b.size() - 2) / 2);
-        for (int i = 0; i < s.size(); ++i)
-            s[i] = QChar(ushort(uchar(b[2 + 2 * i]) | (uchar(b[3 + 2 * i]) << 8)));
-        return s;
-    }
-    return FromAnsi(b);
+    const QByteArray mark = f.read(2);
+    const bool utf16 = mark.size() == 2 && uchar(mark[0]) == 0xFF && uchar(mark[1]) == 0xFE;
+    const qint64 start = utf16 ? 2 : 0;
+    const qint64 size = f.size();
+    qint64 from = size - std::min(std::max<qint64>(maxBytes, 0), size);
+    from = std::max(start, from);
+    if (utf16 && (from - start) % 2 != 0) ++from;  // a character starts at an even offset
+    if (whole) *whole = from == start;
+    if (!f.seek(from)) raiseFor(path, EIO);
+    const QByteArray b = f.read(size - from);
+    if (!utf16) return FromAnsi(b);
+    QString s;
+    s.resize(b.size() / 2);
+    for (int i = 0; i < s.size(); ++i)
+        s[i] = QChar(ushort(uchar(b[2 * i]) | (uchar(b[2 * i + 1]) << 8)));
+    return s;
 }
 
 void WriteAllUtf16(const QString& path, const QString& text) {
@@ -109,8 +125,10 @@ void WriteAllUtf16OwnerOnly(const QString& path, const QString& text) {
     while (ok && done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += n;
+        if (n <= 0)
+            ok = false;
+        else
+            done += n;
     }
     ok = (::close(fd) == 0) && ok;
     if (!ok) throw VbError::DeviceIO(path);
@@ -134,10 +152,10 @@ void AppendAnsiLine(const QString& path, const QString& line) {
 
 namespace {
 // The code page's 0x80-0x9F range; 0 marks the five unassigned codes.
-const ushort kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const ushort kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
 int AnsiCode(QChar c) {

@@ -21,12 +21,16 @@ void AppendUtf16Line(const QString& path, const QString& line);
 // Reads the whole file; a leading FF FE mark is dropped. Files without the mark are read as
 // 8-bit Windows-1252 text.
 QString ReadAllText(const QString& path);
+// Like ReadAllText, but only the last maxBytes of the file are read (for a UTF-16 file, whole
+// characters after its byte-order mark), in memory bounded by them. *whole tells whether that
+// was the whole file; when not, the text begins somewhere inside the file.
+QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole);
 // Writes the whole file as UTF-16LE with the mark, replacing it.
 void WriteAllUtf16(const QString& path, const QString& text);
 // The same for files that hold secrets: the file is owner-only (0600) and a symbolic link at
 // the path is refused (error 70) rather than written through.
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text);
-qint64 FileLen(const QString& path);  // raises 53 when missing
+qint64 FileLen(const QString& path);   // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
 // Appends 8-bit text (Windows-1252) and CR LF.
 void AppendAnsiLine(const QString& path, const QString& line);

@@ -18,6 +18,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 // The tail stops once the scratch file holds this many bytes.
 constexpr qint64 kTailBound = 20000;
+// Only the end of a log is read, however long the log has grown: this many bytes hold far more
+// lines than the bound takes.
+constexpr qint64 kTailWindow = 1 << 20;
 
 QString scratchPath() {
     return DataFolder() + QStringLiteral("/TmpLogAttach.txt");
@@ -112,10 +115,13 @@ QString ReadLogTail(const QString& fileName) {
     // A fresh scratch file for every log: one left from an earlier run must not count.
     step([&] { platform::CreateUtf16File(scratch, true); });
     QString text;
-    step([&] { text = platform::ReadAllText(path); });
+    bool whole = true;
+    step([&] { text = platform::ReadTextTail(path, kTailWindow, &whole); });
     const QStringList pieces = text.split(kCrLf);
+    // Read from inside the file, the first piece is the end of a line cut off.
+    const int first = whole ? 0 : 1;
     QStringList kept;  // from the last line backwards
-    for (int i = int(pieces.size()) - 1; i >= 0 && pieces.size() > 1; --i) {
+    for (int i = int(pieces.size()) - 1; i >= first && pieces.size() > 1; --i) {
         DoEvents();
         DoEvents();
         bool bound = false;

@@ -48,6 +48,7 @@ std::function<void(forms::Form*)>& settingsOpener() {
 }
 
 void showMessage(const QString& text, int icon) {
+    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
 
@@ -86,8 +87,8 @@ IWebClient* LoginForm::webRequest() {
 void LoginForm::CreateControls() {
     Make(ImageList1QM, QStringLiteral("ImageList1QM"));
     for (const QString& key : artwork::LoginImageKeys())
-        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); },
-                                       artwork::ImageSize(key));
+        ImageList1QM->AddDrawnWhenUsed(
+            key, [key] { return artwork::Draw(key); }, artwork::ImageSize(key));
 
     Make(picbkgrd, QStringLiteral("picbkgrd"));
     picbkgrd->setAutoSize(true);
@@ -515,13 +516,20 @@ void LoginForm::DoLogin() {
     // One sign-in at a time: a key or click that arrives while one runs starts nothing.
     if (loginRunning_ || !IsLoaded()) return;
     loginRunning_ = true;
+    SetSignInCancelRequested(false);
     try {
         runDoLogin();
     } catch (...) {
         loginRunning_ = false;
+        SetSignInCancelRequested(false);
         throw;
     }
     loginRunning_ = false;
+    // Esc or Cancel during a lookup: the sign-in has stopped, now Cancel does what it does.
+    if (SignInCancelRequested()) {
+        SetSignInCancelRequested(false);
+        cmdcancel_Click();
+    }
 }
 
 void LoginForm::runDoLogin() {

@@ -49,7 +49,7 @@ const QString kBadAddress = QStringLiteral(
 const QString kBadPort = QStringLiteral("Enter the proxy port as a number from 1 to 65535.");
 const QString kPasswordNotKept = QStringLiteral(
     "The proxy password can hold only letters and signs of Western European languages "
-    "(characters up to U+00FF); it cannot be kept.");
+    "(the Windows-1252 code page); it cannot be kept.");
 
 platform::RegKey hkcu() {
     return platform::HiveKey(platform::RegHive::CurrentUser);

@@ -36,6 +36,7 @@ const QString kCertificateText = QStringLiteral(
     "certificate revocation (requires restart)' and try connecting again.");
 
 void showMessage(const QString& text) {
+    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
     MesgBox->MessageBox(text, 3, 0, strProductTitle);
 }
 
@@ -80,6 +81,59 @@ void rememberSecret(const QString& key, const QString& secret, short rememberFla
         RemovePathFile(key, 1);
 }
 
+// The other login forms (e-mail addresses) the account was signed in with, kept in the
+// account's folder (OrvaneQM/<account>/loginforms.ini), so that a sign-in without "Remember"
+// also forgets what was remembered under them.
+QString loginFormsFile(const QString& account) {
+    return DataFolder() + QLatin1Char('/') + account + QStringLiteral("/loginforms.ini");
+}
+
+QStringList knownLoginForms(const QString& account) {
+    QStringList forms;
+    vb::step([&] {
+        const QString text =
+            platform::GetPrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("Forms"),
+                                              QString(), 4096, loginFormsFile(account));
+        for (const QString& f : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (IsSafeNameComponent(f)) forms << f;
+    });
+    return forms;
+}
+
+// Remembers (or forgets) the password under the account's name and the typed login form, and
+// when forgetting, under every other form the account was signed in with before.
+void rememberPassword(const QString& account, const QString& password, const QString& loginText,
+                      const QString& typedPassword, short rememberFlag) {
+    if (!IsSafeNameComponent(account)) {
+        rememberSecret(account, password, rememberFlag);
+        rememberSecret(loginText, typedPassword, rememberFlag);
+        return;
+    }
+    QStringList forms = knownLoginForms(account);
+    const bool otherForm =
+        !loginText.isEmpty() && loginText.compare(account, Qt::CaseInsensitive) != 0;
+    if (otherForm && !forms.contains(loginText, Qt::CaseInsensitive) &&
+        IsSafeNameComponent(loginText)) {
+        forms << loginText;
+        vb::step([&] {
+            const QString folder = DataFolder() + QLatin1Char('/') + account;
+            if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
+            platform::WritePrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("Forms"),
+                                                forms.join(QLatin1Char(' ')),
+                                                loginFormsFile(account));
+        });
+    }
+    rememberSecret(account, password, rememberFlag);
+    rememberSecret(loginText, typedPassword, rememberFlag);
+    if (rememberFlag != 1)
+        for (const QString& f : forms)
+            if (f.compare(loginText, Qt::CaseInsensitive) != 0) RemovePathFile(f, 1);
+    // A password whose scrambled form cannot be kept is not remembered: the user is told, not
+    // left to find it missing at the next sign-in.
+    if (rememberFlag == 1 && !password.isEmpty() && Transfer->EncryptPwd(password).isEmpty())
+        MesgBox->MessageBox(kPasswordNotRememberedText, 0, 0, strProductTitle);
+}
+
 void successSteps(const QString& accountName, const QString& password, short sslFlag,
                   short rememberFlag) {
     // The engine instances are new and show no snapshots: the stored choice follows them, so
@@ -95,9 +149,8 @@ void successSteps(const QString& accountName, const QString& password, short ssl
     const QString account = platform::Trim(accountName);
     Transfer->Trf_WriteUserProfile(QStringLiteral("EmailUserName"), loginText);
     Transfer->Trf_WriteUserProfile(QStringLiteral("UserName"), accountName);
-    rememberSecret(account, platform::Trim(password), rememberFlag);
     Transfer->Trf_WriteUserProfile(QStringLiteral("UserName_View"), loginText);
-    rememberSecret(loginText, typedPassword(), rememberFlag);
+    rememberPassword(account, platform::Trim(password), loginText, typedPassword(), rememberFlag);
 
     strUserName = accountName;
     strPassword = password;

@@ -2,7 +2,11 @@
 // helpers the lookups share.
 #include "signin/SignIn.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include "components/webclient/WebClient.h"
 #include "core/Globals.h"
@@ -17,6 +21,7 @@
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "signin/Login.h"
+#include "signin/WebRequest.h"
 
 const QString kLoginRefusedText = QStringLiteral(
     "Unable to connect to server. Username/Email address or Password is incorrect. \r\n\r\n"
@@ -24,6 +29,10 @@ const QString kLoginRefusedText = QStringLiteral(
     "privileges. If you are behind a proxy server,\r\n"
     "make sure to set the proxy server settings under 'Settings'.");
 
+const QString kPasswordNotRememberedText = QStringLiteral(
+    "You are signed in, but this password cannot be remembered: some of its characters cannot "
+    "be kept in the scrambled form the password is stored in. Please type it again at the next "
+    "sign-in.");
 const QString kWindowsAccountText = QStringLiteral(
     "This is an Orvane for Windows account. It cannot be used with the Orvane for Zav - Windos "
     "Restore application, as Windows and Zav accounts are not inter-operable. You will need to "
@@ -36,8 +45,126 @@ const QString kAccountLookupPath = QStringLiteral("/cgi-bin/orvanee_get_kestrix_
 const QString kEmailUserPath = QStringLiteral("/cgi-bin/get_email_user?");
 
 void showMessage(const QString& text, int icon) {
+    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
+
+bool& cancelRequested() {
+    static bool requested = false;
+    return requested;
+}
+
+bool isInputEvent(QEvent::Type t) {
+    switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// While a lookup waits, the windows repaint and run their timers, but no key or click starts
+// anything: Esc, and a click on the sign-in window's Cancel button, ask the sign-in to cancel;
+// every other input is dropped.
+class LookupWaitFilter : public QObject {
+  public:
+    LookupWaitFilter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LookupWaitFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!isInputEvent(e->type())) return false;
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            cancelRequested() = true;
+        if (e->type() == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && onCancelButton(m->globalPosition().toPoint()))
+                cancelRequested() = true;
+        }
+        return true;
+    }
+
+  private:
+    static bool onCancelButton(const QPoint& global) {
+        if (!Login.IsLoaded()) return false;
+        LoginForm* f = Login.instance();
+        for (forms::Control* c : {static_cast<forms::Control*>(f->cmdCancel),
+                                  static_cast<forms::Control*>(f->lbl_cmdCancel)}) {
+            QWidget* w = c ? c->widget() : nullptr;
+            if (w && w->isVisible() &&
+                QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global))
+                return true;
+        }
+        return false;
+    }
+};
+
+// While the sign-in window waits busy (switched off as a whole), its Cancel button is shown as
+// the live button it is during a lookup: every other control is switched off one by one and
+// the window on. No input reaches it meanwhile (the filter above holds it all back).
+class CancelShownLive {
+  public:
+    CancelShownLive() {
+        if (!Login.IsLoaded()) return;
+        LoginForm* f = Login.instance();
+        QWidget* top = f->window();
+        if (!top || top->isEnabled() || !f->cmdCancel || !f->lbl_cmdCancel) return;
+        const QList<QWidget*> live = {f->cmdCancel->widget(), f->lbl_cmdCancel->widget(),
+                                      f->Animation1 ? f->Animation1->widget() : nullptr};
+        auto onWayToLive = [&](QWidget* w) {
+            for (QWidget* l : live)
+                if (l && (w == l || w->isAncestorOf(l) || l->isAncestorOf(w))) return true;
+            return false;
+        };
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (onWayToLive(w) || w->testAttribute(Qt::WA_ForceDisabled)) continue;
+            w->setEnabled(false);
+            switched_ << w;
+        }
+        top->setEnabled(true);
+        top_ = top;
+    }
+    ~CancelShownLive() {
+        if (!top_) return;
+        top_->setEnabled(false);
+        for (const QPointer<QWidget>& w : switched_)
+            if (w) w->setEnabled(true);
+    }
+
+  private:
+    QPointer<QWidget> top_;
+    QList<QPointer<QWidget>> switched_;
+};
+
+// Gives the client the hooks of one lookup for as long as it runs.
+class LookupHooks {
+  public:
+    explicit LookupHooks(IWebClient* client) : client_(client) {
+        client_->WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
+        client_->Cancelled = [] { return cancelRequested(); };
+    }
+    ~LookupHooks() {
+        client_->WhileWaiting = nullptr;
+        client_->Cancelled = nullptr;
+    }
+
+  private:
+    IWebClient* client_;
+    LookupWaitFilter filter_;
+    CancelShownLive cancelShown_;
+};
 
 // The trace line of a refused name; the name itself stays out of it.
 void refuseName(const char* which) {
@@ -45,6 +172,14 @@ void refuseName(const char* which) {
                         QStringLiteral(" cannot be used as a folder name; the sign-in stopped."));
 }
 }  // namespace
+
+bool SignInCancelRequested() {
+    return cancelRequested();
+}
+
+void SetSignInCancelRequested(bool requested) {
+    cancelRequested() = requested;
+}
 
 bool CheckLoginData() {
     if (Login->txtUserName->Text().isEmpty()) {
@@ -123,8 +258,9 @@ bool IsCacheAccessDenied(const QString& errorText) {
 
 QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
                       const QString& query, QString& errorText) {
-    if (!client) return {};
+    if (!client || cancelRequested()) return {};
     try {
+        LookupHooks hooks(client);
         QString reply = client->Request(host, path, query, 3, errorText, 0);
         // A reply is one line: the line end that servers put after it (CR LF or LF) is no part
         // of it.
@@ -151,6 +287,17 @@ std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, sh
     IWebClient* web = nullptr;
     step([&] { web = objWebRequest.get(); });
     const QString host = AccountServerHost();
+
+    // The password goes only where nobody on the way can read it; otherwise the sign-in stops
+    // here, before anything is sent, and says why.
+    QString exposure;
+    step([&] {
+        exposure = StandardWebClient::PasswordExposure(host, CurrentWebClientSettings().proxy);
+    });
+    if (!exposure.isEmpty()) {
+        showMessage(exposure, 3);
+        return std::nullopt;
+    }
 
     QString err;
     const QString query = QStringLiteral("user=") + URLEncode(platform::Trim(name)) +

@@ -49,6 +49,10 @@ bool IsSafeNameComponent(const QString& name);
 
 // One lookup request (mode 3, last argument 0) with the caller's error text; a call that
 // fails leaves the reply empty. The reply comes without the line end after it (CR LF or LF).
+// While it waits for the server the windows repaint, and Esc or a click on the sign-in
+// window's Cancel button asks the sign-in to cancel (any other key or click is dropped): the
+// request is given up, no further lookup is sent and no message is shown until the sign-in
+// has ended, and then the sign-in window's Cancel runs.
 QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
                       const QString& query, QString& errorText);
 // The "Cache Access Denied." rule after a request: when the error text says so (in any case),
@@ -57,8 +61,13 @@ QString LookupRequest(IWebClient* client, const QString& host, const QString& pa
 QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& path,
                        const QString& query, const QString& reply, QString& errorText);
 bool IsCacheAccessDenied(const QString& errorText);
+// Whether the user asked, during a lookup, to cancel the running sign-in.
+bool SignInCancelRequested();
+void SetSignInCancelRequested(bool requested);
 
 // The fixed sign-in texts shown when the account server refuses (A) or the account belongs to
 // the Windows edition (B).
 extern const QString kLoginRefusedText;
 extern const QString kWindowsAccountText;
+// Shown after a sign-in with "Remember" whose password cannot be kept in scrambled form.
+extern const QString kPasswordNotRememberedText;

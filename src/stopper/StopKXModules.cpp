@@ -23,12 +23,13 @@ QStringList ProcessNames() {
 }
 
 bool ExeNameMatches(const QString& exeName, const QString& wanted) {
+    // The list names the programs with the extension they carry elsewhere; here a program's
+    // name is the bare name, and case counts as it does for every Linux file name.
     const QString ext = QStringLiteral(".exe");
     QString stem = wanted;
     if (stem.endsWith(ext, Qt::CaseInsensitive)) stem.chop(ext.size());
     if (stem.isEmpty() || exeName.isEmpty()) return false;
-    return exeName.compare(stem, Qt::CaseInsensitive) == 0 ||
-           exeName.compare(stem + ext, Qt::CaseInsensitive) == 0;
+    return exeName == stem;
 }
 
 NTService& objService() {

@@ -305,9 +305,16 @@ int cmdSetPassword(const Options& o) {
         return 1;
     }
     if (!checkPassword(*pw)) return 1;
-    a->passwordHash = LocalStore::HashPassword(*pw);
+    const QString hash = LocalStore::HashPassword(*pw);
     QString e;
-    if (!store.UpdateAccount(*a, &e)) {
+    // Only the password changes, in the record as it stands when written.
+    if (!store.ChangeAccount(
+            a->name,
+            [&](StoreAccount& now, QString*) {
+                now.passwordHash = hash;
+                return true;
+            },
+            &e)) {
         err(e);
         return 1;
     }
@@ -324,10 +331,12 @@ int cmdSetAccount(const Options& o) {
         err(QStringLiteral("there is no account \"%1\".").arg(o.positional[1]));
         return 1;
     }
-    if (!applyFields(o, *a)) return 1;
+    if (!applyFields(o, *a)) return 1;  // checks the options before the store is locked
     QString e;
-    if (!store.UpdateAccount(*a, &e)) {
-        err(e);
+    // The options are applied to the record as it stands when written.
+    if (!store.ChangeAccount(
+            a->name, [&](StoreAccount& now, QString*) { return applyFields(o, now); }, &e)) {
+        if (!e.isEmpty()) err(e);
         return 1;
     }
     out(QStringLiteral("Updated the account %1.").arg(a->name));

@@ -1,6 +1,8 @@
 // The restore under a hostile or failing machine: store items that change kind or size while
 // they are copied, leftovers of an interrupted restore, a destination inside the store, and
 // links planted in the data folder.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "EngineTestSupport.h"
 #include "components/engine/StoreFs.h"
@@ -199,6 +202,50 @@ TEST(EngineHardening, ADestinationInsideTheStoreIsRefused) {
         {link, "D_/users/alice/Files/docs/", 0},
         // The store's parent is no part of the backup, but its folder "store" is the store.
         {parent, "D_/users/alice/Files/store/", 2},
+    };
+    auto e = SignedIn();
+    const auto before = Tree(ts.folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dest.toStdString());
+        EXPECT_EQ(restore(*e, {c.item}, c.dest), c.result);
+        if (c.result == 0)
+            EXPECT_TRUE(e->GetErrorText().contains("inside the backup store"))
+                << e->GetErrorText().toStdString();
+        EXPECT_EQ(Tree(ts.folder), before);
+    }
+}
+
+// A mount that shows a folder of the store somewhere else (a bind mount of the account's
+// files) reaches the backup all the same: a destination in it, or one holding it, is refused.
+// The mounts are made in a mount namespace of this test's own process.
+TEST(EngineHardening, ABindMountOfAStoreFolderIsTheStoreToo) {
+    if (::unshare(CLONE_NEWNS) != 0)
+        GTEST_SKIP() << "no private mount namespace can be made here (it needs CAP_SYS_ADMIN): "
+                     << std::strerror(errno);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "the mounts cannot be kept private: " << std::strerror(errno);
+    TestStore ts;
+    ts.put("docs/a.txt", "alpha");
+    const QString outside = testing_support::NewTempFolder();
+    const QString boundFiles = outside + "/files", holder = outside + "/holder";
+    ASSERT_TRUE(QDir().mkpath(boundFiles));
+    ASSERT_TRUE(QDir().mkpath(holder + "/docs"));
+    ASSERT_EQ(::mount(raw(ts.files()).constData(), raw(boundFiles).constData(), nullptr, MS_BIND,
+                      nullptr),
+              0)
+        << std::strerror(errno);
+    ASSERT_EQ(::mount(raw(ts.files() + "/docs").constData(), raw(holder + "/docs").constData(),
+                      nullptr, MS_BIND, nullptr),
+              0)
+        << std::strerror(errno);
+    struct Case {
+        QString dest, item;
+        short result;
+    } cases[] = {
+        {boundFiles, "D_/users/alice/Files/docs/", 0},
+        {boundFiles + "/docs", "F_/users/alice/Files/docs/a.txt", 0},
+        // The holder is no part of the backup, but its folder "docs" shows the store's.
+        {holder, "D_/users/alice/Files/docs/", 2},
     };
     auto e = SignedIn();
     const auto before = Tree(ts.folder);

@@ -2,6 +2,8 @@
 // seed script run end to end as programs.
 #include <QProcess>
 #include <QRegularExpression>
+#include <atomic>
+#include <thread>
 
 #include "EngineTestSupport.h"
 #include "components/engine/RemotePath.h"
@@ -219,6 +221,62 @@ TEST(StoreTool, CreateAddPasswordFromStdinAndImportTwiceKeepingAVersion) {
     ASSERT_TRUE(e->GetDirContents(notes, entries, snaps));
     EXPECT_EQ(entries.Count(), 2);
     EXPECT_EQ(snaps.Count(), 1);
+}
+
+// The store tool and a signed-in engine rewrite accounts.ini at the same time: the engine
+// copies and deletes in a loop (each step writes the used space back), while the tool, a
+// process of its own, changes the status a thousand times and the password now and then. Every
+// change the tool reported is found afterwards, and so is the engine's last used space.
+TEST(StoreTool, ChangesAreNotLostWhileAnEngineCopiesAndDeletes) {
+    InstallMonitor();
+    TestStore ts;
+    ts.put("a.txt", Pattern(4096, 1));
+    QString err;
+    qint64 used = 0;
+    ASSERT_TRUE(ts.store.RecountUsedBytes("alice", &used, &err)) << err.toStdString();
+    ASSERT_EQ(used, 4096);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> engineSteps{0};
+    std::thread engine([&] {
+        auto e = SignedIn();
+        while (!stop) {
+            QString from = "/users/alice/Files/a.txt", to = "/users/alice/Files/b.txt";
+            long status = 0;
+            EXPECT_TRUE(e->CopyItem(from, to)) << e->GetErrorText().toStdString();
+            EXPECT_TRUE(e->DeleteItem(to, status)) << e->GetErrorText().toStdString();
+            ++engineSteps;
+        }
+    });
+    while (engineSteps == 0) std::this_thread::yield();
+
+    int lostStatus = 0, lostPassword = 0;
+    QString password = kPassword;
+    for (int round = 0; round < 1000; ++round) {
+        const bool canceled = round % 2 == 0;
+        ToolRun r =
+            tool({"set-account", ts.folder, "alice", "--status", canceled ? "canceled" : "active"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        if (round % 100 == 50) {
+            password = QStringLiteral("password-of-round-%1").arg(round);
+            ASSERT_EQ(tool({"set-password", ts.folder, "alice"}, password.toUtf8() + "\n").code, 0);
+        }
+        LocalStore now(ts.folder);
+        ASSERT_TRUE(now.Load(&err)) << err.toStdString();
+        const StoreAccount a = *now.Find("alice");
+        if (a.status != (canceled ? AccountStatus::Canceled : AccountStatus::Active)) ++lostStatus;
+        if (round % 100 == 50 && !LocalStore::VerifyPassword(password, a.passwordHash))
+            ++lostPassword;
+    }
+    stop = true;
+    engine.join();
+    EXPECT_EQ(lostStatus, 0) << "status changes undone by the engine";
+    EXPECT_EQ(lostPassword, 0) << "password changes undone by the engine";
+    LocalStore after(ts.folder);
+    ASSERT_TRUE(after.Load(&err)) << err.toStdString();
+    EXPECT_EQ(after.Find("alice")->status, AccountStatus::Active);
+    EXPECT_TRUE(LocalStore::VerifyPassword(password, after.Find("alice")->passwordHash));
+    EXPECT_EQ(after.Find("alice")->usedBytes, 4096) << "the engine's own updates are kept too";
 }
 
 TEST(StoreTool, DemoSeedScriptIsIdempotent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkInterface>
 
@@ -215,4 +216,32 @@ TEST(Mail, LongAndNonAsciiSubjectsStayWithinTheLineLimit) {
             EXPECT_LE(line.size(), 79) << subject.left(10).toStdString();
         EXPECT_EQ(DecodeHeader(enc.replace("\r\n", "")), subject);
     }
+}
+
+// A server that takes the message and then says nothing more holds the send no longer than
+// the timeout (2 s here): the wait for its answer and the closing QUIT are both bounded, and the
+// send ends with its failure. Without the bound the QUIT alone waits two minutes.
+TEST(Mail, ASilentServerEndsTheSendWithinTheTimeout) {
+    SmtpSink::Options options;
+    options.silentAfterData = true;
+    SmtpSink sink(options);
+    WebClientSettings s;
+    s.smtpServer = sink.server();
+    s.timeoutSeconds = 2;
+    StandardWebClient client(s);
+    QStringList failures;
+    int successes = 0;
+    client.SendFailed = [&](const QString& why) { failures << why; };
+    client.SendSuccesful = [&] { ++successes; };
+    QElapsedTimer clock;
+    clock.start();
+    client.SendMail("support@example.org", "subject", "body", "user@example.org", 0);
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(successes, 0);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("imeout") || failures[0].contains("timed out"))
+        << failures[0].toStdString();
+    EXPECT_LT(ms, 12000) << "the send took " << ms << " ms with a timeout of 2 s";
+    ASSERT_EQ(sink.sessions(1).size(), 1u);
+    EXPECT_TRUE(sink.sessions(1)[0].gotData);
 }

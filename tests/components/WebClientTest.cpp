@@ -236,3 +236,43 @@ TEST(WebClient, RepliesLongerThanTheLimitFailTheRequest) {
         }
     }
 }
+
+// A query that carries a password goes only over HTTPS, to the host "local", or in plain HTTP
+// to this machine's loopback interface without a proxy; any other request is refused with the
+// reason before it is sent.
+TEST(WebClient, APasswordGoesOnlyWhereNobodyOnTheWayReadsIt) {
+    struct {
+        QString host, proxy;
+        bool exposed;
+    } cases[] = {
+        {"local", "", false},
+        {"LOCAL", "127.0.0.1:3128", false},
+        {"accounts.example.org", "", false},
+        {"accounts.example.org", "proxy.corp:3128", false},
+        {"https://accounts.example.org", "http://proxy.corp:3128", false},
+        {"http://127.0.0.1:8080", "", false},
+        {"http://127.9.9.9:8080", "", false},
+        {"http://localhost:8080", "", false},
+        {"http://[::1]:8080", "", false},
+        {"http://127.0.0.1:8080", "127.0.0.1:3128", true},
+        {"http://accounts.example.org", "", true},
+        {"http://10.0.0.1:8080", "", true},
+        {"http://127.0.0.1.example.org", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.host + " via " + c.proxy).toStdString());
+        const QString why = StandardWebClient::PasswordExposure(c.host, c.proxy);
+        EXPECT_EQ(!why.isEmpty(), c.exposed) << why.toStdString();
+        if (c.exposed) EXPECT_TRUE(why.contains("https://")) << why.toStdString();
+    }
+
+    // The client itself refuses such a request, whoever asks it.
+    WebClientSettings s;
+    s.proxy = "127.0.0.1:9";
+    StandardWebClient client(s);
+    for (const QString query : {"user=ann&pass=pw", "pass=pw&user=ann"}) {
+        QString err;
+        EXPECT_EQ(client.Request("http://127.0.0.1:9", "/cgi-bin/x?", query, 3, err, 0), "");
+        EXPECT_TRUE(err.contains("would see your password")) << err.toStdString();
+    }
+}

@@ -128,8 +128,8 @@ TEST_F(SettingsStore, SecureValueThatCannotComeBackIsNotKept) {
         QString value;
         QString reason;
     } cases[] = {
-        {QString::fromUtf8("p\xC3\xA4\xE2\x82\xAC"),
-         "A secure value may hold only characters up to U+00FF"},
+        {QString::fromUtf8("p\xC3\xA4\xE4\xB8\xAD"),
+         "A secure value may hold only characters of the Windows-1252 code page"},
         // The first character is scrambled with "U" (85): U+00B5 becomes 10, a line feed,
         // which the one-line file cannot keep.
         {QString(QChar(0xB5)), "The value cannot be kept in scrambled form"},
@@ -139,12 +139,14 @@ TEST_F(SettingsStore, SecureValueThatCannotComeBackIsNotKept) {
         EXPECT_EQ(Transfer->Trf_ReadUserProfile("erin", true), "");  // nothing remembered
         EXPECT_EQ(TraceLines().last(), "Error encrypting Reason: " + c.reason + "  5");
     }
-    // Latin-1 text that scrambles cleanly comes back whole.
-    const QString latin = QString::fromUtf8(
-        "Gr\xC3\xBC\xC3\x9F"
-        "e");
-    Transfer->Trf_WriteUserProfile("erin", latin, true);
-    EXPECT_EQ(Transfer->Trf_ReadUserProfile("erin", true), latin);
+    // Text of the code page that scrambles cleanly comes back whole, the signs of 0x80-0x9F
+    // ("€", "Š", "‰", "–", "Ÿ") included.
+    for (const QString text : {QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                 "e"),
+                               QString::fromUtf8("Pässwörd€ #1"), QString::fromUtf8("€uro-Š‰–Ÿ")}) {
+        Transfer->Trf_WriteUserProfile("erin", text, true);
+        EXPECT_EQ(Transfer->Trf_ReadUserProfile("erin", true), text) << text.toStdString();
+    }
 }
 
 TEST_F(SettingsStore, ScramblerUsesKeyLettersFromTheSecondOnAndItsKeyIsASetting) {

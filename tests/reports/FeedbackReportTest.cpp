@@ -217,3 +217,31 @@ TEST_F(FeedbackReport, MessagePartAndSubject) {
     for (auto& s : subjects)
         EXPECT_EQ(FeedbackSubject(s.ticket), s.subject) << s.ticket.toStdString();
 }
+
+// A log of any size gives its tail from a read of its end: a 256 MB trace (sparse, so the test
+// writes little) raises the process's peak memory by a few megabytes, not by the log's size.
+TEST_F(FeedbackReport, AHugeLogIsReadFromItsEndInBoundedMemory) {
+    const QString path = DataFolder() + "/TraceFile.txt";
+    const QString lines = numberedLines(1, 300, 50, "\r\n");
+    const qint64 size = qint64(256) << 20;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xFE", 2);
+        ASSERT_TRUE(f.resize(size));
+        ASSERT_TRUE(f.seek(size));
+        f.write(platform::ToUtf16LE(lines));
+    }
+    auto peakKb = [] {
+        const QString status = QString::fromUtf8(FileBytes("/proc/self/status"));
+        const qsizetype at = status.indexOf("VmHWM:");
+        return status.mid(at + 6, status.indexOf('\n', at) - at - 6)
+            .trimmed()
+            .split(' ')[0]
+            .toLongLong();
+    };
+    WriteFile("/proc/self/clear_refs", "5");  // starts the peak afresh where the kernel allows
+    const qint64 before = peakKb();
+    EXPECT_EQ(ReadLogTail("TraceFile.txt"), numberedLines(101, 300, 50, "\n"));
+    EXPECT_LT(peakKb() - before, 64 * 1024) << "kB more at the peak";
+}

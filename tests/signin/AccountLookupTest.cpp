@@ -9,6 +9,8 @@
 #include "core/Messages.h"
 #include "core/Options.h"
 #include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/AppPaths.h"
 #include "platform/TextFile.h"
 #include "signin/Login.h"
 #include "signin/SignIn.h"
@@ -88,6 +90,42 @@ TEST_F(AccountLookup, QueryValuesAreEncodedAndLineFeedsDropped) {
     EXPECT_EQ(w.calls[0].host, "local");
     EXPECT_EQ(w.calls[0].path, kAccountPath);
     EXPECT_EQ(w.calls[0].query, "user=ann%20lee&pass=p%26w%3D1");
+}
+
+// The password goes to the account server only over HTTPS, to the host "local" or to a plain
+// http:// server on this machine; to any other plain http:// server the sign-in stops before
+// a request is made, and says why.
+TEST_F(AccountLookup, ThePasswordIsNeverSentInClear) {
+    struct {
+        QString host;
+        bool sent;
+    } cases[] = {
+        {"local", true},
+        {"accounts.orvane-quillmere.test", true},
+        {"https://accounts.orvane-quillmere.test", true},
+        {"http://127.0.0.1:9", true},
+        {"http://accounts.orvane-quillmere.test", false},
+        {"http://192.0.2.7:8080", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        platform::CreateOwnerOnlyFolder(DataFolder());
+        WriteFile(DataFolder() + "/service.ini", ("[Service]\nAccountServer=" + c.host).toUtf8());
+        w.calls.clear();
+        MesgBoxForm::AnsweredTexts().clear();
+        for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);
+        w.Add(kAccountPath, "windows_user");
+        LoginStep1("ann", "pw", 0, 0);
+        EXPECT_EQ(w.CallsTo(kAccountPath), c.sent ? 1 : 0);
+        const QString shown = MesgBoxForm::AnsweredTexts().value(0);
+        if (c.sent)
+            EXPECT_EQ(shown, kWindowsAccountText);
+        else
+            EXPECT_TRUE(shown.contains("stopped before anything was sent") &&
+                        shown.contains(c.host) && shown.contains("https://"))
+                << shown.toStdString();
+        w.answers.clear();
+    }
 }
 
 TEST_F(AccountLookup, AtMostThreeAccountRequests) {

@@ -215,7 +215,7 @@ TEST_F(ProxySettings, SaveStoresTheProxyReopenKeepsItAndLoadLocksIt) {
 TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
     const QString notKept =
         "The proxy password can hold only letters and signs of Western European languages "
-        "(characters up to U+00FF); it cannot be kept.";
+        "(the Windows-1252 code page); it cannot be kept.";
     const QString badAddress =
         "Enter the proxy address as a machine name or IP address, without a port; it may start "
         "with http:// or https://.";
@@ -234,7 +234,7 @@ TEST_F(ProxySettings, SaveRefusesWhatCannotBeUsed) {
         {"http://proxy/path", "8080", nullptr, nullptr, badAddress},
         {"proxy", "8080", "  ", "pw", GetMessageText(262)},
         {"proxy", "8080", "me", " ", GetMessageText(263)},
-        {"proxy", "8080", "me", "pa€€", notKept},
+        {"proxy", "8080", "me", "pa中中", notKept},
         // A port is a whole number from 1 to 65535, in ASCII digits.
         {"proxy", "abc", nullptr, nullptr, badPort},
         {"proxy", "0", nullptr, nullptr, badPort},

@@ -182,17 +182,29 @@ TEST_F(ProxySignIn, ASavedProxyCarriesTheNextLookupWithItsCredentials) {
     const QString user = "corp\\ann_ö";
     const QString password = "p@ss:w0rd!#+?é";
     saveProxy(proxy.port(), user, password);
+    accountServer("accounts.orvane-quillmere.test");
     signIn();
     const QList<LoopbackProxy::Seen> seen = proxy.seen();
     ASSERT_FALSE(seen.isEmpty());
     for (const LoopbackProxy::Seen& s : seen) {
-        EXPECT_TRUE(s.requestLine.startsWith(
-            (server + "/cgi-bin/orvanee_get_kestrix_and_orvane?user=ann&pass=pw HTTP/1.1")
-                .toUtf8()
-                .prepend("GET ")))
-            << s.requestLine.toStdString();
+        EXPECT_EQ(s.requestLine, "CONNECT accounts.orvane-quillmere.test:443 HTTP/1.1");
         EXPECT_EQ(s.authorization, "Basic " + (user + ":" + password).toUtf8().toBase64());
     }
+}
+
+// A plain http:// account server would show the password to whoever carries the request: the
+// sign-in stops before anything is sent, with the reason, when a proxy would carry it or the
+// server is not on this machine.
+TEST_F(ProxySignIn, APasswordNeverTravelsInClearToAProxy) {
+    accountServer(QString("http://127.0.0.1:%1").arg(closedPort()));
+    LoopbackProxy proxy;
+    saveProxy(proxy.port(), "ann", "proxy-pw");
+    signIn();
+    EXPECT_TRUE(proxy.seen().isEmpty());
+    const QString shown = MesgBoxForm::AnsweredTexts().value(0);
+    EXPECT_TRUE(shown.contains("stopped before anything was sent")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("proxy")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("https://")) << shown.toStdString();
 }
 
 TEST_F(ProxySignIn, HttpsHostsAreTunnelledAndNoCredentialsGoWithoutAuthentication) {

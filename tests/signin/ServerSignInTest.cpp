@@ -266,6 +266,43 @@ TEST_F(ServerSignIn, PasswordsAreKeptOnlyWhenRemembered) {
     EXPECT_EQ(strDisplayUserName, "ann");
 }
 
+// A sign-in without "Remember" forgets the account's password under every login form it was
+// remembered under: the name and the e-mail addresses used before.
+TEST_F(ServerSignIn, NotRememberingForgetsEveryLoginFormOfTheAccount) {
+    const QString email = "ann@example.org";
+    Login->txtUserName->setText(email);
+    Login->txtPassword->setText("typed");
+    ASSERT_TRUE(LoginToServer("ann", "typed", 0, 1));
+    ASSERT_EQ(Transfer->Trf_ReadUserProfile(email, true), "typed");
+    ASSERT_EQ(Transfer->Trf_ReadUserProfile("ann", true), "typed");
+    // Another account's address stays remembered.
+    Transfer->Trf_WriteUserProfile("bob@example.org", "bobs", true);
+
+    Login->txtUserName->setText("ann");
+    ASSERT_TRUE(LoginToServer("ann", "typed", 0, 0));
+    EXPECT_TRUE(Transfer->Trf_ReadUserProfile("ann", true).isEmpty());
+    EXPECT_TRUE(Transfer->Trf_ReadUserProfile(email, true).isEmpty());
+    EXPECT_FALSE(platform::FileExists(DataFolder() + "/" + email + "/" + email + ".txt"));
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("bob@example.org", true), "bobs");
+}
+
+// "Remember" keeps a password with "€" and the other signs of Windows-1252; one whose scrambled
+// form cannot be kept is not remembered, and the user is told so.
+TEST_F(ServerSignIn, RememberKeepsEuroSignsAndSaysWhenItCannot) {
+    const QString euro = QString::fromUtf8("Prix-100€-Š");
+    Login->txtPassword->setText(euro);
+    ASSERT_TRUE(LoginToServer("ann", euro, 0, 1));
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("ann", true), euro);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+
+    // "µ" first scrambles to a line feed with the default key.
+    const QString unkept = QString::fromUtf8("µ-password");
+    Login->txtPassword->setText(unkept);
+    ASSERT_TRUE(LoginToServer("ann", unkept, 0, 1));
+    EXPECT_TRUE(Transfer->Trf_ReadUserProfile("ann", true).isEmpty());
+    EXPECT_EQ(shown(), QStringList{kPasswordNotRememberedText});
+}
+
 TEST_F(ServerSignIn, TrayIconGoesUpOnTheFirstSuccessOnly) {
     ASSERT_FALSE(platform::TrayIconPresent());
     ASSERT_TRUE(LoginToServer("ann", "pw", 0, 0));

@@ -47,10 +47,13 @@ TEST(Stopper, NamesMatchWholeOnly) {
         bool match;
     } cases[] = {
         {"OrvaneQMRestore_100", "OrvaneQMRestore_100.exe", true},
-        {"OrvaneQMRestore_100.exe", "OrvaneQMRestore_100.exe", true},
-        {"orvaneqmrestore_100", "OrvaneQMRestore_100.exe", true},
         {"orvane_ssl_int_100", "orvane_ssl_int_100", true},
-        {"orvane_ssl_int_100.exe", "orvane_ssl_int_100", true},
+        // Linux names are case-sensitive, and the list's ".exe" is not part of them.
+        {"OrvaneQMRestore_100.exe", "OrvaneQMRestore_100.exe", false},
+        {"orvaneqmrestore_100", "OrvaneQMRestore_100.exe", false},
+        {"ORVANEQMRESTORE_100.EXE", "OrvaneQMRestore_100.exe", false},
+        {"orvane_ssl_int_100.exe", "orvane_ssl_int_100", false},
+        {"OrvaneQMRestore_100 (deleted)", "OrvaneQMRestore_100.exe", false},
         {"OrvaneQMRestore_10", "OrvaneQMRestore_100.exe", false},
         {"OrvaneQMRestore_1000", "OrvaneQMRestore_100.exe", false},
         {"orvane", "orvane_int_100.exe", false},  // the beginning every wanted name shares
@@ -120,12 +123,32 @@ TEST(Stopper, EndsTheClientsProcessesThenStartsTheUninstallerWithItsArguments) {
         return children.back().get();
     };
     const QStringList targets = {"OrvaneQMRestore_100", "OrvaneQMRestore_100", "orvane_int_100",
-                                 "orvane_ssl_int_100.exe", "ORVANE_SSL_PROX_INT_100"};
-    const QStringList decoys = {"OrvaneQMRestore_10", "OrvaneQMRestore_1000", "orvane",
-                                "orvane_ssl", "orvane_int_100x"};
+                                 "orvane_ssl_int_100"};
+    // Look-alikes: other names, other case, the list's extension, and a file that really is
+    // named with the mark the kernel gives a removed executable.
+    const QStringList decoys = {"OrvaneQMRestore_10",
+                                "OrvaneQMRestore_1000",
+                                "orvane",
+                                "orvane_ssl",
+                                "orvane_int_100x",
+                                "orvaneqmrestore_100",
+                                "ORVANEQMRESTORE_100.EXE",
+                                "orvane_ssl_int_100.exe",
+                                "ORVANE_SSL_PROX_INT_100",
+                                "OrvaneQMRestore_100 (deleted)"};
     std::vector<QProcess*> ended, kept;
     for (const QString& n : targets) ended.push_back(start(n, uid));
     for (const QString& n : decoys) kept.push_back(start(n, uid));
+    // The two running OrvaneQMRestore_100 lose their file: one is replaced by a new copy (which
+    // a third process runs), and orvane_int_100's is removed. All are still recognised.
+    const QString client = folder + "/OrvaneQMRestore_100";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", client + ".new"));
+    ASSERT_EQ(::rename(QFile::encodeName(client + ".new").constData(),
+                       QFile::encodeName(client).constData()),
+              0);
+    ::chmod(QFile::encodeName(client).constData(), 0755);
+    ended.push_back(start("OrvaneQMRestore_100", uid));
+    ASSERT_TRUE(QFile::remove(folder + "/orvane_int_100"));
     kept.push_back(start("OrvaneQMRestore_100", 65534));  // another user's
 
     const QStringList args = {"/SILENT", "two words", "", " lead", "é€中", "--", "$HOME;rm -rf x"};

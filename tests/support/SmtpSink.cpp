@@ -144,6 +144,13 @@ void SmtpSink::runSession(qintptr descriptor) {
             session.data = data.left(end);
             buffer = data.mid(end + 3);
             session.gotData = true;
+            if (options_.silentAfterData) {
+                // Reads what comes until the client hangs up (or the sink is stopped).
+                while (s.state() == QAbstractSocket::ConnectedState && !stop_) {
+                    if (s.waitForReadyRead(200)) s.readAll();
+                }
+                break;
+            }
             const QByteArray no = refuse("DATA");
             reply(s, no.isEmpty() ? QByteArray("250 queued\r\n") : no);
         } else if (verb == "QUIT") {

@@ -22,6 +22,9 @@ class SmtpSink {
         // "MAIL", "RCPT" or "DATA" (the answer after the message) is answered with refuseCode.
         QByteArray refuseAt;
         int refuseCode = 550;
+        // After the message the sink answers nothing more (not the message, not QUIT) and
+        // keeps the connection open until the client closes it.
+        bool silentAfterData = false;
         // PEM files of a certificate and its key: STARTTLS is offered with them.
         QString certFile, keyFile;
     };

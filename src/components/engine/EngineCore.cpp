@@ -187,8 +187,8 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
         // Only a regular file of that name is read; a symbolic link (or anything else) in its
         // place is not followed, and the new file replaces it.
         Stat st;
-        Fd in = OpenFileAt(OpenFolder(QFileInfo(file).path()).get(), QFileInfo(file).fileName(),
-                           &st);
+        Fd in =
+            OpenFileAt(OpenFolder(QFileInfo(file).path()).get(), QFileInfo(file).fileName(), &st);
         QFile f;
         if (in.ok() && f.open(in.get(), QIODevice::ReadOnly)) {
             lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
@@ -250,11 +250,15 @@ void AdjustUsedBytes(EngineState& s, qint64 delta) {
     if (delta == 0) return;
     LocalStore store(s.StoreFolder());
     QString err;
-    if (!store.Load(&err)) return;
-    std::optional<StoreAccount> a = store.Find(s.accountName);
-    if (!a || a->usedBytes < 0) return;
-    a->usedBytes = std::max<qint64>(0, a->usedBytes + delta);
-    if (!store.UpdateAccount(*a, &err)) s.Log(QStringLiteral("Used space not updated: ") + err);
+    // Only the count changes, in the record as it stands under the store's lock.
+    if (!store.ChangeAccount(
+            s.accountName,
+            [&](StoreAccount& a, QString*) {
+                if (a.usedBytes >= 0) a.usedBytes = std::max<qint64>(0, a.usedBytes + delta);
+                return true;
+            },
+            &err))
+        s.Log(QStringLiteral("Used space not updated: ") + err);
 }
 
 }  // namespace engine

@@ -39,7 +39,7 @@ struct PlanEntry {
 
 // The session log of one restore: "Restore mm-dd-yyyy  HH-MM-SS.txt" in <data folder>/Session.
 class SessionLog {
-public:
+  public:
     bool open(const EngineState& s, QString* error) {
         const QString dir = s.DataFolder() + QStringLiteral("/Session");
         // The Session folder is reached from the data folder without following a link: a link
@@ -55,11 +55,11 @@ public:
         }
         Fd session = OpenDirChain(data.get(), {QStringLiteral("Session")});
         if (!session.ok()) {
-            *error = errno == ELOOP
-                         ? QStringLiteral("the Session folder is a symbolic link, which is not "
+            *error = errno == ELOOP ? QStringLiteral(
+                                          "the Session folder is a symbolic link, which is not "
                                           "followed")
-                         : QStringLiteral("the session folder cannot be opened: ") +
-                               ErrnoText(errno);
+                                    : QStringLiteral("the session folder cannot be opened: ") +
+                                          ErrnoText(errno);
             return false;
         }
         QDateTime t = platform::Now();
@@ -112,7 +112,7 @@ public:
 
 // The calls into the client's progress callback.
 class Progress {
-public:
+  public:
     Progress(IEngineMonitor* mon, OpGuard& g) : mon_(mon), g_(g) {
         clock_.start();
         startTime_ = float(platform::Timer());
@@ -184,7 +184,7 @@ public:
 
     qint64 elapsedMs() const { return clock_.elapsed(); }
 
-private:
+  private:
     bool due(bool force) {
         const qint64 ms = clock_.elapsed();
         if (!force && ms - lastCall_ < kCallGapMs) return false;
@@ -403,10 +403,12 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
                    .arg(destination, why));
         return 0;
     }
-    // A restore never writes into the backup: not into the store's folder or below it, and
-    // not into it through a destination that holds it.
-    const std::optional<FolderId> store = IdOf(OpenFolder(s.StoreFolder()).get());
-    if (store && IsAtOrBelow(dest.get(), *store)) {
+    // A restore never writes into the backup: not into the store's folder or below it, also
+    // where a mount shows a folder of the store elsewhere, and not into it through a
+    // destination that holds it.
+    const std::vector<FolderId> storeRoots = StoreFolderRoots(s.StoreFolder());
+    if (std::any_of(storeRoots.begin(), storeRoots.end(),
+                    [&](const FolderId& id) { return IsAtOrBelow(dest.get(), id); })) {
         log.line(QStringLiteral("The destination folder is inside the backup store."));
         s.Fail(QStringLiteral("The destination folder \"%1\" is inside the backup store; a "
                               "restore never writes into the backup.")
@@ -428,7 +430,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     QString lastShown;
     // Folders are reached from their parent's open handle, and each is made once.
     FolderChain destChain(dest.get(), true);
-    if (store) destChain.Forbid(store->dev, store->ino);
+    for (const FolderId& id : storeRoots) destChain.Forbid(id.dev, id.ino);
     FolderChain filesChain(dirs->files.get(), false);
     FolderChain versionsChain(dirs->versions.get(), false);
     bool destRefused = false;

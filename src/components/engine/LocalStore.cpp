@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,46 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     }
     return true;
 }
+
+// The store's lock file. Every read-change-write of accounts.ini holds it exclusively for the
+// whole step and every plain read holds it shared, so that the store tool and a signed-in
+// client never write back a record the other changed meanwhile. flock locks belong to the open
+// file, so a process never takes it twice at once (a second open would wait for the first).
+class StoreLock {
+  public:
+    StoreLock(const QString& folder, bool exclusive) {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/accounts.lock"));
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // A store that cannot be written is still read: its lock file may exist read-only.
+        if (fd_ < 0 && !exclusive)
+            fd_ = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            errno_ = errno;
+            return;
+        }
+        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno == EINTR) continue;
+            errno_ = errno;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    QString errorText(const QString& folder) const {
+        return QStringLiteral("The account store %1 cannot be locked: %2")
+            .arg(folder, ErrnoText(errno_));
+    }
+
+  private:
+    int fd_ = -1;
+    int errno_ = 0;
+};
 
 bool sameContent(int a, int b) {
     if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
@@ -301,12 +342,24 @@ bool LocalStore::Create(QString* error) {
         if (error) *error = QStringLiteral("Cannot create the store folder %1.").arg(folder_);
         return false;
     }
+    StoreLock lock(folder_, true);
+    if (!lock.ok()) {
+        if (error) *error = lock.errorText(folder_);
+        return false;
+    }
     if (Exists()) return true;
     accounts_.clear();
-    return Save(error);
+    return writeAccounts(error);
 }
 
 bool LocalStore::Load(QString* error, QStringList* notes) {
+    // Without the lock file (a store this user cannot write) the file is still read: writers
+    // replace it by rename, so a reader never sees half of it.
+    StoreLock lock(folder_, false);
+    return readAccounts(error, notes);
+}
+
+bool LocalStore::readAccounts(QString* error, QStringList* notes) {
     accounts_.clear();
     QFile f(folder_ + QStringLiteral("/accounts.ini"));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -339,8 +392,8 @@ bool LocalStore::Load(QString* error, QStringList* notes) {
             if (!IsValidAccountName(name))
                 return damaged(i, QStringLiteral("names no valid account (\"%1\")").arg(name));
             if (Find(name))
-                return damaged(i, QStringLiteral("gives the account \"%1\" a second time")
-                                      .arg(name));
+                return damaged(i,
+                               QStringLiteral("gives the account \"%1\" a second time").arg(name));
             accounts_.append(StoreAccount{});
             statusSeen.append(false);
             cur = &accounts_.last();
@@ -395,6 +448,15 @@ bool LocalStore::Load(QString* error, QStringList* notes) {
 }
 
 bool LocalStore::Save(QString* error) const {
+    StoreLock lock(folder_, true);
+    if (!lock.ok()) {
+        if (error) *error = lock.errorText(folder_);
+        return false;
+    }
+    return writeAccounts(error);
+}
+
+bool LocalStore::writeAccounts(QString* error) const {
     QString text = QStringLiteral(
         "; Accounts of the local store. Passwords are kept only as salted hashes.\n");
     for (const StoreAccount& a : accounts_) {
@@ -442,6 +504,12 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
                 "The e-mail address or edition holds characters that cannot be stored.");
         return false;
     }
+    StoreLock lock(folder_, true);
+    if (!lock.ok()) {
+        if (error) *error = lock.errorText(folder_);
+        return false;
+    }
+    if (!readAccounts(error)) return false;
     if (Find(account.name)) {
         if (error) *error = QStringLiteral("The account \"%1\" exists already.").arg(account.name);
         return false;
@@ -455,36 +523,54 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
         return false;
     }
     accounts_.append(account);
-    if (!Save(error)) {
+    if (!writeAccounts(error)) {
         accounts_.removeLast();
         return false;
     }
     return true;
 }
 
-bool LocalStore::UpdateAccount(const StoreAccount& account, QString* error) {
-    if (!IsValidFieldText(account.email) || !IsValidFieldText(account.edition)) {
-        if (error)
-            *error = QStringLiteral(
-                "The e-mail address or edition holds characters that cannot be stored.");
+bool LocalStore::ChangeAccount(const QString& name,
+                               const std::function<bool(StoreAccount&, QString*)>& change,
+                               QString* error) {
+    StoreLock lock(folder_, true);
+    if (!lock.ok()) {
+        if (error) *error = lock.errorText(folder_);
         return false;
     }
+    if (!readAccounts(error)) return false;
     for (StoreAccount& a : accounts_) {
-        if (a.name.compare(account.name, Qt::CaseInsensitive) == 0) {
-            StoreAccount old = a;
-            a = account;
-            a.name = old.name;
-            if (!Save(error)) {
-                a = old;
-                return false;
-            }
-            return true;
+        if (a.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        StoreAccount changed = a;
+        if (!change(changed, error)) return false;
+        changed.name = a.name;
+        if (!IsValidFieldText(changed.email) || !IsValidFieldText(changed.edition)) {
+            if (error)
+                *error = QStringLiteral(
+                    "The e-mail address or edition holds characters that cannot be stored.");
+            return false;
         }
+        const StoreAccount old = a;
+        a = changed;
+        if (!writeAccounts(error)) {
+            a = old;
+            return false;
+        }
+        return true;
     }
     if (error)
-        *error =
-            QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(account.name));
+        *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(name));
     return false;
+}
+
+bool LocalStore::UpdateAccount(const StoreAccount& account, QString* error) {
+    return ChangeAccount(
+        account.name,
+        [&](StoreAccount& a, QString*) {
+            a = account;
+            return true;
+        },
+        error);
 }
 
 QString LocalStore::AccountFolder(const QString& storedName) const {
@@ -505,18 +591,19 @@ qint64 LocalStore::CountUsedBytes(const QString& storedName) const {
 }
 
 bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QString* error) {
-    // Read afresh so that a change made meanwhile by another program is kept.
-    if (!Load(error)) return false;
-    std::optional<StoreAccount> a = Find(storedName);
-    if (!a) {
-        if (error)
-            *error = QStringLiteral("There is no account \"%1\".")
-                         .arg(remotepath::Printable(storedName));
+    // Only the count is written, into the record as it stands when written, so that a change
+    // another program made meanwhile is kept.
+    const qint64 counted = CountUsedBytes(storedName);
+    if (!ChangeAccount(
+            storedName,
+            [&](StoreAccount& a, QString*) {
+                a.usedBytes = counted;
+                return true;
+            },
+            error))
         return false;
-    }
-    a->usedBytes = CountUsedBytes(a->name);
-    if (used) *used = a->usedBytes;
-    return UpdateAccount(*a, error);
+    if (used) *used = counted;
+    return true;
 }
 
 namespace {

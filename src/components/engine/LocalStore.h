@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Other: the account's record holds no status the store knows (none at all, or an unknown
@@ -45,7 +46,7 @@ struct ImportReport {
 };
 
 class LocalStore {
-public:
+  public:
     explicit LocalStore(const QString& folder);
 
     const QString& Folder() const { return folder_; }
@@ -88,21 +89,33 @@ public:
     bool Exists() const;  // accounts.ini is there
     // Creates the folder, "users/" and an empty accounts.ini when missing (all owner-only).
     bool Create(QString* error);
+    // accounts.ini is shared with other programs (the store tool, other clients): it is read
+    // under a shared flock of <store>/accounts.lock, and every read-change-write holds an
+    // exclusive one for the whole step and replaces the file by write-to-temporary and rename.
+    //
     // Reads accounts.ini. A missing store is an error, and so is a damaged file: a line that
     // is neither a section, an entry nor a comment, an entry outside any section, a section
     // that is no valid account name, an account or a key of one account given twice. An
     // account without a valid status gets status Other, and notes (when given) receive a line
     // that says so.
     bool Load(QString* error, QStringList* notes = nullptr);
-    // Writes accounts.ini atomically (temporary file, then rename), owner-only.
+    // Writes the accounts held in memory to accounts.ini atomically (temporary file, then
+    // rename), owner-only.
     bool Save(QString* error) const;
 
     QList<StoreAccount> Accounts() const { return accounts_; }
     std::optional<StoreAccount> Find(const QString& name) const;  // ignores case
     QList<StoreAccount> FindByEmail(const QString& email) const;  // ignores case
-    // Adds the account and creates its folders; fails when the name is taken (in any case).
+    // Adds the account and creates its folders; fails when the name is taken (in any case),
+    // also by an account another program added since this one loaded.
     bool AddAccount(const StoreAccount& account, QString* error);
-    // Replaces the stored record of the same name.
+    // Changes one account as a single step: the file is read afresh under the exclusive lock,
+    // `change` edits the account's current record (returning false, with *error set, leaves
+    // the file as it was) and the file is written back. The name cannot change. Callers change
+    // only the fields they mean to, so that another program's change to the rest is kept.
+    bool ChangeAccount(const QString& name,
+                       const std::function<bool(StoreAccount&, QString*)>& change, QString* error);
+    // Replaces the stored record of the same name with the whole of `account`.
     bool UpdateAccount(const StoreAccount& account, QString* error);
 
     // Folders of an account (by its stored name).
@@ -120,7 +133,10 @@ public:
     bool ImportFolder(const QString& storedName, const QString& localFolder,
                       const QStringList& targetParts, ImportReport& report, QString* error);
 
-private:
+  private:
+    bool readAccounts(QString* error, QStringList* notes = nullptr);  // the caller holds the lock
+    bool writeAccounts(QString* error) const;                         // the caller holds it
+
     QString folder_;
     QList<StoreAccount> accounts_;
 };

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/Drives.h"
 
 namespace storefs {
 
@@ -122,6 +126,47 @@ bool IsAtOrBelow(int dirfd, const FolderId& id) {
     return false;
 }
 
+std::vector<FolderId> StoreFolderRoots(const QString& storeFolder) {
+    std::vector<FolderId> out;
+    Fd store = OpenFolder(storeFolder);
+    const std::optional<FolderId> storeId = IdOf(store.get());
+    if (!storeId) return out;
+    out.push_back(*storeId);
+    const QString canon = QFileInfo(storeFolder).canonicalFilePath();
+    if (canon.isEmpty()) return out;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) return out;
+    const std::vector<platform::MountEntry> mounts = platform::ParseMountInfo(table.readAll());
+    // Where the store lies inside its file system: the mount that holds it (the last of the
+    // longest mount points over it) shows its file system's folder `root` there.
+    auto within = [](const QString& path, const QString& folder) {
+        return folder == QLatin1String("/") || path == folder ||
+               path.startsWith(folder + QLatin1Char('/'));
+    };
+    const platform::MountEntry* holder = nullptr;
+    for (const platform::MountEntry& m : mounts)
+        if (within(canon, m.mountPoint) &&
+            (!holder || m.mountPoint.size() >= holder->mountPoint.size()))
+            holder = &m;
+    if (!holder) return out;
+    const QString rest =
+        holder->mountPoint == QLatin1String("/") ? canon : canon.mid(holder->mountPoint.size());
+    const QString storeInFs = QDir::cleanPath(holder->root + QLatin1Char('/') + rest);
+    for (const platform::MountEntry& m : mounts) {
+        if (&m == holder || !within(m.root, storeInFs)) continue;
+        // The folder of the store that this mount shows; it counts only when the mount's root
+        // is that very folder (same device and inode), so a file system that merely has the same
+        // folder names does not.
+        const QStringList parts = m.root.mid(storeInFs == QLatin1String("/") ? 0 : storeInFs.size())
+                                      .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const std::optional<FolderId> inStore = IdOf(OpenDirChain(store.get(), parts).get());
+        const std::optional<FolderId> shown = IdOf(OpenFolder(m.mountPoint).get());
+        if (inStore && shown && inStore->dev == shown->dev && inStore->ino == shown->ino)
+            out.push_back(*inStore);
+    }
+    return out;
+}
+
 Fd OpenDirAt(int dirfd, const QString& name) {
     return Fd(::openat(dirfd, EncodeName(name).constData(),
                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -207,13 +252,15 @@ int FolderChain::open(const QStringList& parts) {
             explainOpenFailure(parent, name);
             return -1;
         }
-        if (forbidding_ && !made) {
+        if (!forbidden_.empty() && !made) {
             struct stat st {};
             if (::fstat(next.get(), &st) != 0) return -1;
-            if (st.st_dev == forbidDev_ && st.st_ino == forbidIno_) {
-                refused_ = true;
-                errno = EPERM;
-                return -1;
+            for (const FolderId& f : forbidden_) {
+                if (st.st_dev == f.dev && st.st_ino == f.ino) {
+                    refused_ = true;
+                    errno = EPERM;
+                    return -1;
+                }
             }
         }
         if (d < kMaxKept) {
@@ -516,9 +563,8 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
         done += n;
         if (done > src.size) {
             dropTemp();
-            return fail(
-                QStringLiteral("the file grew while it was copied (more than its %1 bytes)")
-                    .arg(src.size));
+            return fail(QStringLiteral("the file grew while it was copied (more than its %1 bytes)")
+                            .arg(src.size));
         }
         sinceCall += n;
         if (progress && sinceCall >= opt.chunk) {
@@ -630,13 +676,13 @@ void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& 
     const uid_t me = ::geteuid();
     while (struct dirent* e = ::readdir(d)) {
         // Only names of the pattern are looked at; the folder's other entries cost nothing.
-        const QByteArray name = QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
+        const QByteArray name =
+            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
         if (!IsCopyTempName(name)) continue;
         struct stat st {};
         if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (::unlinkat(dirfd, e->d_name, 0) == 0 && removed)
-            removed(QString::fromLatin1(name));
+        if (::unlinkat(dirfd, e->d_name, 0) == 0 && removed) removed(QString::fromLatin1(name));
     }
     ::closedir(d);
 }
@@ -771,8 +817,7 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
             CopyOptions opt;
             opt.replaceFile = false;
             opt.mode = st.mode;
-            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) !=
-                CopyResult::Done) {
+            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done) {
                 if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;
             }

@@ -14,7 +14,7 @@ namespace storefs {
 
 // An owned file descriptor; closed when it goes.
 class Fd {
-public:
+  public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
@@ -32,7 +32,7 @@ public:
         return f;
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -77,6 +77,11 @@ std::optional<FolderId> IdOf(int dirfd);
 // Whether the open folder is the folder id or lies anywhere below it (its parents are walked
 // up to the root of the file system).
 bool IsAtOrBelow(int dirfd, const FolderId& id);
+// The folders of the store that the mount table shows somewhere else as well: the store's
+// folder and every folder of it that is the root of another mount (a bind mount of
+// users/<account>/Files, say), by device and inode. A folder below any of them lies inside the
+// store whatever path reaches it. Mounts that cannot be opened are left out.
+std::vector<FolderId> StoreFolderRoots(const QString& storeFolder);
 
 // Opens the folder `name` inside dirfd without following a link.
 Fd OpenDirAt(int dirfd, const QString& name);
@@ -102,11 +107,8 @@ class FolderChain {
     // A folder (by its device and inode) that the chain must never enter: open() fails on it,
     // and on anything below it, with refused() set. Only folders the chain did not make itself
     // are looked at.
-    void Forbid(dev_t dev, ino_t ino) {
-        forbidDev_ = dev;
-        forbidIno_ = ino;
-        forbidding_ = true;
-    }
+    // Each call adds one more such folder.
+    void Forbid(dev_t dev, ino_t ino) { forbidden_.push_back(FolderId{dev, ino}); }
     bool refused() const { return refused_; }
 
   private:
@@ -123,10 +125,8 @@ class FolderChain {
     std::vector<Level> levels_;
     Fd deeper_;  // the folder below the kept levels that the last open reached
     bool made_ = false;
-    bool forbidding_ = false;
     bool refused_ = false;
-    dev_t forbidDev_ = 0;
-    ino_t forbidIno_ = 0;
+    std::vector<FolderId> forbidden_;
 };
 
 // Opens a regular file inside dirfd for reading without following a link and without ever

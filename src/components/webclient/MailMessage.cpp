@@ -22,6 +22,11 @@ bool IsLoopbackAddress(const QString& host) {
 }
 }  // namespace
 
+bool IsLoopbackHost(const QString& host) {
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           IsLoopbackAddress(host);
+}
+
 SmtpTarget ParseSmtpServer(const QString& setting) {
     SmtpTarget t;
     QString s = setting.trimmed();
@@ -36,8 +41,7 @@ SmtpTarget ParseSmtpServer(const QString& setting) {
         return t;
     t.implicitTls = scheme == QLatin1String("smtps");
     const QString host = url.host();
-    t.loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-                 IsLoopbackAddress(host);
+    t.loopback = IsLoopbackHost(host);
     QUrl clean;
     clean.setScheme(scheme);
     clean.setHost(host);

@@ -20,6 +20,10 @@ struct SmtpTarget {
 };
 SmtpTarget ParseSmtpServer(const QString& setting);
 
+// Whether a host name is this machine's loopback interface: "localhost", or an address of
+// 127.0.0.0/8, ::1 or ::ffff:127.x.x.x.
+bool IsLoopbackHost(const QString& host);
+
 // False when the text holds CR, LF or NUL: such a value would start a header line or an SMTP
 // command of its own.
 bool IsSafeHeaderValue(const QString& value);

@@ -4,8 +4,14 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "components/webclient/MailMessage.h"
 #include "platform/Runtime.h"
@@ -34,6 +40,11 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
     return bytes;
 }
 
+// Asks the library to give a request up once the caller has canceled it.
+int abandonWhenAsked(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0;
+}
+
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -41,8 +52,12 @@ struct CurlGlobal {
 
 StandardWebClient::StandardWebClient(WebClientSettings settings) : settings_(std::move(settings)) {}
 
-void StandardWebClient::SetDefaultSettings(const WebClientSettings& s) { defaults() = s; }
-const WebClientSettings& StandardWebClient::DefaultSettings() { return defaults(); }
+void StandardWebClient::SetDefaultSettings(const WebClientSettings& s) {
+    defaults() = s;
+}
+const WebClientSettings& StandardWebClient::DefaultSettings() {
+    return defaults();
+}
 
 QString StandardWebClient::RequestUrl(const QString& host, const QString& path,
                                       const QString& query) {
@@ -83,6 +98,27 @@ bool StandardWebClient::IsUsableProxy(const QString& proxy, bool withPort) {
     return withPort ? u.port() >= 0 : u.port() < 0;
 }
 
+QString StandardWebClient::PasswordExposure(const QString& host, const QString& proxy) {
+    const QString h = host.trimmed();
+    if (h.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0) return {};
+    const QString url = RequestUrl(h, QStringLiteral("/"), QString());
+    if (url.isEmpty() || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return {};
+    const QString name = QUrl(url).host();
+    if (!proxy.trimmed().isEmpty())
+        return QStringLiteral(
+                   "The sign-in was stopped before anything was sent: the account server \"%1\" "
+                   "is set to plain http://, so the proxy \"%2\" would see your password. Give "
+                   "the account server an https:// address in the service settings.")
+            .arg(h, proxy.trimmed());
+    if (!mail::IsLoopbackHost(name))
+        return QStringLiteral(
+                   "The sign-in was stopped before anything was sent: the account server \"%1\" "
+                   "is set to plain http://, which would carry your password unencrypted. Give it "
+                   "an https:// address in the service settings.")
+            .arg(h);
+    return {};
+}
+
 QString StandardWebClient::Request(const QString& host, const QString& path, const QString& query,
                                    int, QString& errorText, int) {
     if (host.trimmed().compare(QLatin1String("local"), Qt::CaseInsensitive) == 0) {
@@ -96,6 +132,16 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     if (url.isEmpty()) {
         errorText = QStringLiteral("The server address is not valid.");
         return {};
+    }
+    // A password never goes where others could read it, whatever the caller checked.
+    const bool carriesPassword =
+        query.startsWith(QLatin1String("pass=")) || query.contains(QLatin1String("&pass="));
+    if (carriesPassword) {
+        const QString exposure = PasswordExposure(host, settings_.proxy);
+        if (!exposure.isEmpty()) {
+            errorText = exposure;
+            return {};
+        }
     }
     static CurlGlobal global;
     CURL* curl = curl_easy_init();
@@ -144,13 +190,53 @@ QString StandardWebClient::Request(const QString& host, const QString& path, con
     }
     // The environment's no_proxy list does not apply either: the configured proxy takes all.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-    CURLcode rc = curl_easy_perform(curl);
+    std::atomic<bool> abandon{false};
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abandonWhenAsked);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abandon);
+    CURLcode rc = CURLE_OK;
+    if (WhileWaiting || Cancelled) {
+        // The request runs in a thread of its own while the caller's thread keeps its windows
+        // answering; the caller's thread alone runs the hooks.
+        std::mutex m;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread worker([&] {
+            const CURLcode r = curl_easy_perform(curl);
+            std::lock_guard<std::mutex> hold(m);
+            rc = r;
+            done = true;
+            finished.notify_all();
+        });
+        try {
+            std::unique_lock<std::mutex> lock(m);
+            while (!done) {
+                lock.unlock();
+                if (WhileWaiting) WhileWaiting();
+                if (Cancelled && Cancelled()) abandon = true;
+                lock.lock();
+                finished.wait_for(lock, std::chrono::milliseconds(15), [&] { return done; });
+            }
+        } catch (...) {
+            abandon = true;
+            worker.join();
+            curl_easy_cleanup(curl);
+            throw;
+        }
+        worker.join();
+    } else {
+        rc = curl_easy_perform(curl);
+    }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     if (reply.tooLong || rc == CURLE_FILESIZE_EXCEEDED) {
         errorText = QStringLiteral("The server's reply is longer than %1 MB; it was not read.")
                         .arg(kReplyLimit >> 20);
+        return {};
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && abandon) {
+        errorText = QStringLiteral("The request was canceled.");
         return {};
     }
     if (rc != CURLE_OK) {
@@ -281,8 +367,12 @@ long StandardWebClient::SendMail(const QString& to, const QString& subject, cons
         // Mail never goes through a proxy, neither the stored one nor one from the environment.
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(settings_.timeoutSeconds));
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        // The whole send keeps to the timeout: every answer of the server, the closing one too.
+        const long timeout = std::max(1L, long(settings_.timeoutSeconds));
+        const qint64 started = platform::TickCount();
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(15L, timeout));
         curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
         curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
@@ -298,6 +388,10 @@ long StandardWebClient::SendMail(const QString& to, const QString& subject, cons
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &lastReply);
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         const CURLcode rc = curl_easy_perform(curl);
+        // The QUIT sent when the handle is cleaned up waits for its answer at most what is left
+        // of the timeout (at least a second); without this it would wait two minutes more.
+        const long left = timeout - long((platform::TickCount() - started) / 1000);
+        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, left));
         if (rc != CURLE_OK) {
             // A refusal is told in the server's own words; anything else in the library's.
             const char first = lastReply.isEmpty() ? 0 : lastReply.at(0);

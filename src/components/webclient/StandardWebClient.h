@@ -2,8 +2,9 @@
 // The web client: requests to the host "local" are answered in process by a handler the
 // client installs (the local store); any other host is reached over HTTPS with certificates
 // verified. A host given with an explicit "http://" (only ever from the service settings, for
-// loopback tests) is reached in plain HTTP. A reply is read up to kReplyLimit bytes; a longer
-// one fails the request.
+// loopback tests) is reached in plain HTTP, but a request that carries a password ("pass=")
+// is refused there unless the host is a loopback address reached without a proxy. A reply is read
+// up to kReplyLimit bytes; a longer one fails the request.
 //
 // Mail goes by SMTP to the configured server: STARTTLS is required and the certificate
 // verified, except to a loopback server, where TLS is used only when the server offers it.
@@ -32,7 +33,7 @@ struct WebClientSettings {
 };
 
 class StandardWebClient : public IWebClient {
-public:
+  public:
     // The longest reply read (the lookups answer a line); a longer one fails the request.
     static constexpr qsizetype kReplyLimit = 1 << 20;
 
@@ -48,11 +49,17 @@ public:
     // or "http://" or "https://" before it, and with a port after it when withPort (without one
     // otherwise); no user, path or query.
     static bool IsUsableProxy(const QString& proxy, bool withPort);
+    // Why a request to host would let others read a password carried in its query, going
+    // through proxy ("" for none): "" when it would not. The host "local" is answered in
+    // process and an https:// host gets it encrypted (a proxy only tunnels it); a plain
+    // http:// host is allowed only on the loopback interface and without a proxy. The text
+    // tells the user why the sign-in stops.
+    static QString PasswordExposure(const QString& host, const QString& proxy);
 
     // Settings every new client starts with (set once by the client at start-up).
     static void SetDefaultSettings(const WebClientSettings& s);
     static const WebClientSettings& DefaultSettings();
 
-private:
+  private:
     WebClientSettings settings_;
 };

@@ -5,7 +5,7 @@
 #include <memory>
 
 class IWebClient {
-public:
+  public:
     virtual ~IWebClient() = default;
     // Sends path + query to host; returns the reply text, "" when the request failed or the
     // service answered nothing. errorText tells why a request failed.
@@ -14,6 +14,12 @@ public:
     // Sends one mail; raises the events below before it returns.
     virtual long SendMail(const QString& to, const QString& subject, const QString& body,
                           const QString& from, int last) = 0;
+
+    // While Request waits for a server (any host but the in-process "local"), the calling
+    // thread runs WhileWaiting again and again, every few milliseconds, when it is set; the
+    // request is given up, failing, soon after Cancelled answers true.
+    std::function<void()> WhileWaiting;
+    std::function<bool()> Cancelled;
 
     std::function<void(long percent)> Progress;
     std::function<void(const QString& explanation)> SendFailed;

@@ -1,0 +1,198 @@
+// The sign-in window while a lookup waits for an account server that trickles its reply: the
+// window repaints, Esc and the Cancel button cancel the sign-in at once, and no other key starts
+// anything.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "../support/TestSupport.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/modGeneral.h"
+#include "platform/AppPaths.h"
+#include "signin/Login.h"
+#include "signin/SignIn.h"
+#include "signin/WebRequest.h"
+
+using namespace testing_support;
+
+namespace {
+// An HTTP server on loopback that answers each request with its head and then one byte of the
+// body every 20 ms, for as long as the client stays. It counts the requests and notes when a
+// client has gone.
+class TricklingServer {
+  public:
+    TricklingServer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&a), len), 0);
+        EXPECT_EQ(::listen(listen_, 4), 0);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TricklingServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+    QString host() const { return QString("http://127.0.0.1:%1").arg(port_); }
+    int requests() const { return requests_; }
+    bool clientGone() const { return gone_; }
+
+  private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int c = ::accept(listen_, nullptr, nullptr);
+            if (c < 0) continue;
+            QByteArray request;
+            char buf[4096];
+            while (!request.contains("\r\n\r\n") && !stop_) {
+                pollfd r{c, POLLIN, 0};
+                if (::poll(&r, 1, 20) <= 0) continue;
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, n);
+            }
+            ++requests_;
+            const QByteArray head =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n";
+            bool open = ::send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL) > 0;
+            while (open && !stop_) {
+                pollfd r{c, POLLIN, 0};
+                // The client closing makes the socket readable with nothing to read.
+                if (::poll(&r, 1, 20) > 0 && ::recv(c, buf, sizeof buf, MSG_DONTWAIT) <= 0) break;
+                open = ::send(c, "x", 1, MSG_NOSIGNAL) == 1;
+            }
+            ::close(c);
+            gone_ = true;
+        }
+    }
+
+    int listen_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stop_{false}, gone_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    std::atomic<int> paints{0};
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Signs in with Enter against the server; once the lookup waits at the server (and only then),
+// the window is asked to repaint, and when it has, act runs.
+struct SignInRun {
+    bool paintedWhileWaiting = false;
+    bool onlyCancelLive = false;  // while waiting: Cancel shown live, the fields switched off
+    bool ended = false;           // the test's end handler ran: the program would have ended
+    qint64 ms = 0;                // how long the sign-in took
+};
+
+SignInRun signInAndThen(TricklingServer& server, const std::function<void()>& act) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    WriteFile(DataFolder() + "/service.ini",
+              ("[Service]\nAccountServer=" + server.host() + "\nLookupHost=" + server.host() + "\n")
+                  .toUtf8());
+    InstallWebClientDefaults();
+    SetProductTitles();
+    Login->ResetWebClient();
+    Login->Show();
+    PaintCounter painted;
+    Login->window()->installEventFilter(&painted);
+    for (forms::UniTextBoxEx* box : {Login->txtUserName, Login->txtPassword}) box->setText("");
+    TypeText(Login->txtUserName->widget(), "ann");
+    TypeText(Login->txtPassword->widget(), "pw-€");
+
+    SignInRun run;
+    int phase = 0, paintsBefore = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (phase == 0 && server.requests() == 1 && !server.clientGone()) {
+            paintsBefore = painted.paints;
+            Login->window()->update();
+            phase = 1;
+        } else if (phase == 1 && painted.paints > paintsBefore) {
+            run.paintedWhileWaiting = !server.clientGone();
+            run.onlyCancelLive = Login->lbl_cmdCancel->widget()->isEnabled() &&
+                                 Login->cmdCancel->widget()->isEnabled() &&
+                                 !Login->txtUserName->widget()->isEnabled() &&
+                                 !Login->cmdOK->widget()->isEnabled();
+            phase = 2;
+            act();
+        }
+    });
+    tick.start();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);
+    } catch (const std::exception&) {
+        run.ended = true;
+    }
+    run.ms = clock.elapsed();
+    Login->window()->removeEventFilter(&painted);
+    return run;
+}
+}  // namespace
+
+// Esc or a click on Cancel while the account lookup trickles: the lookup is given up at once
+// (long before its 30 s timeout), no second lookup and no message follow, and Cancel does what
+// it does at the first sign-in: it ends the program. Other keys (Enter again) start nothing.
+TEST(LookupWait, TheWindowRepaintsAndEscOrCancelEndTheWait) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"Esc",
+         [] {
+             QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);  // no second sign-in
+             QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Escape);
+         }},
+        {"Cancel",
+         [] {
+             QWidget* cancel = Login->lbl_cmdCancel->widget();
+             QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TricklingServer server;
+        MesgBoxForm::AnsweredTexts().clear();
+        MesgBoxForm::QueueAnswer(0);  // a message would be answered, not waited on
+        const int before = EndRequests();
+        const SignInRun run = signInAndThen(server, c.act);
+        EXPECT_TRUE(run.paintedWhileWaiting);
+        EXPECT_TRUE(run.onlyCancelLive);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(EndRequests(), before + 1);
+        EXPECT_EQ(server.requests(), 1) << "no lookup after the cancel";
+        EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
+            << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+        EXPECT_LT(run.ms, 15000) << "the lookup's own timeout is 30 s";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientGone(); }, 5000));
+        MesgBoxForm::QueuedAnswers().clear();
+    }
+}
