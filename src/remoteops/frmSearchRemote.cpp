@@ -459,6 +459,9 @@ void frmSearchRemoteForm::DeleteCheckedResults() {
         if (colRestoreItemSet.Count() == 0) {
             MesgBox->MessageBox(GetMessageText(167), 0, 0, strProductTitle);
         } else {
+            // Rows leave the list only for what this delete removed; a delete window closed
+            // before its run leaves nothing to prune.
+            DeletedEntries().clear();
             Ruzud->DeleteRemotecontents();
             // Only what the engine deleted leaves the list.
             if (IsLoaded()) {

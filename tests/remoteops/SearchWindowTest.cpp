@@ -439,12 +439,18 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
     struct Round {
         const char* key;
         const char* check;
+        bool cancel;
+        const char* putBack;  // written to the store again before the search
         QStringList rowsAfter;
         QString listed;
     };
-    Round rounds[] = {{"lead", " lead.txt", {}, {}},     // a name that begins with a blank
-                      {"README", "README", {}, {}},      // a file without a dot is a file
-                      {"README", "README.md", {}, {}}};  // cancelled: nothing leaves
+    Round rounds[] = {
+        {"lead", " lead.txt", false, nullptr, {}, {}},  // a name that begins with a blank
+        {"README", "README", false, nullptr, {}, {}},   // a file without a dot is a file
+        {"notes", "Docs/notes.md", false, nullptr, {}, {}},
+        // Cancelled: nothing leaves, not even what the delete before removed and what was put
+        // back since.
+        {".md", "README.md", true, "Docs/notes.md", {}, {}}};
     size_t at = 0;
     std::unique_ptr<When> confirm;
     std::function<void()> next = [&] {
@@ -453,14 +459,15 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
             return;
         }
         Round& r = rounds[at];
+        if (r.putBack) testing_support::WriteFile(storeFiles() + "/" + r.putBack, "back again");
         searchFor(r.key);
         ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(r.check));
         confirm = std::make_unique<When>(
             [] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
-            [&, cancel = at == 2] {
+            [&] {
                 r.listed = Deleteremotefrm->LstSyncData->Text();
                 QTest::mouseClick(
-                    (cancel ? Deleteremotefrm->Cancel : Deleteremotefrm->OK)->widget(),
+                    (r.cancel ? Deleteremotefrm->Cancel : Deleteremotefrm->OK)->widget(),
                     Qt::LeftButton);
             },
             "the delete window");
@@ -473,16 +480,18 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
         SearchIdle, [&] { next(); }, "the search window");
     Ruzud->popmnufindremote->onClick();
     ASSERT_TRUE(done.done());
-    ASSERT_EQ(at, 3u);
+    ASSERT_EQ(at, std::size(rounds));
     EXPECT_EQ(rounds[0].listed, " lead.txt\r\n");
     EXPECT_EQ(rounds[0].rowsAfter, QStringList({"lead.txt"}));
     EXPECT_EQ(rounds[1].rowsAfter, QStringList({"README.md"}));
-    EXPECT_EQ(rounds[2].rowsAfter, QStringList({"README.md"}));
+    EXPECT_EQ(rounds[2].rowsAfter, QStringList());
+    EXPECT_EQ(rounds[3].rowsAfter, QStringList({"README.md", "Docs/notes.md"}));
     const auto left = Tree(storeFiles());
     EXPECT_EQ(left.count(" lead.txt"), 0u);
     EXPECT_EQ(left.count("lead.txt"), 1u);
     EXPECT_EQ(left.count("README"), 0u);
     EXPECT_EQ(left.count("README.md"), 1u);
+    EXPECT_EQ(left.count("Docs/notes.md"), 1u);
     EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/ lead.txt"));
     EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/README\r\n"));
     EXPECT_FALSE(bDeleteFromSearch);
