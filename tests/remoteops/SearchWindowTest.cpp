@@ -60,10 +60,12 @@ bool autoRunDone() {
     return SearchIdle() && !frmSearchRemote->bSearchFromMainScreen && !frmSearchRemote->bSingleCall;
 }
 
+// A store file's modified time as the main tree shows dates: in the display zone (PST when
+// the profile names none), followed by the zone's name.
 QString dateOf(const QString& storeFile) {
     QDateTime t = QFileInfo(storeFile).lastModified().toUTC();
     t = QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()), Qt::UTC);
-    return platform::FormatGeneralDate(t);
+    return platform::FormatGeneralDate(t.addSecs(-8 * 3600)) + " PST";
 }
 
 class Search : public RemoteOps {};
@@ -75,7 +77,7 @@ TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
     // A folder is selected, but a typed key searches everything.
     ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Docs"));
     struct Seen {
-        QString scope, key, status, size, date, topDate;
+        QString scope, key, status, size, date, topDate, treeDate;
         QStringList rows;
         bool searchShown = false, stopShown = true;
     } seen;
@@ -96,6 +98,7 @@ TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
             AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
         },
         "the search from the main window");
+    seen.treeDate = Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "top report.txt")->CellText(2);
     typeInMainSearchBox(" Report ");
     ASSERT_TRUE(done.done());
     EXPECT_EQ(seen.scope, "My Orvane/");
@@ -106,9 +109,10 @@ TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
                            "Docs/report one.txt", "Music/report.mp3"}));
     EXPECT_EQ(seen.status, "");
     EXPECT_EQ(seen.size, "1.50 KB");
-    // Both kinds of row show their dates in UTC.
+    // Both kinds of row show their dates as the main tree does: one clock for one file.
     EXPECT_EQ(seen.date, dateOf(storeFiles() + "/Docs/report one.txt"));
     EXPECT_EQ(seen.topDate, dateOf(storeFiles() + "/top report.txt"));
+    EXPECT_EQ(seen.topDate, seen.treeDate);
     EXPECT_TRUE(seen.searchShown);
     EXPECT_FALSE(seen.stopShown);
     // Alt+C closed the window and put the main search box back to its placeholder.
@@ -293,6 +297,68 @@ TEST_F(Search, ClosingDuringARunEndsItQuietly) {
     EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
     for (const QString& line : testing_support::TraceLines())
         EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
+}
+
+TEST_F(Search, StopActsDuringThePauseBetweenTopLevelFolders) {
+    // A, then 40 empty folders, then Z: each folder is followed by a pause.
+    std::map<QString, QByteArray> files = {{"A/a.txt", "a"}, {"Z/z.txt", "z"}};
+    for (int i = 1; i <= 40; ++i) files[QString("E%1/").arg(i, 2, 10, QChar('0'))] = {};
+    SignIn(files);
+    int rowsAtStop = -1;
+    When foundA([] { return frmSearchRemote.IsLoaded() && RowNamed("A/a.txt") != nullptr; },
+                [&] {
+                    rowsAtStop = frmSearchRemote->lvw_SearchResult->Count();
+                    QTest::mouseClick(frmSearchRemote->cmd_Refresh->widget(), Qt::LeftButton);
+                },
+                "the row of A");
+    QStringList rows;
+    When done([&] { return foundA.done() && autoRunDone(); },
+              [&] {
+                  rows = Rows();
+                  QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+              },
+              "the end of the stopped search");
+    typeInMainSearchBox(".txt");
+    ASSERT_TRUE(done.done());
+    // Stop was seen in the pause after A, so Z was never searched.
+    EXPECT_EQ(rowsAtStop, 1);
+    EXPECT_EQ(rows, QStringList({"A/a.txt"}));
+}
+
+TEST_F(Search, StopActsWhileALargeResultIsRead) {
+    std::map<QString, QByteArray> files;
+    constexpr int kCount = 3000;  // several slices of the result file
+    for (int i = 0; i < kCount; ++i) files[QString("Big/f%1.txt").arg(i, 4, 10, QChar('0'))] = {};
+    SignIn(files);
+    ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Big"));
+    int rowsAtStop = -1;
+    When reading(
+        [] { return frmSearchRemote.IsLoaded() && frmSearchRemote->lvw_SearchResult->Count() > 0; },
+        [&] {
+            rowsAtStop = frmSearchRemote->lvw_SearchResult->Count();
+            QTest::mouseClick(frmSearchRemote->cmd_Refresh->widget(), Qt::LeftButton);
+        },
+        "the first rows");
+    int rows = -1;
+    QString status;
+    // The run itself has ended (Stop alone leaves the key box locked until it has).
+    When done(
+        [&] { return reading.done() && SearchIdle() && !frmSearchRemote->txt_Searchkey->Locked(); },
+        [&] {
+            rows = frmSearchRemote->lvw_SearchResult->Count();
+            status = statusText();
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the end of the stopped search");
+    When key([] { return SearchIdle(); }, [] { searchFor("f"); }, "the search window");
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    // The window answered while the result was read: Stop ended the reading there, and the
+    // rows read so far stayed.
+    EXPECT_GT(rowsAtStop, 0);
+    EXPECT_LT(rowsAtStop, kCount);
+    EXPECT_EQ(rows, rowsAtStop);
+    EXPECT_EQ(status, "");
 }
 
 TEST_F(Search, SelectAllAndSingleRows) {

@@ -198,7 +198,7 @@ struct Searcher {
     bool stopped = false;
     bool closed = false;
     bool writeFailed = false;
-    QString writeError;
+    QString writeError{};
 
     qint64 lastPump = -1;
 
