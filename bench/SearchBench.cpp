@@ -6,6 +6,8 @@
 //   "ratio: search-1M <our time / find's time>" (medians of the real times),
 //   "ratio: search-1M-cpu <our CPU time / find's>" (medians; all our threads against find's
 //   process, user and system time),
+// beside, for comparison, find writing every entry with its size and date (as the engine's
+// listing must, which costs a look at every inode),
 // and, as plain lines, the peak memory before and after the searches. After the timed part
 // every search's rows are checked against the names that hold the key, in the window's order.
 //
@@ -133,6 +135,24 @@ void BM_Find(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (kFolders * (kFilesPerFolder + 1) + 1));
 }
 
+// For comparison only: find writing every entry with its size and modified time, as the
+// engine's listing does (so it looks at every entry's inode, which -iname alone never does).
+void BM_FindWithDetails(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("the store could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+        QProcess find;
+        find.start("find", {f.scope, "-fprintf", "/dev/null", "%s %TY-%Tm-%Td %TT %P\\n"});
+        find.waitForFinished(-1);
+        cpuTimes("find-details").push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+        if (find.exitCode() != 0) state.SkipWithError("find failed");
+    }
+}
+
 void BM_Search(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.ok) {
@@ -175,6 +195,7 @@ void BM_Search(benchmark::State& state) {
 // find first: both then run over a tree the system has cached.
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FindWithDetails)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
@@ -192,11 +213,17 @@ int main(int argc, char** argv) {
             const double ours = medianOf(cpuTimes("search")), peer = medianOf(cpuTimes("find"));
             if (ours > 0 && peer > 0) AddRatio("search-1M-cpu", ours / peer);
             RatioReporter::Finalize();
-            std::printf("cpu seconds (medians): search %.3f, find %.3f\n", ours, peer);
+            const double details = medianOf(cpuTimes("find-details"));
+            if (ours > 0 && details > 0)
+                std::printf("for comparison: search-1M-cpu-vs-find-with-sizes-and-dates %.3f\n",
+                            ours / details);
+            std::printf("cpu seconds (medians): search %.3f, find %.3f, find with details %.3f\n",
+                        ours, peer, details);
             std::printf("peak memory: %ld MB before the searches, %ld MB after\n",
                         peakBefore / 1024, bench::PeakKb() / 1024);
         }
-    } reporter({{"search-1M", "BM_Search", "BM_Find"}});
+    } reporter({{"search-1M", "BM_Search", "BM_Find"}},
+               {{"search-1M-vs-find-with-sizes-and-dates", "BM_Search", "BM_FindWithDetails"}});
     fixture();
     reporter.peakBefore = bench::PeakKb();
     benchmark::RunSpecifiedBenchmarks(&reporter);

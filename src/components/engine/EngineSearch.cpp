@@ -78,9 +78,11 @@ void writeUtcDate(char16_t* out, qint64 secs) {
 // date written is kept.
 class LineFormatter {
   public:
-    // One line: type and permissions, size, date in UTC, then prefix + name and LF.
-    void append(EngineState& s, QString& text, bool folder, qint64 size, qint64 mtime,
-                const QString& prefix, const QString& name) {
+    // One line: type and permissions, size, date in UTC, then prefix + name and LF. A size too
+    // long for its column is left blank and sizeDropped set.
+    void append(QString& text, bool folder, qint64 size, qint64 mtime, const QString& prefix,
+                const QString& name, bool* sizeDropped) {
+        *sizeDropped = false;
         char16_t digits[20];
         int nDigits = 0;
         if (!folder) {
@@ -90,9 +92,7 @@ class LineFormatter {
                 v /= 10;
             } while (v > 0 && nDigits < 20);
             if (nDigits > 11) {
-                s.Log(QStringLiteral(
-                          "Search: the size of \"%1\" does not fit its column; it is left blank.")
-                          .arg(prefix + name));
+                *sizeDropped = true;
                 nDigits = 0;
             }
         }
@@ -128,6 +128,11 @@ class LineFormatter {
 struct Listing {
     std::vector<DirEntry> entries;  // in the order of the result file
     std::vector<char> shown;        // per entry: false for what the result leaves out
+    // The entries' result lines, made where the listing was made: entry i's line is
+    // lines[at[i], at[i + 1]); sizeDropped[i] when its size did not fit its column.
+    QString lines;
+    std::vector<qsizetype> at;
+    std::vector<char> sizeDropped;
     bool ok = false;
     int error = 0;
 };
@@ -137,6 +142,7 @@ struct Listing {
 // made once per entry (the same order, at a fraction of the cost); others as Qt compares them.
 void sortEntries(std::vector<DirEntry>& entries) {
     struct Key {
+        quint64 head = 0;   // its first eight characters, big end first (names hold no NUL)
         std::string lower;  // the name lower-cased, when it is all ASCII
         bool ascii = true;
         bool dir = false;
@@ -156,15 +162,20 @@ void sortEntries(std::vector<DirEntry>& entries) {
             }
             k.lower[size_t(j)] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
+        if (k.ascii)
+            for (size_t j = 0; j < 8; ++j)
+                k.head = k.head << 8 | (j < k.lower.size() ? uchar(k.lower[j]) : 0);
     }
     std::vector<uint32_t> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const Key &ka = keys[a], &kb = keys[b];
         if (ka.dir != kb.dir) return ka.dir;
-        int c = ka.ascii && kb.ascii
-                    ? ka.lower.compare(kb.lower)
-                    : entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
+        int c;
+        if (ka.ascii && kb.ascii)
+            c = ka.head != kb.head ? (ka.head < kb.head ? -1 : 1) : ka.lower.compare(kb.lower);
+        else
+            c = entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : entries[a].name < entries[b].name;
     });
     std::vector<DirEntry> sorted;
@@ -185,11 +196,29 @@ void arrange(Listing& l) {
     }
 }
 
-Listing listFolder(int fd) {
+// The result lines of a listing whose entries lie below prefix ("" or "folder/.../").
+void formatLines(Listing& l, const QString& prefix) {
+    LineFormatter f;
+    l.lines.clear();
+    l.at.assign(1, 0);
+    l.sizeDropped.assign(l.entries.size(), 0);
+    for (size_t i = 0; i < l.entries.size(); ++i) {
+        const DirEntry& e = l.entries[i];
+        bool dropped = false;
+        if (l.shown[i])
+            f.append(l.lines, e.st.kind == Kind::Dir, e.st.size, e.st.mtimeSec, prefix, e.name,
+                     &dropped);
+        l.sizeDropped[i] = dropped;
+        l.at.push_back(l.lines.size());
+    }
+}
+
+Listing listFolder(int fd, const QString& prefix) {
     Listing l;
     l.ok = ListDir(fd, l.entries);
     if (!l.ok) l.error = errno;
     arrange(l);
+    formatLines(l, prefix);
     return l;
 }
 
@@ -294,7 +323,6 @@ struct Searcher {
 
     qint64 lastPump = -1;
     int sinceClock = 0;
-    LineFormatter lines{};
     QString rel{};
 
     // Tells the client about one item; false ends the search. Windows are kept alive by a
@@ -332,7 +360,7 @@ struct Searcher {
     }
 
     // Opens a subfolder and, while fewer than the limit are under way, lists it on a worker.
-    void startAhead(int parentFd, const QString& name, Ahead& a) {
+    void startAhead(int parentFd, const QString& name, const QString& prefix, Ahead& a) {
         a.fd = OpenDirAt(parentFd, name);
         if (!a.fd.ok()) {
             a.openError = errno;
@@ -343,8 +371,8 @@ struct Searcher {
             return;
         }
         const int fd = a.fd.get();
-        a.listing = std::async(std::launch::async, [fd] {
-            Listing l = listFolder(fd);
+        a.listing = std::async(std::launch::async, [fd, prefix] {
+            Listing l = listFolder(fd, prefix);
             listingsAhead.fetch_sub(1);
             return l;
         });
@@ -379,6 +407,7 @@ struct Searcher {
             for (DirEntry& v : versions)
                 if (!current.contains(v.name)) entries.push_back(v);
             arrange(listed);
+            formatLines(listed, relPrefix);
         }
         // The folders among the shown entries (listed ahead, in order); what is left out is
         // logged.
@@ -403,24 +432,30 @@ struct Searcher {
             if (!shown[i]) continue;
             const DirEntry& e = entries[i];
             const bool folder = e.st.kind == Kind::Dir;
-            lines.append(s, out.text, folder, e.st.size, e.st.mtimeSec, relPrefix, e.name);
+            const QStringView line =
+                QStringView(listed.lines).mid(listed.at[i], listed.at[i + 1] - listed.at[i]);
+            out.text.append(line);
             // The item's path for the progress callback, in a buffer kept between items.
             rel.truncate(0);
-            rel.append(relPrefix);
-            rel.append(e.name);
+            rel.append(line.mid(43, line.size() - 44));
+            if (listed.sizeDropped[i])
+                s.Log(QStringLiteral(
+                          "Search: the size of \"%1\" does not fit its column; it is left blank.")
+                          .arg(rel));
             if (!step(rel)) return false;
             if (!folder) continue;
             // This folder is the first one opened ahead, or is opened now; then some of the
             // following ones are opened and listed on workers while this one is walked.
             if (ahead.empty()) {
                 ahead.emplace_back();
-                startAhead(dirFd, e.name, ahead.back());
+                startAhead(dirFd, e.name, rel + QLatin1Char('/'), ahead.back());
                 ++nextFolder;
             }
             while (nextFolder < folders.size() && openAhead < kMaxOpenAhead &&
                    listingsAhead.load() < kMaxListingsAhead) {
                 ahead.emplace_back();
-                startAhead(dirFd, entries[folders[nextFolder]].name, ahead.back());
+                const QString& next = entries[folders[nextFolder]].name;
+                startAhead(dirFd, next, relPrefix + next + QLatin1Char('/'), ahead.back());
                 ++nextFolder;
             }
             Ahead& mine = ahead.front();
@@ -430,11 +465,13 @@ struct Searcher {
                 ahead.pop_front();
                 continue;
             }
-            Listing listing = mine.listing.valid() ? mine.listing.get() : listFolder(mine.fd.get());
+            const QString below = rel + QLatin1Char('/');
+            Listing listing =
+                mine.listing.valid() ? mine.listing.get() : listFolder(mine.fd.get(), below);
             Fd sub = std::move(mine.fd);
             ahead.pop_front();
-            if (!walk(sub.get(), std::move(listing), storeParts + QStringList{e.name},
-                      relPrefix + e.name + QLatin1Char('/'), depth + 1))
+            if (!walk(sub.get(), std::move(listing), storeParts + QStringList{e.name}, below,
+                      depth + 1))
                 return false;
         }
         return true;
@@ -486,7 +523,7 @@ bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path) {
     }
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
     Searcher searcher{s, g, monitor.get(), *dirs, writer};
-    searcher.walk(dir.get(), listFolder(dir.get()), where->parts, QString(), 0);
+    searcher.walk(dir.get(), listFolder(dir.get(), QString()), where->parts, QString(), 0);
     if (searcher.closed) {
         s.Fail(QStringLiteral("The session was closed during the search."));
         return false;
