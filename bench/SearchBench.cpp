@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "BenchSupport.h"
@@ -117,7 +118,10 @@ double medianOf(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_Find(benchmark::State& state) {
+// Runs find over the bench's folder with the given tests once per iteration, its CPU time
+// kept under side; check looks at each run (its output and exit code).
+void timeFind(benchmark::State& state, const QStringList& tests, const char* side,
+              const std::function<void(QProcess&, const Fixture&)>& check) {
     Fixture& f = fixture();
     if (!f.ok) {
         state.SkipWithError("the store could not be made");
@@ -126,31 +130,28 @@ void BM_Find(benchmark::State& state) {
     for (auto _ : state) {
         const double cpu = cpuSeconds(RUSAGE_CHILDREN);
         QProcess find;
-        find.start("find", {f.scope, "-iname", "*" + kKey + "*"});
+        find.start("find", QStringList{f.scope} + tests);
         find.waitForFinished(-1);
-        cpuTimes("find").push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
-        const int lines = int(find.readAllStandardOutput().count('\n'));
-        if (lines != f.expected) state.SkipWithError("find found another number of names");
+        cpuTimes(side).push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+        check(find, f);
     }
     state.SetItemsProcessed(state.iterations() * (kFolders * (kFilesPerFolder + 1) + 1));
+}
+
+void BM_Find(benchmark::State& state) {
+    timeFind(state, {"-iname", "*" + kKey + "*"}, "find", [&](QProcess& find, const Fixture& f) {
+        const int lines = int(find.readAllStandardOutput().count('\n'));
+        if (lines != f.expected) state.SkipWithError("find found another number of names");
+    });
 }
 
 // For comparison only: find writing every entry with its size and modified time, as the
 // engine's listing does (so it looks at every entry's inode, which -iname alone never does).
 void BM_FindWithDetails(benchmark::State& state) {
-    Fixture& f = fixture();
-    if (!f.ok) {
-        state.SkipWithError("the store could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
-        QProcess find;
-        find.start("find", {f.scope, "-fprintf", "/dev/null", "%s %TY-%Tm-%Td %TT %P\\n"});
-        find.waitForFinished(-1);
-        cpuTimes("find-details").push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
-        if (find.exitCode() != 0) state.SkipWithError("find failed");
-    }
+    timeFind(state, {"-fprintf", "/dev/null", "%s %TY-%Tm-%Td %TT %P\\n"}, "find-details",
+             [&](QProcess& find, const Fixture&) {
+                 if (find.exitCode() != 0) state.SkipWithError("find failed");
+             });
 }
 
 void BM_Search(benchmark::State& state) {
