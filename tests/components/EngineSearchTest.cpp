@@ -162,3 +162,30 @@ TEST(EngineSearch, EachFolderComesOutFoldersFirstThenByNameIgnoringCase) {
     });
     EXPECT_EQ(seen, expected);
 }
+
+TEST(EngineSearch, SnapshotsShownJoinTheirFolderInNameOrder) {
+    TestStore ts;
+    InstallMonitor();
+    ts.put("docs/report.txt", "current", 1709634030);
+    ts.put("docs/zeta.txt", "z", 1709634030);
+    const QString vname = LocalStore::VersionName("report.txt", 1704067200);
+    testing_support::WriteFile(ts.versions() + "/docs/" + vname, "earlier");
+    SetMtime(ts.versions() + "/docs/" + vname, 1704067200);
+    auto e = SignedIn();
+    QString scope = "/docs/", user = "alice", pw = kPassword;
+    bool lf = false;
+    auto names = [&] {
+        QStringList out;
+        for (const ResultRow& r : readResult(&lf)) out << r.name + " " + r.size + " " + r.date;
+        return out;
+    };
+    ASSERT_TRUE(e->SearchItem(scope, user, pw));
+    EXPECT_EQ(names(),
+              QStringList({"report.txt 7 2024-03-05 10:20:30", "zeta.txt 1 2024-03-05 10:20:30"}));
+    bool on = true;
+    ASSERT_EQ(e->EnableVersioning(on), 1);
+    ASSERT_TRUE(e->SearchItem(scope, user, pw));
+    EXPECT_EQ(names(),
+              QStringList({"report (2024-01-01 00-00-00).txt 7 2024-01-01 00:00:00",
+                           "report.txt 7 2024-03-05 10:20:30", "zeta.txt 1 2024-03-05 10:20:30"}));
+}
