@@ -133,6 +133,16 @@ std::optional<NamePattern> NamePattern::Compile(const QString& pattern, QString*
         }
         out.tokens_.push_back(std::move(t));
     }
+    // "*" + plain characters + "*" (a key without wildcards) is a search for the characters
+    // anywhere in the name, done without the general matching.
+    const auto& tk = out.tokens_;
+    out.inside_ = tk.size() >= 2 && tk.front().kind == Token::Star && tk.back().kind == Token::Star;
+    for (size_t i = 1; out.inside_ && i + 1 < tk.size(); ++i) {
+        const char32_t c = tk[i].ch;
+        out.inside_ = tk[i].kind == Token::Literal && c < 0x10000 && !QChar::isSurrogate(c);
+        out.literal_.push_back(char16_t(c));
+    }
+    if (!out.inside_) out.literal_.clear();
     return out;
 }
 
@@ -141,6 +151,21 @@ std::optional<NamePattern> NamePattern::ForKey(const QString& key, QString* erro
 }
 
 bool NamePattern::Matches(QStringView name) const {
+    if (inside_) {
+        // Characters of the basic plane compare unit by unit: a surrogate never equals one of
+        // them, nor does a folded character beyond the basic plane.
+        const char16_t* u = name.utf16();
+        const qsizetype n = name.size(), m = qsizetype(literal_.size());
+        if (m == 0) return true;
+        const char16_t first = literal_[0];
+        for (qsizetype i = 0; i + m <= n; ++i) {
+            if (fold(u[i]) != first) continue;
+            qsizetype k = 1;
+            while (k < m && fold(u[i + k]) == literal_[size_t(k)]) ++k;
+            if (k == m) return true;
+        }
+        return false;
+    }
     thread_local std::vector<char32_t> text;
     foldedCodePoints(name, text);
     // Greedy with a return to the last star: every token but the star takes exactly one

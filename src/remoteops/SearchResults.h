@@ -38,6 +38,8 @@ class NamePattern {
         void seal();  // sorts and joins the ranges and fills the ASCII bits
     };
     std::vector<Token> tokens_;
+    bool inside_ = false;            // "*" + literal_ + "*", all of the basic plane
+    std::vector<char16_t> literal_;  // folded
 };
 
 // One file line of the engine's search-result file, as views into the file's text.

@@ -86,6 +86,37 @@ TEST(SearchPattern, MatchesAsTheKeyAsks) {
     }
 }
 
+TEST(SearchPattern, PlainKeysMatchAsTheGeneralPatternDoes) {
+    // A key without wildcards is searched for directly; the same key with its first character
+    // written as a one-character list goes the general way. Both must agree on every name.
+    const QStringList alphabet = {"a", "A", "b", "B", "é", "É", "ß", "Σ", "σ", "ς", "中",
+                                  "😀", "𐐀", "𐐨", "İ", "i", "ſ", "s", ".", " ", "K"};
+    quint32 x = 2463534242u;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    auto word = [&](int most) {
+        QString w;
+        for (int n = int(next() % quint32(most)); n >= 0; --n)
+            w += alphabet[next() % alphabet.size()];
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // Blanks around a key are trimmed: the key holds none, so both patterns see it whole.
+        const QString key = word(3).remove(' '), name = word(8);
+        if (key.isEmpty()) continue;
+        const QString first = QString(key).left(QChar::isHighSurrogate(key[0].unicode()) ? 2 : 1);
+        auto plain = NamePattern::ForKey(key);
+        auto general = NamePattern::ForKey("[" + first + "]" + key.mid(first.size()));
+        ASSERT_TRUE(plain && general) << key.toStdString();
+        EXPECT_EQ(plain->Matches(name), general->Matches(name))
+            << key.toStdString() << " / " << name.toStdString();
+    }
+}
+
 TEST(SearchPattern, RefusesPatternsItCannotRead) {
     for (const char* key : {"[abc", "report[", "[z-a]"}) {
         QString why;
