@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 #include "core/modGeneral.h"
@@ -41,18 +42,37 @@ bool NamePattern::Token::accepts(char32_t c) const {
         case Digit:
             return c >= '0' && c <= '9';
         case Set: {
-            bool in = false;
-            for (const Range& r : ranges)
-                if (c >= r.from && c <= r.to) {
-                    in = true;
-                    break;
-                }
+            bool in;
+            if (c < 128) {
+                in = (ascii[c >> 6] >> (c & 63)) & 1;
+            } else {
+                // The last range that starts at or before c.
+                auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                           [](char32_t v, const Range& r) { return v < r.from; });
+                in = it != ranges.begin() && c <= std::prev(it)->to;
+            }
             return in != negate;
         }
         case Star:
             return false;
     }
     return false;
+}
+
+void NamePattern::Token::seal() {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const Range& a, const Range& b) { return a.from < b.from; });
+    std::vector<Range> joined;
+    for (const Range& r : ranges) {
+        if (!joined.empty() && r.from <= joined.back().to + 1)
+            joined.back().to = std::max(joined.back().to, r.to);
+        else
+            joined.push_back(r);
+    }
+    ranges = std::move(joined);
+    for (const Range& r : ranges)
+        for (char32_t c = r.from; c <= r.to && c < 128; ++c)
+            ascii[c >> 6] |= quint64(1) << (c & 63);
 }
 
 std::optional<NamePattern> NamePattern::Compile(const QString& pattern, QString* error) {
@@ -65,7 +85,8 @@ std::optional<NamePattern> NamePattern::Compile(const QString& pattern, QString*
     };
     for (size_t i = 0; i < p.size(); ++i) {
         const char32_t c = p[i];
-        Token t{Token::Literal};
+        Token t;
+        t.kind = Token::Literal;
         if (c == '*') {
             if (!out.tokens_.empty() && out.tokens_.back().kind == Token::Star) continue;
             t.kind = Token::Star;
@@ -84,11 +105,12 @@ std::optional<NamePattern> NamePattern::Compile(const QString& pattern, QString*
                 continue;
             }
             t.kind = Token::Set;
+            // "[!list]" is one character not in the list; "[!]", nothing left out, is any one
+            // character.
             if (p[j] == '!') {
                 t.negate = true;
                 ++j;
             }
-            if (j == close) t.negate = !t.negate;  // "[!]": any one character
             while (j < close) {
                 const char32_t from = p[j];
                 if (j + 2 < close && p[j + 1] == '-') {
@@ -104,12 +126,23 @@ std::optional<NamePattern> NamePattern::Compile(const QString& pattern, QString*
                     ++j;
                 }
             }
+            t.seal();
             i = close;
         } else {
             t.ch = c;
         }
         out.tokens_.push_back(std::move(t));
     }
+    // "*" + plain characters + "*" (a key without wildcards) is a search for the characters
+    // anywhere in the name, done without the general matching.
+    const auto& tk = out.tokens_;
+    out.inside_ = tk.size() >= 2 && tk.front().kind == Token::Star && tk.back().kind == Token::Star;
+    for (size_t i = 1; out.inside_ && i + 1 < tk.size(); ++i) {
+        const char32_t c = tk[i].ch;
+        out.inside_ = tk[i].kind == Token::Literal && c < 0x10000 && !QChar::isSurrogate(c);
+        out.literal_.push_back(char16_t(c));
+    }
+    if (!out.inside_) out.literal_.clear();
     return out;
 }
 
@@ -118,6 +151,21 @@ std::optional<NamePattern> NamePattern::ForKey(const QString& key, QString* erro
 }
 
 bool NamePattern::Matches(QStringView name) const {
+    if (inside_) {
+        // Characters of the basic plane compare unit by unit: a surrogate never equals one of
+        // them, nor does a folded character beyond the basic plane.
+        const char16_t* u = name.utf16();
+        const qsizetype n = name.size(), m = qsizetype(literal_.size());
+        if (m == 0) return true;
+        const char16_t first = literal_[0];
+        for (qsizetype i = 0; i + m <= n; ++i) {
+            if (fold(u[i]) != first) continue;
+            qsizetype k = 1;
+            while (k < m && fold(u[i + k]) == literal_[size_t(k)]) ++k;
+            if (k == m) return true;
+        }
+        return false;
+    }
     thread_local std::vector<char32_t> text;
     foldedCodePoints(name, text);
     // Greedy with a return to the last star: every token but the star takes exactly one
@@ -142,27 +190,73 @@ bool NamePattern::Matches(QStringView name) const {
     return p == m;
 }
 
+namespace {
+// One line of the result file, without its LF.
+void readLine(QStringView line, const std::function<void(const SearchResultLine&)>& onFile) {
+    const qsizetype cr = line.indexOf(QLatin1Char('\r'));
+    if (cr >= 0) line = line.left(cr);
+    const qsizetype nul = line.indexOf(QChar(0));
+    if (nul >= 0) line = line.left(nul);
+    if (line.isEmpty() || line.front() != QLatin1Char('-')) return;  // a blank line too
+    SearchResultLine r;
+    r.name = line.size() > 43 ? line.mid(43) : QStringView();
+    r.size = line.size() > 11 ? line.mid(11, 11).trimmed() : QStringView();
+    r.date = line.size() > 22 ? line.mid(22, 20).trimmed() : QStringView();
+    onFile(r);
+}
+
+// The complete lines of text (each ending with LF), in order; the position after the last LF.
+qsizetype readLines(QStringView text, const std::function<void(const SearchResultLine&)>& onFile) {
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) return start;
+        readLine(text.mid(start, end - start), onFile);
+        start = end + 1;
+    }
+}
+}  // namespace
+
 void ForEachSearchResultFile(QStringView text,
                              const std::function<void(const SearchResultLine&)>& onFile) {
     if (text.indexOf(QLatin1Char('\n')) < 0) return;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start <= n) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) end = n;
-        QStringView line = text.mid(start, end - start);
-        start = end + 1;
-        const qsizetype cr = line.indexOf(QLatin1Char('\r'));
-        if (cr >= 0) line = line.left(cr);
-        const qsizetype nul = line.indexOf(QChar(0));
-        if (nul >= 0) line = line.left(nul);
-        if (line.trimmed().isEmpty() || line.front() != QLatin1Char('-')) continue;
-        SearchResultLine r;
-        r.name = line.size() > 43 ? line.mid(43) : QStringView();
-        r.size = line.size() > 11 ? line.mid(11, 11).trimmed() : QStringView();
-        r.date = line.size() > 22 ? line.mid(22, 20).trimmed() : QStringView();
-        onFile(r);
+    readLine(text.mid(readLines(text, onFile)), onFile);
+}
+
+void SearchResultReader::Feed(const char* data, qsizetype size, const OnFile& onFile) {
+    if (size <= 0) return;
+    if (!odd_.isEmpty()) {
+        odd_.append(data, 1);
+        ++data;
+        --size;
+        const char16_t unit = qFromLittleEndian<quint16>(odd_.constData());
+        odd_.clear();
+        if (started_ || unit != 0xFEFF) text_.append(QChar(unit));
+        started_ = true;
     }
+    if (!started_ && size >= 2) {
+        started_ = true;
+        if (uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE) {
+            data += 2;
+            size -= 2;
+        }
+    }
+    const qsizetype units = size / 2;
+    const qsizetype before = text_.size();
+    text_.resize(before + units);
+    qFromLittleEndian<quint16>(data, units, text_.data() + before);
+    if (size % 2) odd_ = QByteArray(data + size - 1, 1);
+    const qsizetype used = readLines(text_, onFile);
+    if (used > 0) {
+        sawLf_ = true;
+        text_.remove(0, used);
+    }
+}
+
+void SearchResultReader::Finish(const OnFile& onFile) {
+    if (sawLf_) readLine(text_, onFile);
+    text_.clear();
+    odd_.clear();
 }
 
 QString DecodeSearchResultFile(const QByteArray& bytes) {
@@ -184,11 +278,48 @@ QString SearchSizeText(QStringView bytes) {
     return GetProperSizeValue(v);
 }
 
-QString SearchDateText(QStringView date) {
+namespace {
+// "yyyy-MM-dd HH:mm:ss", as the engine writes its dates; nothing for any other text.
+std::optional<QDateTime> readEngineDate(QStringView t) {
+    if (t.size() != 19) return std::nullopt;
+    auto num = [&](int at, int len) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if (t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') || t[10] != QLatin1Char(' ') ||
+        t[13] != QLatin1Char(':') || t[16] != QLatin1Char(':'))
+        return std::nullopt;
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    if (!d.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(d, time, Qt::UTC);
+}
+}  // namespace
+
+QString SearchDateCells::cell(const QDateTime& utc) const {
+    return platform::FormatGeneralDate(utc.addSecs(offset_)) + QLatin1Char(' ') + zone_;
+}
+
+QString SearchDateCells::FromResultFile(QStringView date) {
     const QStringView t = date.trimmed();
     if (t.isEmpty()) return {};
-    auto when = platform::ParseDate(t.toString());
-    return when ? platform::FormatGeneralDate(*when) : QString();
+    if (t == lastIn_) return lastOut_;
+    std::optional<QDateTime> when = readEngineDate(t);
+    if (!when) when = platform::ParseDate(t.toString());
+    lastIn_ = t.toString();
+    lastOut_ = when ? cell(*when) : QString();
+    return lastOut_;
+}
+
+QString SearchDateCells::FromListing(const QString& Timeattribute, const QString& shortDateFormat) {
+    const QString read = CalculateDateTimeText(Timeattribute, shortDateFormat);
+    const std::optional<QDateTime> when = read.isEmpty() ? std::nullopt : platform::ParseDate(read);
+    return when ? cell(*when) : QString();
 }
 
 QString CalculateDateTimeText(const QString& Timeattribute, const QString& shortDateFormat) {

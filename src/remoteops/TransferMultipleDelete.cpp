@@ -33,6 +33,9 @@ void trappedError(const std::exception& e) {
 
 void TransferClass::Trf_DoMultipledelete(bool) {
     try {
+        // What the last run deleted is forgotten first: a cancelled run deletes nothing, and
+        // the windows that prune their lists by it must find it empty.
+        DeletedEntries().clear();
         if (bDeleteCancel) {
             mainPointer(forms::vbDefault);
             Deleteremotefrm.Unload();
@@ -40,7 +43,6 @@ void TransferClass::Trf_DoMultipledelete(bool) {
         }
         mainPointer(forms::vbHourglass);
         const int n = colRestoreItemSet.Count();
-        DeletedEntries().clear();
         int failed = 0;
         const bool windowUp = Deleteremotefrm.IsLoaded();
         if (windowUp) {

@@ -14,10 +14,12 @@
 #include "core/Transfer.h"
 #include "core/WindowKit.h"
 #include "core/modGeneral.h"
+#include "platform/Locale.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "platform/forms/KeyCodes.h"
+#include "platform/forms/Screen.h"
 #include "remoteops/RemoteDelete.h"
 #include "restore/frmreswizscr3.h"
 
@@ -210,8 +212,14 @@ void frmSearchRemoteForm::Form_Load() {
     step([&] {
         lvw_SearchResult->AddColumn(QString(), QStringLiteral("File/Folder Path"), 4545);
         lvw_SearchResult->AddColumn(QString(), QStringLiteral("Size"), 1000, forms::lvwColumnRight);
-        // Wide enough for a date and time with its AM/PM in the list's font.
-        lvw_SearchResult->AddColumn(QString(), QStringLiteral("Modified Date"), 2400);
+        // Wide enough for a date and time with its AM/PM and the display zone's name (up to
+        // four letters) in the list's font.
+        const QString widest = platform::FormatGeneralDate(
+                                   QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58), Qt::UTC)) +
+                               QStringLiteral(" WWWW");
+        const int px = lvw_SearchResult->view()->fontMetrics().horizontalAdvance(widest) + 16;
+        lvw_SearchResult->AddColumn(QString(), QStringLiteral("Modified Date"),
+                                    std::max(2400, forms::PxToTwipsX(px)));
         lvw_SearchResult->AddColumn(QString(), QString(), 0);
         lvw_SearchResult->AddColumn(QString(), QString(), 0);
     });
@@ -459,6 +467,9 @@ void frmSearchRemoteForm::DeleteCheckedResults() {
         if (colRestoreItemSet.Count() == 0) {
             MesgBox->MessageBox(GetMessageText(167), 0, 0, strProductTitle);
         } else {
+            // Rows leave the list only for what this delete removed; a delete window closed
+            // before its run leaves nothing to prune.
+            DeletedEntries().clear();
             Ruzud->DeleteRemotecontents();
             // Only what the engine deleted leaves the list.
             if (IsLoaded()) {

@@ -2,6 +2,7 @@
 // "Search Orvane for Quillmere Account": the user types part of a file name (wildcards
 // allowed), the engine lists the scope's folders, the names are matched here, and the results
 // can be checked and then restored or deleted.
+#include <QElapsedTimer>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -117,6 +118,14 @@ class frmSearchRemoteForm : public forms::Form {
     bool matches(QStringView name);
     // One folder's engine search and its rows; false when the engine failed.
     bool searchFolder(const QString& folder);
+    // Handles events while time passes, for at most the given milliseconds; false when the
+    // run was stopped or closed meanwhile.
+    bool waitAnswering(int milliseconds);
+    // Handles events when a slice of work is done (at the first call of a run, then every
+    // 20 ms); false when the run was stopped or closed meanwhile.
+    bool answerBetweenSlices();
+    // The run was ended by a close of the window or replaced by a newer run.
+    bool runClosed(unsigned token) const { return !IsLoaded() || runToken_ != token; }
     // The idle state after a run (also after a stopped or failed one).
     void finishRun();
     // The buttons, key box, status and animation of the idle window.
@@ -144,6 +153,10 @@ class frmSearchRemoteForm : public forms::Form {
     unsigned runToken_ = 0;
     // The run tokens of the engine searches under way, innermost last.
     std::vector<unsigned> engineCalls_;
+    // The date cells of the current run, in the main tree's display zone.
+    std::optional<SearchDateCells> dates_;
+    // When events were last handled during the run; invalid before the first slice.
+    QElapsedTimer sinceAnswered_;
 };
 
 extern forms::FormRef<frmSearchRemoteForm> frmSearchRemote;

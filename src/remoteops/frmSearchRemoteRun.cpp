@@ -3,7 +3,7 @@
 // window's idle state afterwards.
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
+#include <algorithm>
 
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
@@ -24,6 +24,16 @@ using vb::step;
 
 const QString kInProgress = QStringLiteral("Search is in progress...");
 const QString kNoResults = QStringLiteral("Search is complete. There are no results to display.");
+
+// The dates of the result list in the zone the main tree shows its dates in.
+SearchDateCells displayZoneDates() {
+    step([] { TreeViewControl->ChangeNewStdTime(); });
+    if (arrDisplayZone.size() >= 2)
+        return SearchDateCells(arrDisplayZone[0],
+                               Secondcalculation(arrDisplayZone[1]).toLongLong());
+    // A zone stored without its offset: the dates stay in UTC and are named so.
+    return SearchDateCells(QStringLiteral("GMT"), 0);
+}
 
 QString resultFilePath() {
     return DataFolder() + QStringLiteral("/OrvaneSearchResult.txt");
@@ -56,7 +66,8 @@ bool frmSearchRemoteForm::matches(QStringView name) {
 }
 
 QString frmSearchRemoteForm::CalculateDateTime(const QString& Timeattribute) {
-    return CalculateDateTimeText(Timeattribute, strShortDateFormat);
+    if (!dates_) dates_ = displayZoneDates();
+    return dates_->FromListing(Timeattribute, strShortDateFormat);
 }
 
 void frmSearchRemoteForm::addRow(const QString& path, const QString& size, const QString& date) {
@@ -104,6 +115,8 @@ void frmSearchRemoteForm::RunSearch() {
     bSearchRunning = true;
     bSearchStop = false;
     runErrors_.clear();
+    sinceAnswered_.invalidate();
+    dates_ = displayZoneDates();
     DoEvents();
     DoEvents();
     if (closed()) return;
@@ -165,15 +178,16 @@ void frmSearchRemoteForm::RunSearch() {
             const QStringList piece = entry.split(QLatin1Char('>'));
             if (bSearchStop) break;
             step([] { removeResultFile(); });
-            if (piece.size() >= 2) {
-                if (platform::Trim(piece[0]).isEmpty()) {
-                    platform::Sleep(100);
-                    continue;
-                }
+            if (piece.size() >= 2 && !platform::Trim(piece[0]).isEmpty()) {
                 searchFolder(platform::Trim(piece[0]).mid(2));
                 if (closed()) return;
             }
-            platform::Sleep(100);
+            // The pause between two folders answers the window all along, so that Stop and
+            // Close act at once.
+            if (!waitAnswering(100)) {
+                if (closed()) return;
+                break;
+            }
         }
     }
     if (closed()) return;
@@ -211,30 +225,56 @@ bool frmSearchRemoteForm::searchFolder(const QString& folder) {
     return ok;
 }
 
+bool frmSearchRemoteForm::answerBetweenSlices() {
+    if (sinceAnswered_.isValid() && sinceAnswered_.elapsed() < 20) return true;
+    const unsigned token = runToken_;
+    DoEvents();
+    sinceAnswered_.start();
+    return !runClosed(token) && !bSearchStop;
+}
+
+bool frmSearchRemoteForm::waitAnswering(int milliseconds) {
+    const unsigned token = runToken_;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        DoEvents();
+        if (runClosed(token) || bSearchStop) return false;
+        const qint64 left = milliseconds - clock.elapsed();
+        if (left <= 0) return true;
+        platform::Sleep(int(std::min<qint64>(left, 10)));
+    }
+}
+
 void frmSearchRemoteForm::ParseSearchResultFile(const QString& folder) {
     if (!IsLoaded()) return;
+    const unsigned token = runToken_;
+    if (!dates_) dates_ = displayZoneDates();
     step([&] {
         QFile file(resultFilePath());
         if (!file.open(QIODevice::ReadOnly)) return;
         const QString below = folder.mid(1);
+        // The key box is read again whenever events have run (only they can change it).
+        const NamePattern* pattern = currentPattern();
         auto onFile = [&](const SearchResultLine& line) {
-            if (!matches(line.name)) return;
+            if (!pattern || !pattern->Matches(line.name)) return;
             addRow(below + line.name.toString(), SearchSizeText(line.size),
-                   SearchDateText(line.date));
+                   dates_->FromResultFile(line.date));
         };
-        // Read in place where the text's bytes can be taken as they are (a large search
-        // writes a large file); otherwise decoded into a copy.
-        const qint64 size = file.size();
-        const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-        if (mapped && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            const qint64 skip = size >= 2 && mapped[0] == 0xFF && mapped[1] == 0xFE ? 2 : 0;
-            ForEachSearchResultFile(
-                QStringView(reinterpret_cast<const char16_t*>(mapped + skip), (size - skip) / 2),
-                onFile);
-        } else {
-            ForEachSearchResultFile(DecodeSearchResultFile(file.readAll()), onFile);
+        // Read a slice at a time, answering the window between slices: a large result is
+        // never held whole, and Stop ends the reading (the rows so far stay).
+        SearchResultReader reader;
+        QByteArray slice(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = file.read(slice.data(), slice.size());
+            if (got <= 0) break;
+            reader.Feed(slice.constData(), got, onFile);
+            if (!answerBetweenSlices()) return;
+            pattern = currentPattern();
         }
+        reader.Finish(onFile);
     });
+    if (runClosed(token)) return;
     step([&] { chkSelectAll->setEnabled(lvw_SearchResult->Count() > 0); });
 }
 

@@ -130,3 +130,62 @@ TEST(EngineSearch, ManyFoldersComeOutDepthFirstInNameOrder) {
     // The progress callback saw every item in the same order.
     EXPECT_EQ(Script().search, expected);
 }
+
+TEST(EngineSearch, EachFolderComesOutFoldersFirstThenByNameIgnoringCase) {
+    TestStore ts;
+    InstallMonitor();
+    // Names that differ only in case, punctuation around the letters, accented, Greek, CJK
+    // and a character outside the basic plane, as files and as folders.
+    const QStringList names = {"abc",    "ABC",     "Abc",    "ab_c",   "ab[c",   "abZ",
+                               "ab",     "a b",     "Ab1",    "éclair", "Éclair", "eclair",
+                               "Zeta",   "zeta",    "Ωmega",  "ωmega",  "中文",   "😀 smile",
+                               "ſtraße", "strasse", "Straße", "~tilde", "_under", "0zero"};
+    for (const QString& n : names) {
+        ts.put("T/" + n, "x");
+        ts.mkdir("T/dir " + n);
+    }
+    auto e = SignedIn();
+    QString scope = "/T/", user = "alice", pw = kPassword;
+    ASSERT_TRUE(e->SearchItem(scope, user, pw)) << e->GetErrorText().toStdString();
+    bool lf = false;
+    QStringList seen;
+    for (const ResultRow& r : readResult(&lf)) seen << r.name;
+    // The order the search window has always shown: folders first, then the names compared
+    // ignoring case, names equal so in their binary order.
+    QStringList expected;
+    for (const QString& n : names) expected << "dir " + n << n;
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        const bool da = a.startsWith("dir "), db = b.startsWith("dir ");
+        if (da != db) return da;
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(EngineSearch, SnapshotsShownJoinTheirFolderInNameOrder) {
+    TestStore ts;
+    InstallMonitor();
+    ts.put("docs/report.txt", "current", 1709634030);
+    ts.put("docs/zeta.txt", "z", 1709634030);
+    const QString vname = LocalStore::VersionName("report.txt", 1704067200);
+    testing_support::WriteFile(ts.versions() + "/docs/" + vname, "earlier");
+    SetMtime(ts.versions() + "/docs/" + vname, 1704067200);
+    auto e = SignedIn();
+    QString scope = "/docs/", user = "alice", pw = kPassword;
+    bool lf = false;
+    auto names = [&] {
+        QStringList out;
+        for (const ResultRow& r : readResult(&lf)) out << r.name + " " + r.size + " " + r.date;
+        return out;
+    };
+    ASSERT_TRUE(e->SearchItem(scope, user, pw));
+    EXPECT_EQ(names(),
+              QStringList({"report.txt 7 2024-03-05 10:20:30", "zeta.txt 1 2024-03-05 10:20:30"}));
+    bool on = true;
+    ASSERT_EQ(e->EnableVersioning(on), 1);
+    ASSERT_TRUE(e->SearchItem(scope, user, pw));
+    EXPECT_EQ(names(),
+              QStringList({"report (2024-01-01 00-00-00).txt 7 2024-01-01 00:00:00",
+                           "report.txt 7 2024-03-05 10:20:30", "zeta.txt 1 2024-03-05 10:20:30"}));
+}

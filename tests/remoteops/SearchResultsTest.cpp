@@ -64,9 +64,12 @@ TEST(SearchPattern, MatchesAsTheKeyAsks) {
         {"[!bc]at", "bat", false},
         {"[a-c]1", "b1", true},
         {"[a-c]1", "d1", false},
-        {"[-x]", "a-b", true},  // a hyphen at the edge of a list is itself
-        {"x[]y", "xy", true},   // "[]" stands for nothing
-        {"[*]", "a*b", true},   // wildcards are plain inside a list
+        {"[-x]", "a-b", true},   // a hyphen at the edge of a list is itself
+        {"x[]y", "xy", true},    // "[]" stands for nothing
+        {"x[!]y", "xay", true},  // "[!]" leaves nothing out: any one character
+        {"x[!]y", "x!y", true},
+        {"x[!]y", "xy", false},
+        {"[*]", "a*b", true},  // wildcards are plain inside a list
         {"[*]", "ab", false},
         {"€", "price€.txt", true},
         {"中", "文件中.doc", true},
@@ -80,6 +83,37 @@ TEST(SearchPattern, MatchesAsTheKeyAsks) {
         auto p = NamePattern::ForKey(QString::fromUtf8(c.key));
         ASSERT_TRUE(p) << c.key;
         EXPECT_EQ(p->Matches(QString::fromUtf8(c.name)), c.match) << c.key << " / " << c.name;
+    }
+}
+
+TEST(SearchPattern, PlainKeysMatchAsTheGeneralPatternDoes) {
+    // A key without wildcards is searched for directly; the same key with its first character
+    // written as a one-character list goes the general way. Both must agree on every name.
+    const QStringList alphabet = {"a", "A", "b", "B", "é", "É", "ß", "Σ", "σ", "ς", "中",
+                                  "😀", "𐐀", "𐐨", "İ", "i", "ſ", "s", ".", " ", "K"};
+    quint32 x = 2463534242u;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    auto word = [&](int most) {
+        QString w;
+        for (int n = int(next() % quint32(most)); n >= 0; --n)
+            w += alphabet[next() % alphabet.size()];
+        return w;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // Blanks around a key are trimmed: the key holds none, so both patterns see it whole.
+        const QString key = word(3).remove(' '), name = word(8);
+        if (key.isEmpty()) continue;
+        const QString first = QString(key).left(QChar::isHighSurrogate(key[0].unicode()) ? 2 : 1);
+        auto plain = NamePattern::ForKey(key);
+        auto general = NamePattern::ForKey("[" + first + "]" + key.mid(first.size()));
+        ASSERT_TRUE(plain && general) << key.toStdString();
+        EXPECT_EQ(plain->Matches(name), general->Matches(name))
+            << key.toStdString() << " / " << name.toStdString();
     }
 }
 
@@ -139,9 +173,64 @@ TEST(SearchCells, SizesAndDates) {
                  {"1536", "1.50 KB"},
                  {"1073741825", "1.00 GB"}};
     for (const Size& s : sizes) EXPECT_EQ(SearchSizeText(QString(s.field)), s.text) << s.field;
-    EXPECT_EQ(SearchDateText(QString("2024-03-05 10:20:30")), "3/5/2024 10:20:30 AM");
-    EXPECT_EQ(SearchDateText(QString("")), "");
-    EXPECT_EQ(SearchDateText(QString("not a date")), "");
+}
+
+TEST(SearchCells, DatesAreShownInTheDisplayZoneAsTheTreeShowsThem) {
+    SearchDateCells pst("PST", -8 * 3600), plus("CET", 3600);
+    struct Case {
+        const char* field;
+        const char* text;
+    } fileDates[] = {
+        {"2024-03-05 10:20:30", "3/5/2024 2:20:30 AM PST"},
+        {"2024-03-05 10:20:30", "3/5/2024 2:20:30 AM PST"},  // the same again, from memory
+        {"2024-03-05 03:00:00", "3/4/2024 7:00:00 PM PST"},  // back over midnight
+        {"2024-03-01 07:59:59", "2/29/2024 11:59:59 PM PST"},
+        {"3/5/2024 10:20:30", "3/5/2024 2:20:30 AM PST"},  // any date the system reads
+        {"", ""},
+        {"2024-02-30 10:00:00", ""},
+        {"not a date", ""},
+    };
+    for (const Case& c : fileDates)
+        EXPECT_EQ(pst.FromResultFile(QString(c.field)), c.text) << c.field;
+    EXPECT_EQ(plus.FromResultFile(QString("2024-12-31 23:30:00")), "1/1/2025 12:30:00 AM CET");
+    // A top-level file's listing date, read as the tree reads it.
+    EXPECT_EQ(pst.FromListing("Tue, 05 Mar 2024 22:20:30 GMT", "M/d/yyyy"),
+              "3/5/2024 2:20:30 PM PST");
+    EXPECT_EQ(pst.FromListing("Mon, garbage", "M/d/yyyy"), "");
+}
+
+TEST(SearchResultFile, ReadInPiecesGivesWhatTheWholeTextGives) {
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += line(i % 3 ? '-' : 'd', QString::number(i * 37), "2024-01-02 03:04:05",
+                     QString("f%1 é€中😀.txt").arg(i)) +
+                (i % 5 ? "\n" : "\r\n");
+    text += line('-', "9", "", "last without LF");
+    const std::vector<Row> whole = read(text);
+    ASSERT_EQ(whole.size(), 27u);
+    for (bool mark : {true, false}) {
+        const QByteArray bytes = utf16le(text, mark);
+        // Pieces that cut the mark, a character's two bytes, a surrogate pair and lines.
+        for (int piece : {1, 2, 3, 7, 64, 4096}) {
+            std::vector<Row> rows;
+            auto onFile = [&](const SearchResultLine& l) {
+                rows.push_back({l.name.toString(), l.size.toString(), l.date.toString()});
+            };
+            SearchResultReader reader;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                reader.Feed(bytes.constData() + at, std::min<qsizetype>(piece, bytes.size() - at),
+                            onFile);
+            reader.Finish(onFile);
+            EXPECT_EQ(rows, whole) << "pieces of " << piece << (mark ? " with" : " without");
+        }
+    }
+    // One line without LF gives nothing, read whole or in pieces.
+    SearchResultReader reader;
+    const QByteArray one = utf16le(line('-', "1", "", "only.txt"), true);
+    int seen = 0;
+    reader.Feed(one.constData(), one.size(), [&](const SearchResultLine&) { ++seen; });
+    reader.Finish([&](const SearchResultLine&) { ++seen; });
+    EXPECT_EQ(seen, 0);
 }
 
 TEST(SearchCells, ListingDatesKeepTheirClockTimeInEitherDayOrder) {

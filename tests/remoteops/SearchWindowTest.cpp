@@ -60,10 +60,12 @@ bool autoRunDone() {
     return SearchIdle() && !frmSearchRemote->bSearchFromMainScreen && !frmSearchRemote->bSingleCall;
 }
 
+// A store file's modified time as the main tree shows dates: in the display zone (PST when
+// the profile names none), followed by the zone's name.
 QString dateOf(const QString& storeFile) {
     QDateTime t = QFileInfo(storeFile).lastModified().toUTC();
     t = QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()), Qt::UTC);
-    return platform::FormatGeneralDate(t);
+    return platform::FormatGeneralDate(t.addSecs(-8 * 3600)) + " PST";
 }
 
 class Search : public RemoteOps {};
@@ -75,7 +77,7 @@ TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
     // A folder is selected, but a typed key searches everything.
     ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Docs"));
     struct Seen {
-        QString scope, key, status, size, date, topDate;
+        QString scope, key, status, size, date, topDate, treeDate;
         QStringList rows;
         bool searchShown = false, stopShown = true;
     } seen;
@@ -96,6 +98,7 @@ TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
             AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
         },
         "the search from the main window");
+    seen.treeDate = Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "top report.txt")->CellText(2);
     typeInMainSearchBox(" Report ");
     ASSERT_TRUE(done.done());
     EXPECT_EQ(seen.scope, "My Orvane/");
@@ -106,9 +109,10 @@ TEST_F(Search, KeyTypedInTheMainWindowSearchesTheWholeBackupAtOnce) {
                            "Docs/report one.txt", "Music/report.mp3"}));
     EXPECT_EQ(seen.status, "");
     EXPECT_EQ(seen.size, "1.50 KB");
-    // Both kinds of row show their dates in UTC.
+    // Both kinds of row show their dates as the main tree does: one clock for one file.
     EXPECT_EQ(seen.date, dateOf(storeFiles() + "/Docs/report one.txt"));
     EXPECT_EQ(seen.topDate, dateOf(storeFiles() + "/top report.txt"));
+    EXPECT_EQ(seen.topDate, seen.treeDate);
     EXPECT_TRUE(seen.searchShown);
     EXPECT_FALSE(seen.stopShown);
     // Alt+C closed the window and put the main search box back to its placeholder.
@@ -295,6 +299,68 @@ TEST_F(Search, ClosingDuringARunEndsItQuietly) {
         EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
 }
 
+TEST_F(Search, StopActsDuringThePauseBetweenTopLevelFolders) {
+    // A, then 40 empty folders, then Z: each folder is followed by a pause.
+    std::map<QString, QByteArray> files = {{"A/a.txt", "a"}, {"Z/z.txt", "z"}};
+    for (int i = 1; i <= 40; ++i) files[QString("E%1/").arg(i, 2, 10, QChar('0'))] = {};
+    SignIn(files);
+    int rowsAtStop = -1;
+    When foundA([] { return frmSearchRemote.IsLoaded() && RowNamed("A/a.txt") != nullptr; },
+                [&] {
+                    rowsAtStop = frmSearchRemote->lvw_SearchResult->Count();
+                    QTest::mouseClick(frmSearchRemote->cmd_Refresh->widget(), Qt::LeftButton);
+                },
+                "the row of A");
+    QStringList rows;
+    When done([&] { return foundA.done() && autoRunDone(); },
+              [&] {
+                  rows = Rows();
+                  QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+              },
+              "the end of the stopped search");
+    typeInMainSearchBox(".txt");
+    ASSERT_TRUE(done.done());
+    // Stop was seen in the pause after A, so Z was never searched.
+    EXPECT_EQ(rowsAtStop, 1);
+    EXPECT_EQ(rows, QStringList({"A/a.txt"}));
+}
+
+TEST_F(Search, StopActsWhileALargeResultIsRead) {
+    std::map<QString, QByteArray> files;
+    constexpr int kCount = 3000;  // several slices of the result file
+    for (int i = 0; i < kCount; ++i) files[QString("Big/f%1.txt").arg(i, 4, 10, QChar('0'))] = {};
+    SignIn(files);
+    ClickNode(Ruzud->ColumnRemoteTreeView, Child(Ruzud->ColumnRemoteTreeView->NodeItem(1), "Big"));
+    int rowsAtStop = -1;
+    When reading(
+        [] { return frmSearchRemote.IsLoaded() && frmSearchRemote->lvw_SearchResult->Count() > 0; },
+        [&] {
+            rowsAtStop = frmSearchRemote->lvw_SearchResult->Count();
+            QTest::mouseClick(frmSearchRemote->cmd_Refresh->widget(), Qt::LeftButton);
+        },
+        "the first rows");
+    int rows = -1;
+    QString status;
+    // The run itself has ended (Stop alone leaves the key box locked until it has).
+    When done(
+        [&] { return reading.done() && SearchIdle() && !frmSearchRemote->txt_Searchkey->Locked(); },
+        [&] {
+            rows = frmSearchRemote->lvw_SearchResult->Count();
+            status = statusText();
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the end of the stopped search");
+    When key([] { return SearchIdle(); }, [] { searchFor("f"); }, "the search window");
+    Ruzud->popmnufindremote->onClick();
+    ASSERT_TRUE(done.done());
+    // The window answered while the result was read: Stop ended the reading there, and the
+    // rows read so far stayed.
+    EXPECT_GT(rowsAtStop, 0);
+    EXPECT_LT(rowsAtStop, kCount);
+    EXPECT_EQ(rows, rowsAtStop);
+    EXPECT_EQ(status, "");
+}
+
 TEST_F(Search, SelectAllAndSingleRows) {
     SignIn(kFiles);
     struct Seen {
@@ -439,12 +505,18 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
     struct Round {
         const char* key;
         const char* check;
+        bool cancel;
+        const char* putBack;  // written to the store again before the search
         QStringList rowsAfter;
         QString listed;
     };
-    Round rounds[] = {{"lead", " lead.txt", {}, {}},     // a name that begins with a blank
-                      {"README", "README", {}, {}},      // a file without a dot is a file
-                      {"README", "README.md", {}, {}}};  // cancelled: nothing leaves
+    Round rounds[] = {
+        {"lead", " lead.txt", false, nullptr, {}, {}},  // a name that begins with a blank
+        {"README", "README", false, nullptr, {}, {}},   // a file without a dot is a file
+        {"notes", "Docs/notes.md", false, nullptr, {}, {}},
+        // Cancelled: nothing leaves, not even what the delete before removed and what was put
+        // back since.
+        {".md", "README.md", true, "Docs/notes.md", {}, {}}};
     size_t at = 0;
     std::unique_ptr<When> confirm;
     std::function<void()> next = [&] {
@@ -453,14 +525,15 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
             return;
         }
         Round& r = rounds[at];
+        if (r.putBack) testing_support::WriteFile(storeFiles() + "/" + r.putBack, "back again");
         searchFor(r.key);
         ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(r.check));
         confirm = std::make_unique<When>(
             [] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
-            [&, cancel = at == 2] {
+            [&] {
                 r.listed = Deleteremotefrm->LstSyncData->Text();
                 QTest::mouseClick(
-                    (cancel ? Deleteremotefrm->Cancel : Deleteremotefrm->OK)->widget(),
+                    (r.cancel ? Deleteremotefrm->Cancel : Deleteremotefrm->OK)->widget(),
                     Qt::LeftButton);
             },
             "the delete window");
@@ -473,16 +546,18 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
         SearchIdle, [&] { next(); }, "the search window");
     Ruzud->popmnufindremote->onClick();
     ASSERT_TRUE(done.done());
-    ASSERT_EQ(at, 3u);
+    ASSERT_EQ(at, std::size(rounds));
     EXPECT_EQ(rounds[0].listed, " lead.txt\r\n");
     EXPECT_EQ(rounds[0].rowsAfter, QStringList({"lead.txt"}));
     EXPECT_EQ(rounds[1].rowsAfter, QStringList({"README.md"}));
-    EXPECT_EQ(rounds[2].rowsAfter, QStringList({"README.md"}));
+    EXPECT_EQ(rounds[2].rowsAfter, QStringList());
+    EXPECT_EQ(rounds[3].rowsAfter, QStringList({"README.md", "Docs/notes.md"}));
     const auto left = Tree(storeFiles());
     EXPECT_EQ(left.count(" lead.txt"), 0u);
     EXPECT_EQ(left.count("lead.txt"), 1u);
     EXPECT_EQ(left.count("README"), 0u);
     EXPECT_EQ(left.count("README.md"), 1u);
+    EXPECT_EQ(left.count("Docs/notes.md"), 1u);
     EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/ lead.txt"));
     EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/README\r\n"));
     EXPECT_FALSE(bDeleteFromSearch);

@@ -15,6 +15,7 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
@@ -33,9 +34,9 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
-// "yyyy-MM-dd HH:mm:ss" of seconds since 1970 in UTC, written straight into out (the civil
-// calendar from the day count; this runs once per entry of a search).
-void appendUtcDate(QString& out, qint64 secs) {
+// "yyyy-MM-dd HH:mm:ss" of seconds since 1970 in UTC into out[0..18] (the civil calendar from
+// the day count); blanks for a year outside 0-9999.
+void writeUtcDate(char16_t* out, qint64 secs) {
     qint64 days = secs / 86400, rem = secs % 86400;
     if (rem < 0) {
         rem += 86400;
@@ -50,60 +51,174 @@ void appendUtcDate(QString& out, qint64 secs) {
     const int day = int(doy - (153 * mp + 2) / 5 + 1);
     const int month = int(mp < 10 ? mp + 3 : mp - 9);
     const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    auto two = [&](int v) {
-        out += QLatin1Char(char('0' + v / 10));
-        out += QLatin1Char(char('0' + v % 10));
-    };
     if (year < 0 || year > 9999) {
-        out += QStringLiteral("                   ");
+        std::fill(out, out + 19, u' ');
         return;
     }
-    two(int(year / 100));
-    two(int(year % 100));
-    out += QLatin1Char('-');
-    two(month);
-    out += QLatin1Char('-');
-    two(day);
-    out += QLatin1Char(' ');
-    two(int(rem / 3600));
-    out += QLatin1Char(':');
-    two(int(rem / 60 % 60));
-    out += QLatin1Char(':');
-    two(int(rem % 60));
+    auto two = [&](int at, int v) {
+        out[at] = char16_t(u'0' + v / 10);
+        out[at + 1] = char16_t(u'0' + v % 10);
+    };
+    two(0, int(year / 100));
+    two(2, int(year % 100));
+    out[4] = u'-';
+    two(5, month);
+    out[7] = u'-';
+    two(8, day);
+    out[10] = u' ';
+    two(11, int(rem / 3600));
+    out[13] = u':';
+    two(14, int(rem / 60 % 60));
+    out[16] = u':';
+    two(17, int(rem % 60));
 }
 
-// One line of the result file, appended to text.
-void appendResultLine(EngineState& s, QString& text, bool folder, qint64 size, qint64 mtime,
-                      const QString& name) {
-    text += folder ? QLatin1String("drwxr-xr-x ") : QLatin1String("-rw-r--r-- ");
-    QString size11 = folder ? QString() : QString::number(size);
-    if (size11.size() > 11) {
-        s.Log(
-            QStringLiteral("Search: the size of \"%1\" does not fit its column; it is left blank.")
-                .arg(name));
-        size11.clear();
+// Writes the result file's lines into a text, straight into its characters: this runs once
+// per entry of a search. Neighbouring entries mostly share their modified time, so the last
+// date written is kept.
+class LineFormatter {
+  public:
+    // One line: type and permissions, size, date in UTC, then prefix + name and LF. A size too
+    // long for its column is left blank and sizeDropped set.
+    void append(QString& text, bool folder, qint64 size, qint64 mtime, const QString& prefix,
+                const QString& name, bool* sizeDropped) {
+        *sizeDropped = false;
+        char16_t digits[20];
+        int nDigits = 0;
+        if (!folder) {
+            qint64 v = size < 0 ? 0 : size;
+            do {
+                digits[nDigits++] = char16_t(u'0' + v % 10);
+                v /= 10;
+            } while (v > 0 && nDigits < 20);
+            if (nDigits > 11) {
+                *sizeDropped = true;
+                nDigits = 0;
+            }
+        }
+        const qsizetype at = text.size();
+        text.resize(at + 43 + prefix.size() + name.size() + 1);
+        char16_t* p = reinterpret_cast<char16_t*>(text.data()) + at;
+        const char* mode = folder ? "drwxr-xr-x " : "-rw-r--r-- ";
+        for (int i = 0; i < 11; ++i) *p++ = char16_t(mode[i]);
+        for (int i = 0; i < 11 - nDigits; ++i) *p++ = u' ';
+        while (nDigits > 0) *p++ = digits[--nDigits];
+        // The date in UTC, as the listing's dates: every row of the client's result list is
+        // in one zone.
+        if (!haveDate_ || mtime != lastMtime_) {
+            writeUtcDate(date_, mtime);
+            lastMtime_ = mtime;
+            haveDate_ = true;
+        }
+        p = std::copy(date_, date_ + 19, p);
+        *p++ = u' ';
+        *p++ = u' ';
+        p = std::copy_n(reinterpret_cast<const char16_t*>(prefix.utf16()), prefix.size(), p);
+        p = std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), p);
+        *p = u'\n';
     }
-    text += QString(11 - size11.size(), QLatin1Char(' '));
-    text += size11;
-    // The date in UTC, as the listing's dates: every row of the client's result list is in
-    // one zone.
-    appendUtcDate(text, mtime);
-    text += QLatin1String("  ");
-    text += name;
-    text += QLatin1Char('\n');
-}
+
+  private:
+    char16_t date_[19];
+    qint64 lastMtime_ = 0;
+    bool haveDate_ = false;
+};
 
 // The listing of one folder, made on a worker thread ahead of the walk.
 struct Listing {
-    std::vector<DirEntry> entries;
+    std::vector<DirEntry> entries;  // in the order of the result file
+    std::vector<char> shown;        // per entry: false for what the result leaves out
+    // The entries' result lines, made where the listing was made: entry i's line is
+    // lines[at[i], at[i + 1]); sizeDropped[i] when its size did not fit its column.
+    QString lines;
+    std::vector<qsizetype> at;
+    std::vector<char> sizeDropped;
     bool ok = false;
     int error = 0;
 };
 
-Listing listFolder(int fd) {
+// The result's order: folders first, then by name ignoring case, names that differ only in
+// case in their binary order. Names of ASCII letters alone are compared on a lower-cased copy
+// made once per entry (the same order, at a fraction of the cost); others as Qt compares them.
+void sortEntries(std::vector<DirEntry>& entries) {
+    struct Key {
+        quint64 head = 0;   // its first eight characters, big end first (names hold no NUL)
+        std::string lower;  // the name lower-cased, when it is all ASCII
+        bool ascii = true;
+        bool dir = false;
+    };
+    std::vector<Key> keys(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QString& n = entries[i].name;
+        Key& k = keys[i];
+        k.dir = entries[i].st.kind == Kind::Dir;
+        k.lower.resize(size_t(n.size()));
+        const char16_t* u = reinterpret_cast<const char16_t*>(n.utf16());
+        for (qsizetype j = 0; j < n.size(); ++j) {
+            const char16_t c = u[j];
+            if (c >= 128) {
+                k.ascii = false;
+                break;
+            }
+            k.lower[size_t(j)] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        if (k.ascii)
+            for (size_t j = 0; j < 8; ++j)
+                k.head = k.head << 8 | (j < k.lower.size() ? uchar(k.lower[j]) : 0);
+    }
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Key &ka = keys[a], &kb = keys[b];
+        if (ka.dir != kb.dir) return ka.dir;
+        int c;
+        if (ka.ascii && kb.ascii)
+            c = ka.head != kb.head ? (ka.head < kb.head ? -1 : 1) : ka.lower.compare(kb.lower);
+        else
+            c = entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
+    });
+    std::vector<DirEntry> sorted;
+    sorted.reserve(entries.size());
+    for (uint32_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
+
+// Sorts a listing and marks what the result shows: links, special files and names that
+// cannot be carried are left out (the walk logs them).
+void arrange(Listing& l) {
+    sortEntries(l.entries);
+    l.shown.assign(l.entries.size(), 0);
+    for (size_t i = 0; i < l.entries.size(); ++i) {
+        const DirEntry& e = l.entries[i];
+        l.shown[i] = remotepath::IsListableName(e.name) && e.st.kind != Kind::Link &&
+                     e.st.kind != Kind::Other;
+    }
+}
+
+// The result lines of a listing whose entries lie below prefix ("" or "folder/.../").
+void formatLines(Listing& l, const QString& prefix) {
+    LineFormatter f;
+    l.lines.clear();
+    l.at.assign(1, 0);
+    l.sizeDropped.assign(l.entries.size(), 0);
+    for (size_t i = 0; i < l.entries.size(); ++i) {
+        const DirEntry& e = l.entries[i];
+        bool dropped = false;
+        if (l.shown[i])
+            f.append(l.lines, e.st.kind == Kind::Dir, e.st.size, e.st.mtimeSec, prefix, e.name,
+                     &dropped);
+        l.sizeDropped[i] = dropped;
+        l.at.push_back(l.lines.size());
+    }
+}
+
+Listing listFolder(int fd, const QString& prefix) {
     Listing l;
     l.ok = ListDir(fd, l.entries);
     if (!l.ok) l.error = errno;
+    arrange(l);
+    formatLines(l, prefix);
     return l;
 }
 
@@ -148,10 +263,16 @@ class ResultWriter {
     // Writes what was gathered once a chunk is full.
     bool flushIfFull(QString* error) { return text.size() < kChunk || flush(error); }
     bool flush(QString* error) {
-        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-        qToLittleEndian<quint16>(text.constData(), text.size(), bytes.data());
-        text.clear();
-        return writeBytes(bytes.constData(), bytes.size(), error);
+        bool ok;
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            ok = writeBytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2, error);
+        } else {
+            QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+            qToLittleEndian<quint16>(text.constData(), text.size(), bytes.data());
+            ok = writeBytes(bytes.constData(), bytes.size(), error);
+        }
+        text.truncate(0);  // keeps its room for the next chunk
+        return ok;
     }
     // Closes the file and gives it its name.
     bool finish(QString* error) {
@@ -198,25 +319,30 @@ struct Searcher {
     bool stopped = false;
     bool closed = false;
     bool writeFailed = false;
-    QString writeError;
+    QString writeError{};
 
     qint64 lastPump = -1;
+    int sinceClock = 0;
+    QString rel{};
 
     // Tells the client about one item; false ends the search. Windows are kept alive by a
     // message pump at the first item and then every 20 ms (a pump per item would cost more
     // than the search itself on a large tree).
-    bool step(const QString& rel) {
-        const qint64 now = platform::TickCount();
-        if (lastPump < 0 || now - lastPump >= 20) {
-            platform::DoEvents();
-            lastPump = platform::TickCount();
+    bool step(const QString& item) {
+        // The clock is read every 32 items: reading it for each costs more than the pump.
+        if (lastPump < 0 || ++sinceClock >= 32) {
+            sinceClock = 0;
+            if (lastPump < 0 || platform::TickCount() - lastPump >= 20) {
+                platform::DoEvents();
+                lastPump = platform::TickCount();
+            }
         }
         if (!g.alive()) {
             closed = true;
             return false;
         }
         if (monitor) {
-            bool stop = monitor->updateSearchProgress(rel);
+            bool stop = monitor->updateSearchProgress(item);
             if (!g.alive()) {
                 closed = true;
                 return false;
@@ -234,7 +360,7 @@ struct Searcher {
     }
 
     // Opens a subfolder and, while fewer than the limit are under way, lists it on a worker.
-    void startAhead(int parentFd, const QString& name, Ahead& a) {
+    void startAhead(int parentFd, const QString& name, const QString& prefix, Ahead& a) {
         a.fd = OpenDirAt(parentFd, name);
         if (!a.fd.ok()) {
             a.openError = errno;
@@ -245,8 +371,8 @@ struct Searcher {
             return;
         }
         const int fd = a.fd.get();
-        a.listing = std::async(std::launch::async, [fd] {
-            Listing l = listFolder(fd);
+        a.listing = std::async(std::launch::async, [fd, prefix] {
+            Listing l = listFolder(fd, prefix);
             listingsAhead.fetch_sub(1);
             return l;
         });
@@ -280,20 +406,16 @@ struct Searcher {
             for (const DirEntry& e : entries) current.insert(e.name);
             for (DirEntry& v : versions)
                 if (!current.contains(v.name)) entries.push_back(v);
+            arrange(listed);
+            formatLines(listed, relPrefix);
         }
-        auto order = [](const DirEntry& a, const DirEntry& b) {
-            if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return a.st.kind == Kind::Dir;
-            int c = a.name.compare(b.name, Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : a.name < b.name;
-        };
-        std::sort(entries.begin(), entries.end(), order);
-        // Which entries are shown, and the folders among them (listed ahead, in order).
-        std::vector<char> shown(entries.size(), 0);
+        // The folders among the shown entries (listed ahead, in order); what is left out is
+        // logged.
+        const std::vector<char>& shown = listed.shown;
         std::vector<size_t> folders;
         for (size_t i = 0; i < entries.size(); ++i) {
             const DirEntry& e = entries[i];
-            if (!remotepath::IsListableName(e.name) || e.st.kind == Kind::Link ||
-                e.st.kind == Kind::Other) {
+            if (!shown[i]) {
                 s.Log(QStringLiteral("Error: \"%1\" was left out of the search result: %2.")
                           .arg(remotepath::Printable(relPrefix + e.name),
                                e.st.kind == Kind::Link ? QStringLiteral("it is a symbolic link")
@@ -302,7 +424,6 @@ struct Searcher {
                                    : QStringLiteral("its name cannot be carried")));
                 continue;
             }
-            shown[i] = 1;
             if (e.st.kind == Kind::Dir) folders.push_back(i);
         }
         std::deque<Ahead> ahead;
@@ -310,22 +431,31 @@ struct Searcher {
         for (size_t i = 0; i < entries.size(); ++i) {
             if (!shown[i]) continue;
             const DirEntry& e = entries[i];
-            const QString rel = relPrefix + e.name;
             const bool folder = e.st.kind == Kind::Dir;
-            appendResultLine(s, out.text, folder, e.st.size, e.st.mtimeSec, rel);
+            const QStringView line =
+                QStringView(listed.lines).mid(listed.at[i], listed.at[i + 1] - listed.at[i]);
+            out.text.append(line);
+            // The item's path for the progress callback, in a buffer kept between items.
+            rel.truncate(0);
+            rel.append(line.mid(43, line.size() - 44));
+            if (listed.sizeDropped[i])
+                s.Log(QStringLiteral(
+                          "Search: the size of \"%1\" does not fit its column; it is left blank.")
+                          .arg(rel));
             if (!step(rel)) return false;
             if (!folder) continue;
             // This folder is the first one opened ahead, or is opened now; then some of the
             // following ones are opened and listed on workers while this one is walked.
             if (ahead.empty()) {
                 ahead.emplace_back();
-                startAhead(dirFd, e.name, ahead.back());
+                startAhead(dirFd, e.name, rel + QLatin1Char('/'), ahead.back());
                 ++nextFolder;
             }
             while (nextFolder < folders.size() && openAhead < kMaxOpenAhead &&
                    listingsAhead.load() < kMaxListingsAhead) {
                 ahead.emplace_back();
-                startAhead(dirFd, entries[folders[nextFolder]].name, ahead.back());
+                const QString& next = entries[folders[nextFolder]].name;
+                startAhead(dirFd, next, relPrefix + next + QLatin1Char('/'), ahead.back());
                 ++nextFolder;
             }
             Ahead& mine = ahead.front();
@@ -335,11 +465,13 @@ struct Searcher {
                 ahead.pop_front();
                 continue;
             }
-            Listing listing = mine.listing.valid() ? mine.listing.get() : listFolder(mine.fd.get());
+            const QString below = rel + QLatin1Char('/');
+            Listing listing =
+                mine.listing.valid() ? mine.listing.get() : listFolder(mine.fd.get(), below);
             Fd sub = std::move(mine.fd);
             ahead.pop_front();
-            if (!walk(sub.get(), std::move(listing), storeParts + QStringList{e.name},
-                      rel + QLatin1Char('/'), depth + 1))
+            if (!walk(sub.get(), std::move(listing), storeParts + QStringList{e.name}, below,
+                      depth + 1))
                 return false;
         }
         return true;
@@ -391,7 +523,7 @@ bool RunSearch(const std::shared_ptr<EngineState>& state, const QString& path) {
     }
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
     Searcher searcher{s, g, monitor.get(), *dirs, writer};
-    searcher.walk(dir.get(), listFolder(dir.get()), where->parts, QString(), 0);
+    searcher.walk(dir.get(), listFolder(dir.get(), QString()), where->parts, QString(), 0);
     if (searcher.closed) {
         s.Fail(QStringLiteral("The session was closed during the search."));
         return false;
