@@ -79,10 +79,10 @@ TEST_F(BackupList, EachPathClassGivesItsRow) {
         {dir + "/docs/f.txt", true, "File", "4", GetProperSizeValue(3), true, "file"},
         {dir + "/docs/gone.txt", true, "File", "4", "0 B", false, "file"},
         {" Automatic Selection ", true, "", "1", "", false, "wizard"},
-        {"Automatic Selection", false},
-        {"aUTOMATIC sELECTION", false},
-        {"", false},
-        {"   ", false},
+        {"Automatic Selection", false, "", "", "", false, nullptr},
+        {"aUTOMATIC sELECTION", false, "", "", "", false, nullptr},
+        {"", false, "", "", "", false, nullptr},
+        {"   ", false, "", "", "", false, nullptr},
     };
     for (const Case& c : cases) {
         list()->Clear();
@@ -152,7 +152,7 @@ TEST_F(BackupList, DuplicateCheckAddsEachPathOnceAndSkipsMarkers) {
 
 TEST_F(BackupList, RemoveDuplicateKeepsTheFirstOfEachPath) {
     StringCollection c;
-    for (const QString p : {"/a//b/", "/a/b/", "/a/B/", "/a///b/", "/ab/"})
+    for (const char* p : {"/a//b/", "/a/b/", "/a/B/", "/a///b/", "/ab/"})
         Scheduler->RemoveDuplicate(c, p);
     EXPECT_EQ(c.items(), QStringList({"/a/b/", "/a/B/", "/ab/"}));
 }
@@ -232,8 +232,8 @@ TEST_F(BackupList, TextOrdersMoveWholeRows) {
 }
 
 TEST_F(BackupList, OrderListViewDataRebuildsTheRowsInOrder) {
-    for (const QString t : {dir + "/docs/f.txt", QString("Automatic Selection"), dir + "/docs/",
-                            dir + "/Docs/", dir + "/docs/f.txt"})
+    for (const QString& t : {dir + "/docs/f.txt", QString("Automatic Selection"), dir + "/docs/",
+                             dir + "/Docs/", dir + "/docs/f.txt"})
         list()->AddItem(QString(), t);
     colDupListItems.Add("left over");
     Scheduler->OrderListViewData(list(), frmSet.operator->(), true);

@@ -451,7 +451,9 @@ TEST_F(DriveWalks, UncheckSmartCollectsDrivesOnlyWhenAskedAndListsUnlistedFolder
         EXPECT_EQ(got.items(), c.collected);
         forms::TreeNode* r = names.at("real/");
         EXPECT_EQ(r->ChildCount() > 0, c.realListed);
-        if (c.realListed) EXPECT_EQ(r->Child()->Text(), "inner");
+        if (c.realListed) {
+            EXPECT_EQ(r->Child()->Text(), "inner");
+        }
         EXPECT_FALSE(bMarkExcluded);
     }
 }

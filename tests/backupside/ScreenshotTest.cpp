@@ -90,8 +90,8 @@ TEST(Screenshot, BackupSetListAndLocalTree) {
     for (int i = 1; i <= Ruzud->ImageListColTree->Count(); ++i)
         icons << QIcon(Ruzud->ImageListColTree->ListImages(i).Picture.pixmap());
     f.Sch_LV_bkset->setImages(icons);
-    for (const QString p : {dir + "Documents/Lebenslauf Müller.pdf", QString("/"),
-                            QString(" Automatic Selection"), dir + "Zeta €/", dir + "missing.txt"})
+    for (const QString& p : {dir + "Documents/Lebenslauf Müller.pdf", QString("/"),
+                             QString(" Automatic Selection"), dir + "Zeta €/", dir + "missing.txt"})
         Scheduler->AddToBkSetItemList(p, &f);
     Scheduler->OrderListViewData(f.Sch_LV_bkset, &f);
     f.Show();
@@ -99,8 +99,8 @@ TEST(Screenshot, BackupSetListAndLocalTree) {
     EXPECT_TRUE(f.window()->grab().save(shots + "/backup-set-list.png"));
     // The same rows ordered in place: each keeps its icon and columns.
     f.Sch_LV_bkset->Clear();
-    for (const QString p : {dir + "Documents/Lebenslauf Müller.pdf", QString("/"), dir + "Zeta €/",
-                            dir + "missing.txt", dir + "Documents/"})
+    for (const QString& p : {dir + "Documents/Lebenslauf Müller.pdf", QString("/"), dir + "Zeta €/",
+                             dir + "missing.txt", dir + "Documents/"})
         Scheduler->AddToBkSetItemList(p, &f);
     Scheduler->FnOderListData(&f);
     QApplication::processEvents();

@@ -40,7 +40,7 @@ class PleaseWait : public ::testing::Test {
         Ruzud->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Ruzud->window()));
         Ruzud->window()->activateWindow();
-        QTest::qWaitForWindowActive(Ruzud->window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Ruzud->window()));
         PreStatus->Show(forms::vbModeless);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(PreStatus->window()));
         return PreStatus.instance();

@@ -73,12 +73,15 @@ TEST_F(Toolbar, APressShowsThePressedPictureAndRestsTheOthersButTheSkippedOne) {
         r->bTreeHover = true;
         press(r->*c.box);
         EXPECT_FALSE(r->bTreeHover);
-        if (c.pressed) EXPECT_EQ((r->*c.box)->Picture().Handle(), pic(c.pressed));
+        if (c.pressed) {
+            EXPECT_EQ((r->*c.box)->Picture().Handle(), pic(c.pressed));
+        }
         EXPECT_EQ(r->Trf_ImgRestore->Picture().Handle(), pic("kx_main_res", true));
-        if (c.keeps == &RuzudForm::Pict_Refresh)
+        if (c.keeps == &RuzudForm::Pict_Refresh) {
             EXPECT_EQ(r->Pict_Refresh->Picture().Handle(), pic("refresh_ovr"));
-        else if (c.box != &RuzudForm::Pict_Refresh)
+        } else if (c.box != &RuzudForm::Pict_Refresh) {
             EXPECT_EQ(r->Pict_Refresh->Picture().Handle(), pic("refresh_reg"));
+        }
         EXPECT_EQ(r->Pict_Delete->Picture().Handle(),
                   pic(c.keeps == &RuzudForm::Pict_Delete ? "delete_ovr" : "delete_reg"));
         release(r->*c.box, Qt::LeftButton, false);  // away: nothing runs
@@ -125,12 +128,16 @@ TEST_F(Toolbar, AReleaseOverTheButtonRunsItsCommandAndNothingElseDoes) {
         press(r->*c.box);
         release(r->*c.box, Qt::LeftButton, false);
         EXPECT_FALSE(c.ran());
-        if (c.normal) EXPECT_EQ((r->*c.box)->Picture().Handle(), pic(c.normal));
+        if (c.normal) {
+            EXPECT_EQ((r->*c.box)->Picture().Handle(), pic(c.normal));
+        }
         // Over the button: the command.
         press(r->*c.box);
         release(r->*c.box);
         EXPECT_TRUE(c.ran());
-        if (c.normal) EXPECT_EQ((r->*c.box)->Picture().Handle(), pic(c.normal));
+        if (c.normal) {
+            EXPECT_EQ((r->*c.box)->Picture().Handle(), pic(c.normal));
+        }
     }
     // The help menu opens with its corner at the button's bottom-left corner.
     press(r->Pict_Help);

@@ -164,7 +164,9 @@ TEST(EngineHardening, LeftoversOfAKilledRestoreAreRemovedByTheNextOne) {
     const QString others = dest + "/docs/.orvane-3333333333333333.part";
     testing_support::WriteFile(others, "another user's");
     const bool root = ::getuid() == 0;
-    if (root) ASSERT_EQ(::chown(raw(others).constData(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(raw(others).constData(), 65534, 65534), 0);
+    }
 
     ASSERT_EQ(restore(*e, {"D_/users/alice/Files/docs/", "F_/users/alice/Files/top.txt"}, dest), 1)
         << e->GetErrorText().toStdString();
@@ -176,7 +178,9 @@ TEST(EngineHardening, LeftoversOfAKilledRestoreAreRemovedByTheNextOne) {
     for (const QString& k : kept) EXPECT_EQ(tree[k], "mine") << k.toStdString();
     EXPECT_TRUE(QFileInfo(dest + "/docs/.orvane-1111111111111111.part").isDir());
     EXPECT_TRUE(QFileInfo(dest + "/docs/.orvane-2222222222222222.part").isSymLink());
-    if (root) EXPECT_EQ(tree["docs/.orvane-3333333333333333.part"], "another user's");
+    if (root) {
+        EXPECT_EQ(tree["docs/.orvane-3333333333333333.part"], "another user's");
+    }
     EXPECT_EQ(testing_support::FileBytes(outside), "untouched");
     const QString log = sessionLog();
     EXPECT_TRUE(log.contains("Removed:   docs/" + ours1)) << log.toStdString();
@@ -208,9 +212,10 @@ TEST(EngineHardening, ADestinationInsideTheStoreIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dest.toStdString());
         EXPECT_EQ(restore(*e, {c.item}, c.dest), c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_TRUE(e->GetErrorText().contains("inside the backup store"))
                 << e->GetErrorText().toStdString();
+        }
         EXPECT_EQ(Tree(ts.folder), before);
     }
 }
@@ -252,9 +257,10 @@ TEST(EngineHardening, ABindMountOfAStoreFolderIsTheStoreToo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dest.toStdString());
         EXPECT_EQ(restore(*e, {c.item}, c.dest), c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_TRUE(e->GetErrorText().contains("inside the backup store"))
                 << e->GetErrorText().toStdString();
+        }
         EXPECT_EQ(Tree(ts.folder), before);
     }
 }

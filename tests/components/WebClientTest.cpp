@@ -263,7 +263,9 @@ TEST(WebClient, APasswordGoesOnlyWhereNobodyOnTheWayReadsIt) {
         SCOPED_TRACE((c.host + " via " + c.proxy).toStdString());
         const QString why = StandardWebClient::PasswordExposure(c.host, c.proxy);
         EXPECT_EQ(!why.isEmpty(), c.exposed) << why.toStdString();
-        if (c.exposed) EXPECT_TRUE(why.contains("https://")) << why.toStdString();
+        if (c.exposed) {
+            EXPECT_TRUE(why.contains("https://")) << why.toStdString();
+        }
     }
 
     // The client itself refuses such a request, whoever asks it.

@@ -25,7 +25,9 @@ TEST(HelpPages, EveryLinkLeadsToAFileOfTheHelp) {
             EXPECT_FALSE(target.contains(':')) << "leaves the help";
             EXPECT_FALSE(target.contains('/')) << "leaves the help folder";
             const QString file = target.section('#', 0, 0);
-            if (!file.isEmpty()) EXPECT_TRUE(help.exists(file)) << "no such file";
+            if (!file.isEmpty()) {
+                EXPECT_TRUE(help.exists(file)) << "no such file";
+            }
             ++links;
         }
     }

@@ -141,9 +141,10 @@ TEST_F(SettingsStore, SecureValueThatCannotComeBackIsNotKept) {
     }
     // Text of the code page that scrambles cleanly comes back whole, the signs of 0x80-0x9F
     // ("€", "Š", "‰", "–", "Ÿ") included.
-    for (const QString text : {QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
-                                                 "e"),
-                               QString::fromUtf8("Pässwörd€ #1"), QString::fromUtf8("€uro-Š‰–Ÿ")}) {
+    for (const QString& text :
+         {QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                            "e"),
+          QString::fromUtf8("Pässwörd€ #1"), QString::fromUtf8("€uro-Š‰–Ÿ")}) {
         Transfer->Trf_WriteUserProfile("erin", text, true);
         EXPECT_EQ(Transfer->Trf_ReadUserProfile("erin", true), text) << text.toStdString();
     }

@@ -262,7 +262,11 @@ TEST(Startup, AFallbackLockFolderOfAnotherUserIsPassedOverOrExplained) {
             EXPECT_TRUE(text.contains("belongs to another user")) << text.toStdString();
         }
         // Nothing of ours went into the other user's folders.
-        if (c.cacheTaken) EXPECT_TRUE(QDir(home + "/.cache/orvane-lock").isEmpty());
-        if (c.tempTaken) EXPECT_TRUE(QDir(temp + "/orvane-" + uid).isEmpty());
+        if (c.cacheTaken) {
+            EXPECT_TRUE(QDir(home + "/.cache/orvane-lock").isEmpty());
+        }
+        if (c.tempTaken) {
+            EXPECT_TRUE(QDir(temp + "/orvane-" + uid).isEmpty());
+        }
     }
 }

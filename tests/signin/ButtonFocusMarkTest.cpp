@@ -44,7 +44,9 @@ TEST(ButtonFocusMark, TabShowsWhichPictureButtonHasTheFocus) {
         EXPECT_GT(rim, focused.width() / 2);
         // The others look as they did.
         for (int j = 0; j < 3; ++j)
-            if (j != i) EXPECT_EQ(face(buttons[j]), plain[j]) << buttons[j]->Name().toStdString();
+            if (j != i) {
+                EXPECT_EQ(face(buttons[j]), plain[j]) << buttons[j]->Name().toStdString();
+            }
         from = buttons[i]->widget();
     }
     QTest::keyClick(from, Qt::Key_Tab);
