@@ -154,13 +154,15 @@ struct BareModel {
     }
 };
 
+// The bare side's view, shown for the whole run; it goes before the application does.
+std::unique_ptr<QTreeView> bareView;
 QTreeView& BareView() {
-    static QTreeView view;
-    if (!view.isVisible()) {
-        view.resize(760, 460);
-        view.show();
+    if (!bareView) {
+        bareView = std::make_unique<QTreeView>();
+        bareView->resize(760, 460);
+        bareView->show();
     }
-    return view;
+    return *bareView;
 }
 
 void BM_Bare(benchmark::State& state, int n, bool teardown) {
@@ -324,5 +326,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    bareView.reset();
     return 0;
 }

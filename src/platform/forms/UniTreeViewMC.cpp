@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <algorithm>
 
 #include "platform/VbError.h"
 #include "platform/forms/ItemViewLook.h"
@@ -244,11 +243,7 @@ QString TreeNode::CellText(int column) const {
 }
 void TreeNode::setCellText(int column, const QString& text) {
     if (column < 1) throw VbError::InvalidCall();
-    if (static_cast<int>(cells_.size()) < column) {
-        // Room for every further column at once: a row usually gets all its cells.
-        cells_.reserve(std::max(column, tree_->ColumnCount() - 1));
-        cells_.resize(column);
-    }
+    if (static_cast<int>(cells_.size()) < column) cells_.resize(column);
     cells_[column - 1] = text;
     tree_->emitChanged(this);
 }

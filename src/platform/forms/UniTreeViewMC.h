@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QTreeView>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,7 +79,9 @@ class TreeNode {
     int check_ = tvUnchecked;
     bool hasChildrenFlag_ = false;
     bool gray_ = false;
-    std::vector<QString> cells_;
+    // Held in the node for the usual two further columns (Size, Modified Date): no allocation
+    // of its own per row.
+    QVarLengthArray<QString, 2> cells_;
     std::vector<std::unique_ptr<TreeNode>> children_;
 };
 
