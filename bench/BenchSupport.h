@@ -243,16 +243,59 @@ inline long PeakKb() {
     return u.ru_maxrss;
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string LoadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "unknown";
+    double a = 0, b = 0, c = 0;
+    const int n = std::fscanf(f, "%lf %lf %lf", &a, &b, &c);
+    std::fclose(f);
+    if (n != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
+}
+
+// The arguments with interleaved repetitions added unless the caller chose a count: the ratio
+// lines are then of medians, which a busy machine disturbs far less than single runs.
+class ArgsWithRepetitions {
+  public:
+    ArgsWithRepetitions(int argc, char** argv, int repetitions) {
+        bool chosen = false;
+        for (int i = 0; i < argc; ++i) {
+            storage_.emplace_back(argv[i]);
+            if (storage_.back().rfind("--benchmark_repetitions", 0) == 0) chosen = true;
+        }
+        if (!chosen) {
+            storage_.push_back("--benchmark_repetitions=" + std::to_string(repetitions));
+            storage_.push_back("--benchmark_enable_random_interleaving=true");
+        }
+        for (std::string& a : storage_) argv_.push_back(a.data());
+        argv_.push_back(nullptr);
+        argc_ = int(storage_.size());
+    }
+    int* argc() { return &argc_; }
+    char** argv() { return argv_.data(); }
+
+  private:
+    std::vector<std::string> storage_;
+    std::vector<char*> argv_;
+    int argc_ = 0;
+};
+
 // Prints the usual table, then for every case whose two sides both ran one line
 // "ratio: <case> <ours / peer>" from the real times.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     struct Pair {
         std::string caseName, ours, peer;
+        // The ratio of the medians is divided by this (a growth figure: 10 for ten times the
+        // entries gives 1.0 when the time grows in proportion).
+        double scale = 1;
     };
     // pairs give the "ratio:" lines; asides are printed after them as plain comparisons.
     explicit RatioReporter(std::vector<Pair> pairs, std::vector<Pair> asides = {})
-        : pairs_(std::move(pairs)), asides_(std::move(asides)) {}
+        : pairs_(std::move(pairs)), asides_(std::move(asides)), loadAtStart_(LoadAverage()) {}
     // Extra lines (figures that are not times, such as memory) printed with the ratios.
     void AddRatio(const std::string& caseName, double value) { extra_[caseName] = value; }
 
@@ -273,6 +316,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Pair& p : asides_)
             if (const double r = ratio(p); r > 0)
                 std::printf("for comparison: %s %.3f\n", p.caseName.c_str(), r);
+        std::printf("load average: %s at the start, %s at the end\n", loadAtStart_.c_str(),
+                    LoadAverage().c_str());
         std::fflush(stdout);
     }
 
@@ -281,7 +326,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // each side has N times: the ratio is of their medians. 0 when a side did not run.
     double ratio(const Pair& p) const {
         const double ours = median(p.ours), peer = median(p.peer);
-        return ours > 0 && peer > 0 ? ours / peer : 0;
+        return ours > 0 && peer > 0 ? ours / peer / p.scale : 0;
     }
     double median(const std::string& name) const {
         auto it = times_.find(name);
@@ -294,6 +339,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::vector<Pair> pairs_, asides_;
     std::map<std::string, std::vector<double>> times_;
     std::map<std::string, double> extra_;
+    std::string loadAtStart_;
 };
 
 // The stores of the tree cases, each made once per run and kept until ClearStores.
@@ -310,6 +356,91 @@ inline void ClearStores() {
     Stores().clear();
 }
 
+// What a restore wrote, against its source: the same folders and files by name, the same file
+// sizes, and the same bytes in a sample of the files (every file when there are few). Returns
+// "" when they agree, else the first difference found.
+inline std::string CompareTrees(const QString& source, const QString& restored,
+                                size_t sampledFiles = 200) {
+    namespace fs = std::filesystem;
+    struct Entry {
+        bool folder = false;
+        std::uintmax_t size = 0;
+    };
+    const auto list = [](const fs::path& root, std::string* why) {
+        std::map<std::string, Entry> entries;
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root, ec), end;
+        if (ec) *why = "cannot read " + root.string() + ": " + ec.message();
+        for (; !ec && it != end; it.increment(ec)) {
+            Entry e;
+            e.folder = it->is_directory(ec);
+            if (!e.folder) e.size = it->file_size(ec);
+            if (ec) break;
+            entries[fs::relative(it->path(), root).string()] = e;
+        }
+        if (ec && why->empty()) *why = "cannot read below " + root.string() + ": " + ec.message();
+        return entries;
+    };
+    const fs::path from = QFile::encodeName(source).toStdString();
+    const fs::path to = QFile::encodeName(restored).toStdString();
+    std::string why;
+    const std::map<std::string, Entry> a = list(from, &why), b = list(to, &why);
+    if (!why.empty()) return why;
+    if (a.empty()) return "the source " + from.string() + " is empty";
+    std::vector<std::string> files;
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end() || ib != b.end(); ++ia, ++ib) {
+        if (ib == b.end() || (ia != a.end() && ia->first < ib->first))
+            return "missing from the restored tree: " + ia->first;
+        if (ia == a.end() || ib->first < ia->first) return "not in the source: " + ib->first;
+        if (ia->second.folder != ib->second.folder)
+            return "a folder on one side, a file on the other: " + ia->first;
+        if (ia->second.size != ib->second.size)
+            return ia->first + " has " + std::to_string(ib->second.size) + " bytes, not " +
+                   std::to_string(ia->second.size);
+        if (!ia->second.folder) files.push_back(ia->first);
+    }
+    const size_t step = std::max<size_t>(1, files.size() / std::max<size_t>(1, sampledFiles));
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (size_t i = 0; i < files.size(); i += step) {
+        std::FILE* fa = std::fopen((from / files[i]).c_str(), "rb");
+        std::FILE* fb = std::fopen((to / files[i]).c_str(), "rb");
+        bool same = fa && fb;
+        while (same) {
+            const size_t na = std::fread(x.data(), 1, x.size(), fa);
+            const size_t nb = std::fread(y.data(), 1, y.size(), fb);
+            same = na == nb && std::memcmp(x.data(), y.data(), na) == 0;
+            if (na == 0) break;
+        }
+        if (fa) std::fclose(fa);
+        if (fb) std::fclose(fb);
+        if (!same) return "the bytes of " + files[i] + " differ";
+    }
+    return {};
+}
+
+// Differences found by the benchmarks' checks; a program that found any ends with status 1.
+inline std::vector<std::string>& CheckFailures() {
+    static std::vector<std::string> failures;
+    return failures;
+}
+// Checks a restore against its source (outside the timed part): a difference is printed at
+// once and kept for the end. Returns the difference, "" when there is none.
+inline std::string CheckRestored(const QString& source, const QString& restored,
+                                 const std::string& caseName) {
+    const std::string why = CompareTrees(source, restored);
+    if (why.empty()) return why;
+    const std::string text = caseName + ": the restored tree differs from the source: " + why;
+    std::fprintf(stderr, "CHECK FAILED: %s\n", text.c_str());
+    CheckFailures().push_back(text);
+    return text;
+}
+// Prints the failed checks once more at the end; 1 when there were any.
+inline int ReportCheckFailures() {
+    for (const std::string& f : CheckFailures())
+        std::fprintf(stderr, "CHECK FAILED: %s\n", f.c_str());
+    return CheckFailures().empty() ? 0 : 1;
+}
+
 // The peer's side of a restore case: "cp -r" of the case's tree, or (bare) the least copy.
 inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
     StoreWithTree& f = StoreFor(*c);
@@ -323,6 +454,16 @@ inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
             BareCopy(f.files, dest);
         else
             PlainCopy(f.files, dest);
+        // The peer's copy passes the same check as our restore: a check that failed on it
+        // would say more about the check than about the restore.
+        state.PauseTiming();
+        const std::string bad =
+            CheckRestored(f.files, dest, (bare ? "bare-copy/" : "cp-r/") + std::string(c->name));
+        state.ResumeTiming();
+        if (!bad.empty()) {
+            state.SkipWithError(bad.c_str());
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);
@@ -330,10 +471,12 @@ inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
 }
 
 // Registers per tree case "cp-r/<tree>", "<ours>/<tree>" (restore) and "bare-copy/<tree>", and
-// runs them with the ratio lines "<ratioPrefix><tree>".
-inline void RunRestoreCases(int argc, char** argv, const std::string& ours,
-                            const std::string& ratioPrefix,
-                            void (*restore)(benchmark::State&, const TreeCase*)) {
+// runs them with the ratio lines "<ratioPrefix><tree>", as medians of interleaved repetitions
+// (5 unless --benchmark_repetitions says otherwise). Returns the program's status: 1 when a
+// restored tree differed from its source.
+inline int RunRestoreCases(int argc, char** argv, const std::string& ours,
+                           const std::string& ratioPrefix,
+                           void (*restore)(benchmark::State&, const TreeCase*)) {
     std::vector<RatioReporter::Pair> pairs, asides;
     for (const TreeCase& c : TreeCases()) {
         const std::string copy = std::string("cp-r/") + c.name;
@@ -349,11 +492,13 @@ inline void RunRestoreCases(int argc, char** argv, const std::string& ours,
         pairs.push_back({ratioPrefix + c.name, mine, copy});
         asides.push_back({ratioPrefix + c.name + " against a bare copy", mine, bare});
     }
-    benchmark::Initialize(&argc, argv);
+    ArgsWithRepetitions args(argc, argv, 5);
+    benchmark::Initialize(args.argc(), args.argv());
     RatioReporter reporter(pairs, asides);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ClearStores();
     benchmark::Shutdown();
+    return ReportCheckFailures();
 }
 
 }  // namespace bench

@@ -1,7 +1,9 @@
 // A restore through the client's own progress path (clsController.Cont_Restore, the engine
 // calling the client's clsMonitor, the progress window shown offscreen) beside a plain
 // recursive copy of the same tree, in the same run, on the three trees of the engine's
-// benchmark. Prints "ratio: client-restore-<tree> <restore time / copy time>".
+// benchmark. Prints "ratio: client-restore-<tree> <restore time / copy time>". After each timed
+// restore the restored tree is compared with the source (names, sizes, the bytes of a sample of
+// files); a difference ends the program with status 1.
 #include <QApplication>
 #include <memory>
 
@@ -48,7 +50,18 @@ void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
         dRestoreSetSize = double(f.tree.bytes);
         state.ResumeTiming();
         const short r = clsController->Cont_Restore(dest, false, false, false);
-        if (r != 1) state.SkipWithError(strEngineError.toUtf8().constData());
+        if (r != 1) {
+            state.SkipWithError(strEngineError.toUtf8().constData());
+            break;
+        }
+        state.PauseTiming();
+        const std::string bad =
+            bench::CheckRestored(f.files, dest, std::string("client/") + c->name);
+        state.ResumeTiming();
+        if (!bad.empty()) {
+            state.SkipWithError(bad.c_str());
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);
@@ -69,6 +82,5 @@ int main(int argc, char** argv) {
     Ruzud->Show();
     QApplication::processEvents();
 
-    bench::RunRestoreCases(argc, argv, "client", "client-restore-", ClientRestore);
-    return 0;
+    return bench::RunRestoreCases(argc, argv, "client", "client-restore-", ClientRestore);
 }

@@ -1,7 +1,9 @@
 // The local-store engine's restore alone (a monitor that only counts its calls) beside a plain
 // recursive copy of the same tree ("cp -r"), in the same run, on three trees: a deep one (20 chains
 // of 30 nested folders, 12,000 files of 2 KB), 50,000 small files of 1 to 8 KB, and 2,000 files of
-// 500 MB in all. Prints "ratio: engine-restore-<tree> <engine time / copy time>".
+// 500 MB in all. Prints "ratio: engine-restore-<tree> <engine time / copy time>". After each
+// timed restore the restored tree is compared with the source (names, sizes, the bytes of a
+// sample of files); a difference ends the program with status 1.
 #include <QCoreApplication>
 #include <memory>
 
@@ -52,7 +54,18 @@ void EngineRestore(benchmark::State& state, const bench::TreeCase* c) {
         state.ResumeTiming();
         const short r = engine.Restore(items, total, user, bench::StoreWithTree::kPassword, dest,
                                        false, false, false, 0, orig);
-        if (r != 1) state.SkipWithError(engine.GetErrorText().toUtf8().constData());
+        if (r != 1) {
+            state.SkipWithError(engine.GetErrorText().toUtf8().constData());
+            break;
+        }
+        state.PauseTiming();
+        const std::string bad =
+            bench::CheckRestored(f.files, dest, std::string("engine/") + c->name);
+        state.ResumeTiming();
+        if (!bad.empty()) {
+            state.SkipWithError(bad.c_str());
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);
@@ -66,6 +79,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SetEngineMonitorFactory(
         []() -> std::unique_ptr<IEngineMonitor> { return std::make_unique<CountingMonitor>(); });
-    bench::RunRestoreCases(argc, argv, "engine", "engine-restore-", EngineRestore);
-    return 0;
+    return bench::RunRestoreCases(argc, argv, "engine", "engine-restore-", EngineRestore);
 }

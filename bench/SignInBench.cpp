@@ -1,7 +1,8 @@
 // A sign-in against the local store, end to end as the client does it: the account lookup on
 // the account server (answered in process for the host "local") and the sign-in of both engine
 // instances (clsController.Cont_login), beside one PBKDF2-HMAC-SHA256 of the store's rounds
-// done with OpenSSL, in the same run. Prints "ratio: sign-in <sign-in time / one PBKDF2>".
+// done with OpenSSL, in the same run. Prints "ratio: sign-in <sign-in time / one PBKDF2>", from
+// medians of interleaved repetitions (5 unless --benchmark_repetitions says otherwise).
 #include <openssl/evp.h>
 
 #include <QApplication>
@@ -87,7 +88,8 @@ BENCHMARK(SignIn)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::ArgsWithRepetitions args(argc, argv, 5);
+    benchmark::Initialize(args.argc(), args.argv());
     bench::RatioReporter reporter({{"sign-in", "SignIn", "OpenSslPbkdf2"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "browser/TreeViewControl.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <optional>
 
@@ -32,10 +33,53 @@ QString where(const char* proc) {
     return QStringLiteral("in procedure ") + QLatin1String(proc) + kOwner;
 }
 
-// A field of a split entry; a missing one is an error, as indexing past an array's end is.
-const QString& field(const QStringList& fields, int i) {
-    if (i < 0 || i >= fields.size()) throw VbError::SubscriptOutOfRange();
-    return fields[i];
+// The ">"-separated fields of one listing entry, as views into the entry, which outlives them.
+// Laid out as splitting the entry gives them: an entry without ">" is one field.
+class EntryFields {
+  public:
+    explicit EntryFields(const QString& entry) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < entry.size(); ++i) {
+            if (entry.at(i) != QLatin1Char('>')) continue;
+            fields_.append(QStringView(entry).mid(start, i - start));
+            start = i + 1;
+        }
+        fields_.append(QStringView(entry).mid(start));
+    }
+    qsizetype size() const { return fields_.size(); }
+    // A missing field is an error, as indexing past an array's end is.
+    QStringView at(qsizetype i) const {
+        if (i < 0 || i >= fields_.size()) throw VbError::SubscriptOutOfRange();
+        return fields_[i];
+    }
+
+  private:
+    QVarLengthArray<QStringView, 8> fields_;
+};
+
+// The last part of a "/"-separated path, trailing separators left out (the path itself when it
+// has no separator), as StrUtil's GetLastPathPart gives it.
+QStringView lastPathPart(QStringView path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    const qsizetype at = path.lastIndexOf(QLatin1Char('/'));
+    return at < 0 ? path : path.mid(at + 1);
+}
+
+// The Size cell of a listed file: the size field, trimmed of blanks, as GetProperSizeValue
+// writes it; empty for a blank field. The engine writes plain decimal digits, read here
+// without the general number reading.
+QString sizeCell(QStringView size) {
+    while (!size.isEmpty() && size.front() == QLatin1Char(' ')) size = size.mid(1);
+    while (!size.isEmpty() && size.back() == QLatin1Char(' ')) size.chop(1);
+    if (size.isEmpty()) return {};
+    qint64 bytes = 0;
+    bool digits = size.size() <= 15;
+    for (qsizetype i = 0; digits && i < size.size(); ++i) {
+        const char16_t c = size[i].unicode();
+        digits = c >= u'0' && c <= u'9';
+        bytes = bytes * 10 + (c - u'0');
+    }
+    return GetProperSizeValue(digits ? double(bytes) : size.toString().toDouble());
 }
 
 // What CalculateDateTime answers for a text it cannot read as a date.
@@ -91,10 +135,12 @@ class ListingDates {
     explicit ListingDates(TreeViewControlClass& tv) : tv_(tv) {}
 
     // The date shifted into the display zone, a blank and the zone's name.
-    QString cell(const QString& engineDate) {
+    QString cell(QStringView engineDateView) {
         if (arrDisplayZone.size() < 2) throw VbError::SubscriptOutOfRange();
-        const auto known = cells_.constFind(engineDate);
+        // Looked up without copying the text; only a new date is copied, to be kept.
+        const auto known = cells_.constFind(forms::TreeKeyRef(engineDateView));
         if (known != cells_.constEnd()) return *known;
+        const QString engineDate = engineDateView.toString();
         std::optional<QDateTime> when = ReadEngineDate(engineDate);
         if (!when) {
             // Any other text goes the long way, with its trace lines when it is no date.
@@ -112,15 +158,22 @@ class ListingDates {
         }
         QString text = platform::FormatGeneralDate(when->addSecs(offsetSecs_)) + QLatin1Char(' ') +
                        arrDisplayZone[0];
-        if (cells_.size() >= kRemembered) cells_.clear();
-        cells_.insert(engineDate, text);
+        if (cells_.size() >= kRemembered) {
+            cells_.clear();
+            dates_.clear();
+        }
+        dates_.append(engineDate);
+        cells_.insert(forms::TreeKeyRef(dates_.constLast()), text);
         return text;
     }
 
   private:
     static constexpr int kRemembered = 4096;
     TreeViewControlClass& tv_;
-    QHash<QString, QString> cells_;
+    // The cells by engine date; the keys view the texts kept in dates_ (whose characters stay
+    // in place as the list grows).
+    QHash<forms::TreeKeyRef, QString> cells_;
+    QStringList dates_;
     bool offsetRead_ = false;
     qint64 offsetSecs_ = 0;
 };
@@ -130,8 +183,7 @@ void TreeViewControlClass::setUpImageList(UniTreeViewMC* ColTreeView, forms::For
     try {
         QList<QIcon> icons;
         forms::ImageList* list = Ruzud->ImageListColTree;
-        for (int i = 1; i <= list->Count(); ++i)
-            icons << list->ListImages(i).Picture.Icon();
+        for (int i = 1; i <= list->Count(); ++i) icons << list->ListImages(i).Picture.Icon();
         ColTreeView->setImages(icons);
     } catch (...) {
     }
@@ -191,35 +243,33 @@ TreeNode* TreeViewControlClass::addParentNode(TreeNode* parent, const QString& t
 void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& entries, bool bRemote,
                                          bool bDoNotAddFile, const QString&) {
     try {
-        // Local paths are POSIX paths as well.
-        const QString sep = QStringLiteral("/");
+        // Folders end with "/": local paths are POSIX paths as well.
         ChangeNewStdTime();
         if (parent->ChildCount() >= 1) return;
-        StrUtil& util = *objStrUtil;
         ListingDates dates(*this);
         // Without exclusion marks every folder and every file has the same image.
         const long folderImage = iconIndex(QStringLiteral("folder"));
         const long fileImage = iconIndex(QStringLiteral("file"));
+        parent->Tree()->ReserveNodes(int(entries.Count()));
 
-        auto image = [&](const QStringList& fields, const QString& key, const QString& kind,
+        auto image = [&](const EntryFields& fields, const QString& key, const QString& kind,
                          long plain) {
             if (!bMarkExcluded) return plain;
-            QString path = field(fields, 3);
+            QString path = fields.at(3).toString();
             path.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             bItemExcluded = IsExcluded(path, kind);
             return bItemExcluded ? iconIndex(key + QStringLiteral("gray")) : iconIndex(key);
         };
-        auto dateCell = [&](TreeNode* node, const QStringList& fields) {
-            node->setCellText(2, bRemote ? dates.cell(field(fields, 1)) : field(fields, 1));
+        auto dateCell = [&](TreeNode* node, const EntryFields& fields) {
+            node->setCellText(2, bRemote ? dates.cell(fields.at(1)) : fields.at(1).toString());
         };
 
         // Folders first, in listing order.
         for (const QString& entry : entries) {
-            if (!entry.endsWith(sep)) continue;
-            QStringList fields;
-            util.SplitText(entry, QStringLiteral(">"), fields);
-            const QString& path = field(fields, 3);
-            QString name = util.GetLastPathPart(path.left(path.size() - 1), sep);
+            if (!entry.endsWith(QLatin1Char('/'))) continue;
+            const EntryFields fields(entry);
+            const QStringView path = fields.at(3);
+            const QString name = lastPathPart(path.left(path.size() - 1)).toString();
             const long img =
                 image(fields, QStringLiteral("folder"), QStringLiteral("Folder"), folderImage);
             TreeNode* node = parent->AddChild(entry, name, img, img, true);
@@ -228,17 +278,14 @@ void TreeViewControlClass::addChildNodes(TreeNode* parent, StringCollection& ent
         if (bDoNotAddFile) return;
         // Then the files, in listing order.
         for (const QString& entry : entries) {
-            if (entry.endsWith(sep)) continue;
-            QStringList fields;
-            util.SplitText(entry, QStringLiteral(">"), fields);
-            QString name = util.GetLastPathPart(field(fields, 3), sep);
+            if (entry.endsWith(QLatin1Char('/'))) continue;
+            const EntryFields fields(entry);
+            const QString name = lastPathPart(fields.at(3)).toString();
             const long img =
                 image(fields, QStringLiteral("file"), QStringLiteral("File"), fileImage);
             TreeNode* node = parent->AddChild(entry, name, img, img, false);
             if (fields.size() > 1) {
-                QString size = platform::Trim(field(fields, 2));
-                node->setCellText(1,
-                                  size.isEmpty() ? QString() : GetProperSizeValue(size.toDouble()));
+                node->setCellText(1, sizeCell(fields.at(2)));
                 dateCell(node, fields);
             }
         }

@@ -58,7 +58,52 @@ void traceVersionError(const std::exception& e, const char* proc) {
 }
 }  // namespace
 
+namespace {
+// The size text of a whole number of bytes below 10^13, worked out in integers. For these counts
+// it is the text of the general path: the value in its unit is the count divided by a power of
+// two, so it has at most four whole digits and a finite binary fraction. Its digits past the
+// fifteenth significant one, which the general path rounds away before it rounds to two
+// decimals, can never move that rounding: a hundredth's remainder just under one half would
+// need a finer fraction than a division by 2^30 gives.
+QString wholeBytesSizeText(qint64 bytes) {
+    qint64 unit = 1;
+    QLatin1String suffix(" B");
+    if (bytes > qint64(kGB)) {
+        unit = qint64(kGB);
+        suffix = QLatin1String(" GB");
+    } else if (bytes > qint64(kMB)) {
+        unit = qint64(kMB);
+        suffix = QLatin1String(" MB");
+    } else if (bytes > qint64(kKB)) {
+        unit = qint64(kKB);
+        suffix = QLatin1String(" KB");
+    }
+    // Nearest hundredth, halves up.
+    const qint64 hundredths = (bytes * 100 + unit / 2) / unit;
+    const platform::LocaleSettings& l = platform::CurrentLocale();
+    const qint64 whole = hundredths / 100;
+    const int cents = int(hundredths % 100);
+    QString text;
+    text.reserve(24);
+    if (whole != 0 || l.leadingZero) {
+        const QString digits = QString::number(whole);
+        for (int i = 0; i < digits.size(); ++i) {
+            if (i > 0 && l.groupSize > 0 && (digits.size() - i) % l.groupSize == 0)
+                text += l.thousandSeparator;
+            text += digits.at(i);
+        }
+    }
+    text += l.decimalSeparator;
+    text += QLatin1Char(char('0' + cents / 10));
+    text += QLatin1Char(char('0' + cents % 10));
+    text += suffix;
+    return text;
+}
+}  // namespace
+
 QString GetProperSizeValue(double bytes) {
+    if (bytes >= 0 && bytes < 1e13 && bytes == std::floor(bytes))
+        return wholeBytesSizeText(qint64(bytes));
     try {
         double value = bytes;
         QString suffix = QStringLiteral(" B");

@@ -21,14 +21,25 @@ QString numText(double v) {
     return QString::number(v, 'g', 15);
 }
 
+// The engine's stop report: "?stop" in any letter case. Read letter by letter, as the
+// lower-case form of the whole name compares, without making that copy on every call.
+bool isStopReport(const QString& name) {
+    static constexpr char16_t kStop[] = u"?stop";
+    if (name.size() != 5) return false;
+    for (int i = 0; i < 5; ++i)
+        if (QChar::toLower(name.at(i).unicode()) != kStop[i]) return false;
+    return true;
+}
+
 // Half-to-even rounding to a whole number, as the runtime rounds.
-long roundHalfEven(double v) { return static_cast<long>(std::nearbyint(v)); }
+long roundHalfEven(double v) {
+    return static_cast<long>(std::nearbyint(v));
+}
 }  // namespace
 
 void RegisterEngineMonitor() {
-    SetEngineMonitorFactory([]() -> std::unique_ptr<IEngineMonitor> {
-        return std::make_unique<clsMonitor>();
-    });
+    SetEngineMonitorFactory(
+        []() -> std::unique_ptr<IEngineMonitor> { return std::make_unique<clsMonitor>(); });
 }
 
 int clsMonitor::UpdateMonitor(QString& sFileName, double& dFileSize, double& dTotalFilesize,
@@ -38,7 +49,7 @@ int clsMonitor::UpdateMonitor(QString& sFileName, double& dFileSize, double& dTo
                               short& preCall, long sBkStatus) {
     int result = 1;
     try {
-        if (sFileName.toLower() == QLatin1String("?stop")) {
+        if (isStopReport(sFileName)) {
             TransferProgress.bEngineStopped = true;
             TransferProgress.bStopRequested = false;
             TransferProgress.bTransferView = false;
@@ -68,7 +79,8 @@ int clsMonitor::UpdateMonitor(QString& sFileName, double& dFileSize, double& dTo
         const qint64 now = platform::TickCount();
         const bool complete =
             iTotalProg >= 100 || (dTotalFilesize > 0 && dTotalBuffer >= dTotalFilesize);
-        const bool switching = preCall == 0 && !bSyncDeleteRunning && frmProgressDisplay.IsLoaded() &&
+        const bool switching = preCall == 0 && !bSyncDeleteRunning &&
+                               frmProgressDisplay.IsLoaded() &&
                                frmProgressDisplay.instance()->Fradefault->Visible();
         if (lastRedraw_ < 0 || now - lastRedraw_ >= kRedrawGapMs || complete || switching) {
             lastRedraw_ = now;
@@ -92,12 +104,13 @@ int clsMonitor::UpdateMonitor(QString& sFileName, double& dFileSize, double& dTo
         }
     } else {
         try {
-            Options->WriteTrace(
-                QStringLiteral("got a call ") +
-                platform::Now().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")) + sFileName +
-                QLatin1Char(' ') + numText(dFileSize) + QLatin1Char(' ') + numText(dTotalFilesize) +
-                QLatin1Char(' ') + numText(dfileBuff) + QLatin1Char(' ') + numText(dTotalBuffer) +
-                QLatin1Char(' ') + sTrfRate + QLatin1Char(' ') + numText(StartTime) + TimeRemaining);
+            Options->WriteTrace(QStringLiteral("got a call ") +
+                                platform::Now().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")) +
+                                sFileName + QLatin1Char(' ') + numText(dFileSize) +
+                                QLatin1Char(' ') + numText(dTotalFilesize) + QLatin1Char(' ') +
+                                numText(dfileBuff) + QLatin1Char(' ') + numText(dTotalBuffer) +
+                                QLatin1Char(' ') + sTrfRate + QLatin1Char(' ') +
+                                numText(StartTime) + TimeRemaining);
         } catch (...) {
         }
     }
@@ -136,8 +149,8 @@ QString clsMonitor::GetTimeLeft() {
     try {
         if (TransferProgress.dDoneSize <= TransferProgress.dTotalSize) {
             if (dTransferRate == 0) throw VbError(11, QStringLiteral("Division by zero"));
-            double secs = (TransferProgress.dTotalSize - TransferProgress.dDoneSize) /
-                          (dTransferRate * 1024);
+            double secs =
+                (TransferProgress.dTotalSize - TransferProgress.dDoneSize) / (dTransferRate * 1024);
             return GetProperTime(roundHalfEven(secs));
         }
         return {};
@@ -149,7 +162,8 @@ QString clsMonitor::GetTimeLeft() {
 
 QString clsMonitor::GetTransferRate() {
     try {
-        if (TransferProgress.lRateSeconds == 0) throw VbError(11, QStringLiteral("Division by zero"));
+        if (TransferProgress.lRateSeconds == 0)
+            throw VbError(11, QStringLiteral("Division by zero"));
         double r = TransferProgress.dRateBytes / TransferProgress.lRateSeconds / 1024;
         // The rate is cut (not rounded) to one decimal.
         QString text = numText(r);

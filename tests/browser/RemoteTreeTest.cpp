@@ -4,11 +4,14 @@
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
+#include "components/strutil/StrUtil.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
+#include "core/modGeneral.h"
 #include "platform/AppPaths.h"
 #include "platform/Locale.h"
+#include "platform/VbStrings.h"
 #include "signin/clsController.h"
 
 using namespace testing_support;
@@ -20,7 +23,7 @@ QMap<QString, QStringList>* listings = nullptr;
 QStringList* listed = nullptr;
 
 class ListingEngine : public NullEngine {
-public:
+  public:
     bool GetDirContents(QString& path, StringCollection& e, StringCollection&) override {
         listed->append(path);
         if (!listings->contains(path)) return false;
@@ -35,13 +38,12 @@ QString entry(const QString& date, const QString& size, const QString& path) {
 }
 
 class RemoteTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         listings = &data;
         listed = &calls;
-        SetServiceEngineFactory([]() -> std::unique_ptr<IServiceEngine> {
-            return std::make_unique<ListingEngine>();
-        });
+        SetServiceEngineFactory(
+            []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<ListingEngine>(); });
         strRemoteRoot = "/users/ann/Files/";
         strShortDateFormat = "M/d/yyyy";
         const QString r = strRemoteRoot;
@@ -68,7 +70,8 @@ protected:
 }  // namespace
 
 TEST_F(RemoteTree, RootListsFoldersFirstWithCellsInTheDisplayZone) {
-    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                        false, false));
     EXPECT_TRUE(bConnected);
     EXPECT_EQ(root()->Text(), "My Orvane");
     EXPECT_EQ(root()->Key(), "/users/ann/Files/");
@@ -93,8 +96,67 @@ TEST_F(RemoteTree, RootListsFoldersFirstWithCellsInTheDisplayZone) {
     EXPECT_EQ(calls, QStringList({"/users/ann/Files/"}));
 }
 
+// Names and Size cells of every field layout come out as splitting the entry, taking the path's
+// last part and reading the size as a number give them: blanks around the size, forms of
+// numbers other than plain digits, more digits than a double holds exactly, doubled and missing
+// separators, empty fields.
+TEST_F(RemoteTree, NamesAndSizesOfEveryEntryLayoutAsTheGeneralReadingGivesThem) {
+    const QString r = strRemoteRoot;
+    const QString date = "Mon, 15 Mar 2010 10:20:30 GMT";
+    const char* sizes[] = {"2048",
+                           " 2048 ",
+                           "0",
+                           "",
+                           "   ",
+                           "007",
+                           "1e3",
+                           "12a",
+                           "-5",
+                           "+5",
+                           "1.5",
+                           "\t5",
+                           "0x10",
+                           "1024",
+                           "1025",
+                           "999999999999999",
+                           "1234567890123456",
+                           "12345678901234567890",
+                           "\u0663",
+                           "1,024",
+                           "5 ",
+                           "9999999999999"};
+    QStringList listing;
+    for (int i = 0; i < int(std::size(sizes)); ++i)
+        listing << entry(date, QString::fromUtf8(sizes[i]), r + QString("f%1.dat").arg(i));
+    listing << entry(date, "1", r + "odd//") << entry(date, "", r + "Deep/er/")
+            << "x>" + date + ">>>>" + r + "nameless/"  // a folder whose path field is empty
+            << "x>" + date + ">7>plain name>>plain%20name" << entry(date, "8", "");
+    data[r] = listing;
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                        false, false));
+    ASSERT_EQ(root()->ChildCount(), listing.size());
+    for (TreeNode* c = root()->Child(); c; c = c->Next()) {
+        const QStringList f = c->Key().split('>');
+        const bool folder = c->Key().endsWith('/');
+        const QString path = folder ? f[3].left(f[3].size() - 1) : f[3];
+        EXPECT_EQ(c->Text(), objStrUtil->GetLastPathPart(path, "/")) << c->Key().toStdString();
+        const QString size = platform::Trim(f[2]);
+        const QString shown =
+            folder || size.isEmpty() ? QString() : GetProperSizeValue(size.toDouble());
+        EXPECT_EQ(c->CellText(1), shown) << c->Key().toStdString();
+    }
+    EXPECT_EQ(names(root()).mid(0, 3), QStringList({"odd", "er", ""}));
+    EXPECT_EQ(root()->ChildItem(4 + 1)->CellText(1), "2.00 KB");     // " 2048 "
+    EXPECT_EQ(root()->ChildItem(4 + 6)->CellText(1), "1,000.00 B");  // "1e3"
+    EXPECT_EQ(root()->ChildItem(4 + 7)->CellText(1), "0.00 B");      // "12a"
+    // Folders first: the files from the fourth row on.
+    EXPECT_EQ(root()->ChildItem(4 + 13)->CellText(1), "1,024.00 B");       // "1024"
+    EXPECT_EQ(root()->ChildItem(4 + 16)->CellText(1), "1,149,780.95 GB");  // sixteen digits
+}
+
 TEST_F(RemoteTree, FoldersAreListedOnceAndAnEmptyOneLosesItsButton) {
-    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                        false, false));
     TreeNode* docs = root()->ChildItem(1);
     TreeNode* music = root()->ChildItem(2);
     EXPECT_TRUE(TreeViewControl->PopulateRemoteFolder(docs));
@@ -108,7 +170,8 @@ TEST_F(RemoteTree, FoldersAreListedOnceAndAnEmptyOneLosesItsButton) {
 
 TEST_F(RemoteTree, FailedListingTellsUnlessSuppressed) {
     data.remove("/users/ann/Files/Docs/");
-    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                        false, false));
     TreeNode* docs = root()->ChildItem(1);
     EXPECT_FALSE(TreeViewControl->PopulateRemoteFolder(docs, true));
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
@@ -116,14 +179,16 @@ TEST_F(RemoteTree, FailedListingTellsUnlessSuppressed) {
     EXPECT_FALSE(TreeViewControl->PopulateRemoteFolder(docs, false));
     ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
     EXPECT_EQ(MesgBoxForm::AnsweredTexts()[0],
-              QString("Unable to get the contents of this folder as ") + QChar(0x2026) + ".no such folder");
+              QString("Unable to get the contents of this folder as ") + QChar(0x2026) +
+                  ".no such folder");
     EXPECT_FALSE(docs->HasChildrenFlag());
 }
 
 TEST_F(RemoteTree, RootThatCannotBeListedLeavesUsDisconnected) {
     data.clear();
     bConnected = true;
-    EXPECT_FALSE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true, false, false));
+    EXPECT_FALSE(TreeViewControl->PopulateRemoteTreeView(Ruzud.instance(), tv, false, true, true,
+                                                         false, false));
     EXPECT_FALSE(bConnected);
     EXPECT_EQ(tv->NodeCount(), 1);
     QStringList trace = TraceLines();

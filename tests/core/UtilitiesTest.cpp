@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
@@ -34,6 +37,57 @@ TEST(Utilities, GetProperSizeValueUnitsAndBoundaries) {
     EXPECT_TRUE(TraceLines().isEmpty());
     EXPECT_EQ(GetProperSizeValue(std::numeric_limits<double>::infinity()), "0 KB");
     EXPECT_EQ(TraceLines(), QStringList({"Error in GetProperSizeValue Overflow"}));
+}
+
+// Whole byte counts take a shorter way to their text than other numbers; the text is the
+// general formatter's, under locales with other separators, grouping and leading zeros, at the
+// unit boundaries, at halves of a hundredth, up to the largest counts that take the shorter way,
+// and over a sweep of counts of every magnitude.
+TEST(Utilities, GetProperSizeValueOfWholeBytesIsTheGeneralFormattersText) {
+    const auto general = [](double bytes) {
+        const double kb = 1024.0, mb = kb * 1024, gb = mb * 1024;
+        if (bytes > gb) return platform::FormatNumber(bytes / gb, 2) + " GB";
+        if (bytes > mb) return platform::FormatNumber(bytes / mb, 2) + " MB";
+        if (bytes > kb) return platform::FormatNumber(bytes / kb, 2) + " KB";
+        return platform::FormatNumber(bytes, 2) + " B";
+    };
+    std::vector<double> sizes = {0,          1,           5,          999,           1000,
+                                 1023,       1024,        1025,       1029,          1034,
+                                 1152,       10239,       999999,     1048575,       1048576,
+                                 1048577,    1053818,     1073741823, 1073741824,    1073741825,
+                                 1078110208, 99999999999, 1e12,       1099511627776, 9.99e12,
+                                 1e13 - 1,   1e13,        1e13 + 1,   4.5e15,        1536.5,
+                                 0.25,       -0.0};
+    // A hundredth's half in each unit: 100 * n / unit ends in exactly .5.
+    for (double unit : {1024.0, 1048576.0, 1073741824.0})
+        for (double k : {1.0, 7.0, 1023.0, 9000.0}) sizes.push_back(unit * k + unit / 200);
+    std::mt19937_64 rng(27);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(rng() % 13);
+        sizes.push_back(double(rng() % qint64(std::pow(10.0, digits))));
+    }
+    platform::LocaleSettings german;
+    german.decimalSeparator = ",";
+    german.thousandSeparator = ".";
+    platform::LocaleSettings plain;
+    plain.thousandSeparator = "'";
+    plain.groupSize = 0;
+    plain.leadingZero = false;
+    platform::LocaleSettings wide;
+    wide.decimalSeparator = " dec ";
+    wide.thousandSeparator = " ";
+    wide.groupSize = 2;
+    wide.leadingZero = false;
+    for (const platform::LocaleSettings& l : {platform::LocaleSettings(), german, plain, wide}) {
+        platform::SetLocale(l);
+        for (double bytes : sizes)
+            ASSERT_EQ(GetProperSizeValue(bytes), general(bytes))
+                << QString::number(bytes, 'f', 2).toStdString() << " under "
+                << l.decimalSeparator.toStdString();
+    }
+    platform::SetLocale(platform::LocaleSettings());
+    EXPECT_EQ(GetProperSizeValue(1e13 - 1), "9,313.23 GB");
+    EXPECT_TRUE(TraceLines().isEmpty());
 }
 
 TEST(Utilities, GetSizeinBytesReadsSizeTexts) {

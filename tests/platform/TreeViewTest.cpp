@@ -11,11 +11,11 @@ using forms::TreeNode;
 
 namespace {
 class TreeForm : public forms::Form {
-public:
+  public:
     TreeForm() : Form("TreeForm") {}
     forms::UniTreeViewMC* tv = nullptr;
 
-protected:
+  protected:
     void CreateControls() override {
         Make(tv, "tv");
         tv->Move(0, 0, 9000, 6000);
@@ -56,13 +56,12 @@ TEST(TreeView, UserChecksSpreadDownAndAncestorsFollow) {
         TreeNode* clicked;
         const char* expected;  // root a a1 a2 b b1 b11 c
     } steps[] = {
-        {t.a1, "33211111"},  // one of two files: folder and root partly checked
-        {t.a2, "32221111"},  // both: folder checked, root partly
-        {t.b, "32222221"},   // a folder checks its loaded subtree
-        {t.c, "22222222"},   // everything: root checked
-        {t.b11, "32221112"}, // clearing the only leaf clears its chain; the root is partly checked
-        {t.root, "22222222"},
-        {t.root, "11111111"},
+        {t.a1, "33211111"},   // one of two files: folder and root partly checked
+        {t.a2, "32221111"},   // both: folder checked, root partly
+        {t.b, "32222221"},    // a folder checks its loaded subtree
+        {t.c, "22222222"},    // everything: root checked
+        {t.b11, "32221112"},  // clearing the only leaf clears its chain; the root is partly checked
+        {t.root, "22222222"}, {t.root, "11111111"},
     };
     for (const Step& s : steps) {
         F->tv->UserToggleCheck(s.clicked);
@@ -188,6 +187,68 @@ TEST(TreeView, ClickSelectsAndReportsNodeAndMouseButtons) {
     EXPECT_EQ(F->tv->HitTest(r.center().x() * 15, r.center().y() * 15), kid);
     root->setSelected(true);
     EXPECT_TRUE(root->Selected());
+}
+
+// The key table through growth (with and without room made ahead), removal and clearing: every
+// key finds its node, a removed key is free again, and a duplicate anywhere is refused before
+// the tree changes.
+TEST(TreeView, KeysFindTheirNodesThroughGrowthRemovalAndDuplicates) {
+    forms::UniTreeViewMC* tv = F->tv;
+    TreeNode* root = tv->AddNode("/r/", "root");
+    TreeNode* a = root->AddChild("/r/a/", "a");
+    TreeNode* b = root->AddChild("/r/b/", "b");
+    tv->ReserveNodes(3000);
+    QList<TreeNode*> nodes;
+    for (int i = 0; i < 6000; ++i) {
+        // Keys that share long beginnings, as listing lines do.
+        QString key = QString("x>Mon, 15 Mar 2010 10:20:30 GMT>%1>/r/%2/f%3>>/r/%2/f%3")
+                          .arg(i * 7)
+                          .arg(i % 2 ? "a" : "b")
+                          .arg(i);
+        nodes << (i % 2 ? a : b)->AddChild(key, QString("f%1").arg(i));
+        key.fill('?');  // the caller's text changes afterwards; the node keeps its own
+    }
+    EXPECT_EQ(tv->NodeCount(), 6003);
+    for (int i = 0; i < 6000; i += 37) {
+        const QString key = QString("x>Mon, 15 Mar 2010 10:20:30 GMT>%1>/r/%2/f%3>>/r/%2/f%3")
+                                .arg(i * 7)
+                                .arg(i % 2 ? "a" : "b")
+                                .arg(i);
+        ASSERT_EQ(tv->NodeByKey(key), nodes[i]) << i;
+        EXPECT_EQ(nodes[i]->Key(), key);
+    }
+    EXPECT_EQ(tv->NodeByKey("/r/a/"), a);
+    EXPECT_EQ(tv->NodeByKey("/r/c"), nullptr);
+
+    QAbstractItemModel* m = tv->view()->model();
+    const QString taken = nodes[10]->Key();
+    try {
+        a->AddChild(taken, "again");
+        FAIL() << "a duplicate key must be refused";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.Number, 35602);
+    }
+    EXPECT_EQ(tv->NodeCount(), 6003);
+    EXPECT_EQ(a->ChildCount(), 3000);
+    EXPECT_EQ(m->rowCount(m->index(0, 0, m->index(0, 0))), 3000);
+    EXPECT_EQ(tv->NodeByKey(taken), nodes[10]);
+
+    // Removing a subtree frees exactly its keys.
+    const QString kept = nodes[11]->Key();
+    tv->RemoveNode(b);
+    EXPECT_EQ(tv->NodeCount(), 3002);
+    EXPECT_EQ(tv->NodeByKey(taken), nullptr);
+    EXPECT_EQ(tv->NodeByKey("/r/b/"), nullptr);
+    EXPECT_EQ(tv->NodeByKey(kept), nodes[11]);
+    TreeNode* back = root->AddChild(taken, "back");
+    EXPECT_EQ(tv->NodeByKey(taken), back);
+    a->ClearChildren();
+    EXPECT_EQ(tv->NodeByKey(kept), nullptr);
+    EXPECT_EQ(tv->NodeCount(), 3);
+    tv->ClearNodes();
+    EXPECT_EQ(tv->NodeByKey(taken), nullptr);
+    TreeNode* fresh = tv->AddNode(taken, "fresh");
+    EXPECT_EQ(tv->NodeByKey(taken), fresh);
 }
 
 TEST(TreeView, HundredThousandChildrenUnderOneFolder) {

@@ -21,8 +21,8 @@ struct Call {
     short eng = 1, pre = 0;
     long status = 0;
     int run(clsMonitor& m) {
-        return m.UpdateMonitor(file, size, total, buff, totalBuff, rate, fileProg, totalProg,
-                               start, elapsed, left, eng, pre, status);
+        return m.UpdateMonitor(file, size, total, buff, totalBuff, rate, fileProg, totalProg, start,
+                               elapsed, left, eng, pre, status);
     }
 };
 }  // namespace
@@ -32,7 +32,7 @@ TEST(Monitor, ProperTimeTexts) {
     struct {
         long secs;
         const char* text;
-    } cases[] = {{0, "00:00:00"},   {59, "00:00:59"},     {60, "00:01:00"},
+    } cases[] = {{0, "00:00:00"},    {59, "00:00:59"},    {60, "00:01:00"},
                  {3725, "01:02:05"}, {86399, "23:59:59"}, {360000, "100:00:00"}};
     for (auto& c : cases) EXPECT_EQ(m.GetProperTime(c.secs), c.text) << c.secs;
 }
@@ -57,7 +57,8 @@ TEST(Monitor, TransferRateIsCutToOneDecimal) {
     EXPECT_EQ(m.GetTransferRate(), "");
     EXPECT_DOUBLE_EQ(m.dTransferRate, 2);  // unchanged
     ASSERT_EQ(TraceLines().size(), 1);
-    EXPECT_TRUE(TraceLines()[0].endsWith("in procedure GetTransferRate of Class Module clsMonitor"));
+    EXPECT_TRUE(
+        TraceLines()[0].endsWith("in procedure GetTransferRate of Class Module clsMonitor"));
 
     TransferProgress.dTotalSize = 10240;
     TransferProgress.dDoneSize = 0;
@@ -93,6 +94,30 @@ TEST(Monitor, UpdateCopiesRedrawsAndAnswersStop) {
     EXPECT_TRUE(TransferProgress.bEngineStopped);
     EXPECT_FALSE(TransferProgress.bStopRequested);
     EXPECT_EQ(TransferProgress.sFileName, "b.txt");
+}
+
+// Only a name that reads "?stop" in some letter case is the engine's stop report; names that
+// merely look like it are progress calls and go into the record.
+TEST(Monitor, OnlyTheStopReportInAnyCaseEndsTheRequest) {
+    clsMonitor m;
+    frmProgressDisplay->Show();  // loaded first: its load starts a fresh record
+    struct {
+        const char16_t* name;
+        bool stop;
+    } cases[] = {{u"?stop", true},       {u"?STOP", true},       {u"?sToP", true},
+                 {u"?stop ", false},     {u" ?stop", false},     {u"stop", false},
+                 {u"?sto", false},       {u"??stop", false},     {u"?\u017Ftop", false},
+                 {u"\uFF1Fstop", false}, {u"?st\u00D6p", false}, {u"", false}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        TransferProgress.bEngineStopped = false;
+        TransferProgress.engNumber = 0;
+        Call call;
+        call.file = name;
+        EXPECT_EQ(call.run(m), 1) << name.toStdString();
+        EXPECT_EQ(TransferProgress.bEngineStopped, c.stop) << name.toStdString();
+        EXPECT_EQ(TransferProgress.engNumber, c.stop ? 0 : 1) << name.toStdString();
+    }
 }
 
 namespace {

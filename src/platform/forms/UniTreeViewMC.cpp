@@ -396,8 +396,6 @@ TreeNode* UniTreeViewMC::AddNode(const QString& key, const QString& text, int im
 
 TreeNode* UniTreeViewMC::insertNode(TreeNode* parent, const QString& key, const QString& text,
                                     int image, int selectedImage, bool hasChildren) {
-    if (!key.isEmpty() && byKey_.contains(key))
-        throw VbError(35602, "Key is not unique in collection");
     auto& kids = parent ? parent->children_ : roots_;
     int row = static_cast<int>(kids.size());
     auto node = std::unique_ptr<TreeNode>(new TreeNode(this, parent, key, text));
@@ -406,9 +404,9 @@ TreeNode* UniTreeViewMC::insertNode(TreeNode* parent, const QString& key, const 
     node->selectedImage_ = selectedImage;
     node->hasChildrenFlag_ = hasChildren;
     TreeNode* raw = node.get();
+    registerKey(raw);  // throws on a duplicate key, before anything changed
     model_->beginInsertRows(parent ? indexOf(parent) : QModelIndex(), row, row);
     kids.push_back(std::move(node));
-    registerKey(raw);
     model_->endInsertRows();
     return raw;
 }
@@ -423,7 +421,7 @@ TreeNode* UniTreeViewMC::NodeItem(int i) {
 }
 
 TreeNode* UniTreeViewMC::NodeByKey(const QString& key) const {
-    return byKey_.value(key, nullptr);
+    return byKey_.value(TreeKeyRef(key), nullptr);
 }
 
 void UniTreeViewMC::ClearNodes() {
@@ -433,6 +431,10 @@ void UniTreeViewMC::ClearNodes() {
     byKey_.clear();
     nodeCount_ = 0;
     model_->endResetModel();
+}
+
+void UniTreeViewMC::ReserveNodes(int more) {
+    if (more > 0) byKey_.reserve(byKey_.size() + more);
 }
 
 void UniTreeViewMC::RemoveNode(TreeNode* node) {
@@ -507,7 +509,12 @@ QModelIndex UniTreeViewMC::indexOf(const TreeNode* node, int column) const {
 }
 
 void UniTreeViewMC::registerKey(TreeNode* node) {
-    if (!node->key_.isEmpty()) byKey_.insert(node->key_, node);
+    if (!node->key_.isEmpty()) {
+        // One look-up finds the key or makes its entry.
+        TreeNode*& entry = byKey_[TreeKeyRef(node->key_)];
+        if (entry) throw VbError(35602, "Key is not unique in collection");
+        entry = node;
+    }
     ++nodeCount_;
 }
 
@@ -516,7 +523,7 @@ void UniTreeViewMC::unregisterSubtree(TreeNode* node) {
     while (!stack.empty()) {
         TreeNode* n = stack.back();
         stack.pop_back();
-        if (!n->key_.isEmpty()) byKey_.remove(n->key_);
+        if (!n->key_.isEmpty()) byKey_.remove(TreeKeyRef(n->key_));
         --nodeCount_;
         for (auto& c : n->children_) stack.push_back(c.get());
     }

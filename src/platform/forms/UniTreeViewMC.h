@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QTreeView>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,8 +79,24 @@ class TreeNode {
     int check_ = tvUnchecked;
     bool hasChildrenFlag_ = false;
     bool gray_ = false;
-    std::vector<QString> cells_;
+    // Held in the node for the usual two further columns (Size, Modified Date): no allocation
+    // of its own per row.
+    QVarLengthArray<QString, 2> cells_;
     std::vector<std::unique_ptr<TreeNode>> children_;
+};
+
+// A text as the key of a hash table (the tree's key table among others): a view of a text kept
+// elsewhere, and its hash, worked out once, so that the table neither copies the (often long)
+// text nor hashes it again when it grows, and compares two texts only when their hashes agree.
+// The text viewed must stay in place while the entry is in the table.
+struct TreeKeyRef {
+    QStringView text;
+    size_t hash = 0;
+    explicit TreeKeyRef(QStringView t) : text(t), hash(qHash(t)) {}
+    friend bool operator==(const TreeKeyRef& a, const TreeKeyRef& b) {
+        return a.hash == b.hash && a.text == b.text;
+    }
+    friend size_t qHash(const TreeKeyRef& k, size_t seed) { return k.hash ^ seed; }
 };
 
 struct TreeColumn {
@@ -115,6 +132,8 @@ class UniTreeViewMC : public Control, public FormItem {
     int RootCount() const { return static_cast<int>(roots_.size()); }
     TreeNode* NodeByKey(const QString& key) const;
     void ClearNodes();
+    // Makes room for this many more keyed nodes, ahead of adding them one by one.
+    void ReserveNodes(int more);
     // Removes a node with everything below it (the node is gone afterwards).
     void RemoveNode(TreeNode* node);
     // Counts the changes that delete nodes (clearing, removing, replacing children). Code that
@@ -164,6 +183,7 @@ class UniTreeViewMC : public Control, public FormItem {
     friend class TreeModel;
     class View;
     QModelIndex indexOf(const TreeNode* node, int column = 0) const;
+    // Enters the node's key (error 35602 when another node has it) and counts the node.
     void registerKey(TreeNode* node);
     void unregisterSubtree(TreeNode* node);
     void updateAncestors(TreeNode* node);
@@ -178,7 +198,8 @@ class UniTreeViewMC : public Control, public FormItem {
     std::vector<TreeColumn> columns_;
     QList<QIcon> images_;
     std::vector<std::unique_ptr<TreeNode>> roots_;
-    QHash<QString, TreeNode*> byKey_;
+    // Keys view the nodes' own texts: an entry goes before its node does.
+    QHash<TreeKeyRef, TreeNode*> byKey_;
     int nodeCount_ = 0;
     std::shared_ptr<quint64> generation_ = std::make_shared<quint64>(0);
     bool inExpandEvent_ = false;
