@@ -237,6 +237,9 @@ void Form::destroyWindow() {
     for (QEventLoop* loop : modalLoops_) loop->quit();
     if (window_) {
         window_->removeEventFilter(this);
+        // The owner relation ends before the window goes: an owned window that went while its
+        // owner was disabled (the please-wait window) left no window active at all.
+        if (QWindow* handle = window_->windowHandle()) handle->setTransientParent(nullptr);
         window_->hide();
     }
     // Controls go first (newest first), then the window itself. The window may be handling
