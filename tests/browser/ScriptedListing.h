@@ -3,6 +3,7 @@
 // with what the main window showed while it ran.
 #include <QMap>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "../support/NullEngine.h"
@@ -23,6 +24,8 @@ struct Listing {
 struct Script {
     QMap<QString, QStringList> folders;  // a missing path fails
     QList<Listing> listings;
+    // Answers a folder-size request (the folder's path); none gives no size.
+    std::function<QString(const QString&)> onRemoteSize;
     int count(const QString& path) const {
         int n = 0;
         for (const Listing& l : listings) n += l.path == path;
@@ -47,6 +50,9 @@ class Engine : public NullEngine {
         if (!current()->folders.contains(path)) return false;
         for (const QString& s : current()->folders.value(path)) e.Add(s);
         return true;
+    }
+    QString GetRemoteSize(const QString& path, const QString&, long&) override {
+        return current()->onRemoteSize ? current()->onRemoteSize(path) : QString();
     }
     QString GetErrorText() override { return "no such folder"; }
 };
