@@ -39,6 +39,7 @@ void PreStatusForm::CreateControls() {
     Move(Left(), Top(), 5865, 2880);
 
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(285, 75, 4470, 345);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9.75);

@@ -45,6 +45,7 @@ void FrmInputBoxForm::CreateControls() {
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(150, 60, 3255, 330);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9);

@@ -159,6 +159,7 @@ void MesgBoxForm::CreateControls() {
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(AppCaption, QStringLiteral("AppCaption"));
+    AppCaption->setTitlesWindow(true);  // the window system shows the title the window shows
     AppCaption->Move(150, 135, 5235, 300);
     AppCaption->setFontName(QStringLiteral("Arial"));
     AppCaption->setFontSize(9);

@@ -122,6 +122,7 @@ void DeleteremotefrmForm::CreateControls() {
     lblSyncCaption->Move(172, 1050, 3000, 240);
     lblSyncCaption->setVisible(false);
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(240, 90, 3000, 300);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9.75);

@@ -93,6 +93,7 @@ void frmSearchRemoteForm::CreateControls() {
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(600, 90, 6000, 300);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9.75);

@@ -74,6 +74,7 @@ void AboutKXWINForm::CreateControls() {
     setBackColor(0xF6F6F6);
 
     Make(Label4, QStringLiteral("Label4"));
+    Label4->setTitlesWindow(true);  // the window system shows the title the window shows
     Label4->Move(225, 105, 4800, 285);
     Label4->setFontName(QStringLiteral("Arial"));
     Label4->setFontSize(9.75);

@@ -2,6 +2,7 @@
 // and for the version window (its About item).
 #include "browser/Ruzud.h"
 #include "core/Options.h"
+#include "core/modGeneral.h"
 #include "platform/Sound.h"
 #include "platform/VbError.h"
 #include "reports/AboutKXWIN.h"
@@ -17,7 +18,11 @@ void RuzudForm::mnuSession_Click() {
         bSessionLogMode2 = false;
         bSessionLogMode3 = false;
     });
-    step([&] { frmSessionLog->Show(forms::vbModal, this); });
+    // While a restore or search runs the window shows without waiting, so that the job's
+    // progress calls are not held until it closes.
+    step([&] {
+        frmSessionLog->Show(JobProgressCheck() ? forms::vbModeless : forms::vbModal, this);
+    });
 }
 
 void RuzudForm::mnuAboutKestrix_Click() {
@@ -25,7 +30,8 @@ void RuzudForm::mnuAboutKestrix_Click() {
     try {
         setMousePointer(forms::vbHourglass);
         platform::PlaySystemSound(QStringLiteral("SystemStart"));
-        AboutKXWIN->Show(forms::vbModal, this);
+        // Without waiting while a job runs (see mnuSession_Click).
+        AboutKXWIN->Show(JobProgressCheck() ? forms::vbModeless : forms::vbModal, this);
         setMousePointer(forms::vbDefault);
     } catch (const std::exception& e) {
         TraceError(e, QStringLiteral("in procedure mnuAboutKestrix_Click of Form Ruzud"));

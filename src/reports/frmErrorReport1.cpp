@@ -62,6 +62,7 @@ void frmErrorReport1Form::CreateControls() {
     lblCapbar->setBackStyle(0);
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(150, 60, 4500, 255);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9);

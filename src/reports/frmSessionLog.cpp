@@ -105,6 +105,7 @@ void frmSessionLogForm::CreateControls() {
 
     Make(lblCapbar, QStringLiteral("lblCapbar"));
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     Make(PicHelp, QStringLiteral("PicHelp"));
     Make(PicClose, QStringLiteral("PicClose"));
     SetUpWideTitleBand(this, lblCapbar, lblTitle, QStringLiteral("Session Log"), PicHelp, PicClose);

@@ -84,6 +84,7 @@ void frmProgressDisplayForm::CreateControls() {
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
 
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(150, 90, 4500, 270);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9);

@@ -112,6 +112,7 @@ void frmreswizscr3Form::CreateControls() {
 
     Make(lblCapbar, QStringLiteral("lblCapbar"));
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     Make(PicHelp, QStringLiteral("PicHelp"));
     Make(PicClose, QStringLiteral("PicClose"));
     SetUpWideTitleBand(this, lblCapbar, lblTitle, QStringLiteral("Where to Restore?"), PicHelp,

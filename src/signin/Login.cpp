@@ -1,7 +1,5 @@
 #include "signin/Login.h"
 
-#include <QGuiApplication>
-
 #include "browser/Ruzud.h"
 #include "components/engine/ServiceEngine.h"
 #include "components/webclient/WebClient.h"
@@ -200,7 +198,6 @@ void LoginForm::Form_Load() {
     });
     step(
         [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
-    step([&] { QGuiApplication::setApplicationDisplayName(kTitle); });
     step([&] { DoEvents(); });
     step([&] { picbkgrd->setVisible(false); });
     step([&] { allButtonsNormal(); });

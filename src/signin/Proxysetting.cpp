@@ -230,6 +230,7 @@ void ProxysettingForm::CreateControls() {
     lblCapbar->Move(0, 0, 6200, 495);
     lblCapbar->onMouseMove = [this](int b, int, float, float) { CaptionDrag(this, b); };
     Make(lblTitle, QStringLiteral("lblTitle"));
+    lblTitle->setTitlesWindow(true);  // the window system shows the title the window shows
     lblTitle->Move(150, 120, 3000, 270);
     lblTitle->setFontName(QStringLiteral("Arial"));
     lblTitle->setFontSize(9.75);

@@ -29,6 +29,7 @@ void frmSelectUserNameForm::CreateControls() {
     Picture1->Move(0, 0, 5800, 495);
     Picture1->setStretch(true);
     Make(AppCaption, QStringLiteral("AppCaption"));
+    AppCaption->setTitlesWindow(true);  // the window system shows the title the window shows
     AppCaption->Move(100, 100, 5235, 300);
     AppCaption->setFontName(QStringLiteral("Arial"));
     AppCaption->setFontSize(9);

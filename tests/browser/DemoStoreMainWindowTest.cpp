@@ -50,37 +50,34 @@ struct Opened {
     QStringList items;
     bool seen = false;
 };
-// Runs open() (which pops a menu up and waits until it closes); once the menu is on screen,
-// takes what it shows and closes it with Esc.
+// Runs open() (which pops a menu up and returns); once the menu is on screen, takes what it
+// shows and closes it with Esc.
 Opened whileMenuOpen(const std::function<void()>& open, const QString& file) {
     Opened o;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible()) return;
-        poll.stop();
-        o.seen = true;
-        for (QAction* a : menu->actions())
-            if (a->isVisible()) o.items << (a->isSeparator() ? QString("-") : a->text());
-        const QString dir = qEnvironmentVariable("ORVANE_SHOTS_DIR");
-        if (!dir.isEmpty()) {
-            QWidget* w = Ruzud->window();
-            const QPoint at = menu->pos() - w->pos();
-            QImage shot(QRect(QPoint(0, 0), w->size()).united(QRect(at, menu->size())).size(),
-                        QImage::Format_ARGB32);
-            shot.fill(Qt::white);
-            QPainter p(&shot);
-            p.drawPixmap(0, 0, w->grab());
-            p.drawPixmap(at, menu->grab());
-            p.end();
-            QDir().mkpath(dir);
-            shot.save(QDir(dir).filePath(file));
-        }
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    poll.start();
     open();
+    QMenu* menu = nullptr;
+    o.seen = QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    });
+    if (!o.seen) return o;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) o.items << (a->isSeparator() ? QString("-") : a->text());
+    const QString dir = qEnvironmentVariable("ORVANE_SHOTS_DIR");
+    if (!dir.isEmpty()) {
+        QWidget* w = Ruzud->window();
+        const QPoint at = menu->pos() - w->pos();
+        QImage shot(QRect(QPoint(0, 0), w->size()).united(QRect(at, menu->size())).size(),
+                    QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        QPainter p(&shot);
+        p.drawPixmap(0, 0, w->grab());
+        p.drawPixmap(at, menu->grab());
+        p.end();
+        QDir().mkpath(dir);
+        shot.save(QDir(dir).filePath(file));
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
     return o;
 }
 

@@ -3,6 +3,7 @@
 // with what the main window showed while it ran.
 #include <QMap>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "../support/NullEngine.h"
@@ -23,6 +24,10 @@ struct Listing {
 struct Script {
     QMap<QString, QStringList> folders;  // a missing path fails
     QList<Listing> listings;
+    // Answers a folder-size request (the folder's path); none gives no size.
+    std::function<QString(const QString&)> onRemoteSize;
+    // Runs inside the engine's listing and restore calls (what a test looks at meanwhile).
+    std::function<void()> whileListing, whileRestoring;
     int count(const QString& path) const {
         int n = 0;
         for (const Listing& l : listings) n += l.path == path;
@@ -43,10 +48,19 @@ class Engine : public NullEngine {
         if (PreStatus.IsLoaded() && PreStatus.instance()->Visible())
             l.pleaseWait = PreStatus.instance()->status->Caption();
         l.windowEnabled = Ruzud.instance()->Enabled();
+        if (current()->whileListing) current()->whileListing();
         current()->listings << l;
         if (!current()->folders.contains(path)) return false;
         for (const QString& s : current()->folders.value(path)) e.Add(s);
         return true;
+    }
+    short Restore(StringCollection&, double&, const QString&, const QString&, const QString&, bool,
+                  bool, bool, int, bool&) override {
+        if (current()->whileRestoring) current()->whileRestoring();
+        return 1;
+    }
+    QString GetRemoteSize(const QString& path, const QString&, long&) override {
+        return current()->onRemoteSize ? current()->onRemoteSize(path) : QString();
     }
     QString GetErrorText() override { return "no such folder"; }
 };

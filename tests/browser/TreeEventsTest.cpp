@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -10,6 +12,7 @@
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/Globals.h"
+#include "core/MesgBox.h"
 #include "core/Options.h"
 #include "platform/forms/Screen.h"
 
@@ -188,26 +191,67 @@ TEST_F(TreeEvents, ClickSetsTheContextItemsByTheNodeKind) {
     EXPECT_EQ(docs->Image(), icon("openfolder"));  // a click changes no image
 }
 
-TEST_F(TreeEvents, RightButtonPopsTheContextMenuWithTheStatesOfTheLastClick) {
+TEST_F(TreeEvents, RightButtonActsOnTheNodeUnderThePointer) {
     QList<forms::Menu*> popped;
-    bool getSizeAtPopup = true;
+    TreeNode* selectedAtPopup = nullptr;
+    bool getSizeAtPopup = false, searchAtPopup = false;
     forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
         popped << m;
+        selectedAtPopup = tv->SelectedItem();
         getSizeAtPopup = Ruzud->mnuGetSize->Enabled();
+        searchAtPopup = Ruzud->popmnufindremote->Enabled();
     });
-    TreeNode* file = child(root(), "b.txt");
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(file));
-    EXPECT_TRUE(popped.isEmpty());  // the left button opens nothing
-    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, rowCentre(child(root(), "Docs")));
-    ASSERT_EQ(popped.size(), 1);
-    EXPECT_EQ(popped[0], Ruzud->popmnuremote);
-    EXPECT_FALSE(getSizeAtPopup);  // as the file's click left it
+    // A left click on one node, then a right click on another: the menu offers what the node
+    // under the pointer allows, and that node is the selected one.
+    struct Case {
+        const char* left;
+        const char* right;
+        bool getSize, search;
+    } cases[] = {
+        {"Docs", "Music", true, true},
+        {"Docs", "b.txt", false, false},
+        {"b.txt", "Docs", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " then " + c.right);
+        popped.clear();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(child(root(), c.left)));
+        EXPECT_TRUE(popped.isEmpty());  // the left button opens nothing
+        TreeNode* under = child(root(), c.right);
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, rowCentre(under));
+        ASSERT_EQ(popped.size(), 1);
+        EXPECT_EQ(popped[0], Ruzud->popmnuremote);
+        EXPECT_EQ(selectedAtPopup, under);
+        EXPECT_EQ(getSizeAtPopup, c.getSize);
+        EXPECT_EQ(searchAtPopup, c.search);
+    }
 
     // The menu's visible items, in order.
     QStringList shown;
     for (QAction* a : Ruzud->popmnuremote->menu()->actions())
         if (a->isVisible()) shown << (a->isSeparator() ? QString("-") : a->text());
     EXPECT_EQ(shown, QStringList({"&Get folder size", "-", "&Search", "&Refresh.."}));
+}
+
+// Left-click Documents, right-click Music, choose Get folder size from the menu on screen: the
+// size asked for is Music's.
+TEST_F(TreeEvents, GetFolderSizeFromTheMenuAsksForTheFolderUnderThePointer) {
+    QStringList asked;
+    script.onRemoteSize = [&](const QString& path) {
+        asked << path;
+        return QStringLiteral("1.00 KB");
+    };
+    MesgBoxForm::QueueAnswer(0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(child(root(), "Docs")));
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, rowCentre(child(root(), "Music")));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, Ruzud->popmnuremote->menu());
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(Ruzud->mnuGetSize->action()).center());
+    EXPECT_EQ(asked, QStringList({"/users/ann/Files/Music/"}));
+    ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("Music"))
+        << MesgBoxForm::AnsweredTexts()[0].toStdString();
 }
 
 TEST_F(TreeEvents, KeyboardMovesNotifyAndNormaliseAClosedFolder) {

@@ -84,17 +84,10 @@ TEST_F(Tray, LeftClickMinimizesOrRestoresAndRightClickPopsTheMenu) {
     // the icon do nothing.
     for (int state : {vbNormal, vbMinimized}) {
         Ruzud->setWindowState(state);
-        QWidget* popped = nullptr;
-        QTimer closer;
-        int tries = 0;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            popped = QApplication::activePopupWidget();
-            if (popped) popped->close();
-            if (popped || ++tries > 100) closer.stop();
-        });
-        closer.start(20);
         trayClick(WM_RBUTTONUP);
+        QWidget* popped = QApplication::activePopupWidget();
         EXPECT_EQ(popped, Ruzud->mnuTray->menu()) << state;
+        if (popped) popped->close();
         EXPECT_EQ(Ruzud->WindowState(), state);
     }
     trayClick(WM_LBUTTONDBLCLK);

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QThread>
 #include <QWindow>
+#include <map>
 
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Label.h"
@@ -116,6 +117,7 @@ class KeyPreviewFilter : public QObject {
         if (busy_ || !receiver->isWidgetType()) return false;
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         QWidget* top = static_cast<QWidget*>(receiver)->window();
+        if (answeredElsewhere(top, static_cast<QKeyEvent*>(event))) return true;
         for (Form* f : loadedForms())
             if (f->window_ == top) return f->dispatchKey(receiver, event);
         return false;
@@ -123,6 +125,24 @@ class KeyPreviewFilter : public QObject {
 
   private:
     friend class Form;
+    // A key belongs to the window that saw it go down. A window that answers a key by closing
+    // (Enter or Esc in a message box) hands the activation on before the key comes up, so the
+    // window below would see a release of a key it never saw pressed: that release is dropped.
+    bool answeredElsewhere(QWidget* top, QKeyEvent* ke) {
+        const int key = ke->key();
+        if (key == 0 || key == Qt::Key_unknown) return false;
+        if (ke->type() == QEvent::KeyPress) {
+            pressedIn_[key] = top;
+            return false;
+        }
+        if (ke->isAutoRepeat()) return false;
+        auto it = pressedIn_.find(key);
+        if (it == pressedIn_.end()) return false;
+        const bool elsewhere = it->second != top;  // also when that window is gone
+        pressedIn_.erase(it);
+        return elsewhere;
+    }
+    std::map<int, QPointer<QWidget>> pressedIn_;
     static inline bool busy_ = false;
 };
 
@@ -217,6 +237,9 @@ void Form::destroyWindow() {
     for (QEventLoop* loop : modalLoops_) loop->quit();
     if (window_) {
         window_->removeEventFilter(this);
+        // The owner relation ends before the window goes: an owned window that went while its
+        // owner was disabled (the please-wait window) left no window active at all.
+        if (QWindow* handle = window_->windowHandle()) handle->setTransientParent(nullptr);
         window_->hide();
     }
     // Controls go first (newest first), then the window itself. The window may be handling
@@ -229,13 +252,12 @@ void Form::destroyWindow() {
     loaded_ = false;
 }
 
-void Form::placeAtStartUp() {
+void Form::placeAtStartUp(QWidget* owner) {
     if (placed_ || !window_) return;
     placed_ = true;
     QRect area;
     if (StartUpPosition == vbStartUpOwner) {
-        QWidget* ref = window_->parentWidget() ? window_->parentWidget()->window()
-                                               : QApplication::activeWindow();
+        QWidget* ref = owner ? owner : QApplication::activeWindow();
         if (ref && ref != window_ && ref->isVisible()) area = ref->frameGeometry();
     }
     if (StartUpPosition == vbStartUpOwner || StartUpPosition == vbStartUpScreen) {
@@ -246,14 +268,75 @@ void Form::placeAtStartUp() {
     }
 }
 
+namespace {
+// Whether w is owner itself or owned by it, directly or through other owned windows.
+bool ownedBy(QWidget* w, QWidget* owner) {
+    for (QWindow* h = w && w->windowHandle() ? w->windowHandle() : nullptr; h;
+         h = h->transientParent())
+        if (h == owner->windowHandle()) return true;
+    return false;
+}
+// Newest shown first: the windows a window without an owner of its own may be shown over.
+std::vector<QPointer<QWidget>>& shownOrder() {
+    static std::vector<QPointer<QWidget>> order;
+    return order;
+}
+}  // namespace
+
+QWidget* Form::ownerWindow(Form* owner, int modal) const {
+    if (owner && owner != this && owner->IsLoaded() && owner->window()) return owner->window();
+    // A window of its own in the task bar, shown modeless, stands beside the others (the main
+    // window that follows the sign-in window). A modal window, or one without a task-bar button,
+    // is shown over a window: the active one of ours, else the one shown last.
+    if (!modal && ShowInTaskbar) return nullptr;
+    auto usable = [this](QWidget* w) {
+        if (!w || w == window_ || !w->isVisible() || ownedBy(w, window_)) return false;
+        for (Form* f : loadedForms())
+            if (f->window_ == w) return true;
+        return false;
+    };
+    if (QWidget* active = QApplication::activeWindow(); usable(active)) return active;
+    auto& order = shownOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (usable(*it)) return *it;
+    return nullptr;
+}
+
+void Form::setOwnerWindow(QWidget* owner) {
+    // The window system keeps a window above its owner only for secondary window kinds: an
+    // owned window of the plain kind becomes a dialog window (a tool window stays one). The
+    // kind is changed only while the window is hidden.
+    if (owner && (window_->windowFlags() & Qt::WindowType_Mask) == Qt::Window &&
+        !window_->isVisible()) {
+        const QRect at = window_->geometry();
+        window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        window_->setGeometry(at);
+    }
+    window_->winId();
+    QWindow* handle = window_->windowHandle();
+    QWindow* ownerHandle = nullptr;
+    if (owner) {
+        owner->winId();
+        ownerHandle = owner->windowHandle();
+    }
+    if (handle && handle->transientParent() != ownerHandle) handle->setTransientParent(ownerHandle);
+}
+
 void Form::Show(int modal, Form* owner) {
     if (!loaded_) Load();
     if (!window_) return;
-    if (owner && owner != this && owner->window() && window_->parentWidget() != owner->window()) {
-        Qt::WindowFlags flags = window_->windowFlags();
-        window_->setParent(owner->window(), flags | Qt::Window);
+    if (!(modal && !modalLoops_.empty() && window_->isVisible())) {
+        // Owned by the window it is shown over: the window system keeps it above that window
+        // (an owner relation only; the owner's unload does not destroy this window).
+        QWidget* ownerWin = ownerWindow(owner, modal);
+        if (!window_->isVisible() || ownerWin) setOwnerWindow(ownerWin);
+        placeAtStartUp(ownerWin);
     }
-    placeAtStartUp();
+    auto& order = shownOrder();
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [this](const QPointer<QWidget>& w) { return !w || w == window_; }),
+                order.end());
+    order.push_back(window_);
     if (modal) {
         // Already waiting in a modal show. A window that was hidden meanwhile has had its wait
         // told to end; showing it modally again waits anew.

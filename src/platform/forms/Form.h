@@ -49,6 +49,9 @@ class Form : public QObject {
     // Runs QueryUnload and Unload; either may cancel. Returns true when the form was unloaded
     // (or was not loaded).
     bool Unload(int mode = vbFormCode);
+    // A modal window, and a window without a task-bar button, is owned by the window it is shown
+    // over (owner, else the active window of ours, else the one shown last): the window system
+    // keeps it above that window.
     void Show(int modal = vbModeless, Form* owner = nullptr);
     void Hide();
 
@@ -175,7 +178,10 @@ class Form : public QObject {
   private:
     friend class KeyPreviewFilter;
     void destroyWindow();
-    void placeAtStartUp();
+    void placeAtStartUp(QWidget* owner);
+    // The window this form is shown over (nullptr: none), and making it the owner.
+    QWidget* ownerWindow(Form* owner, int modal) const;
+    void setOwnerWindow(QWidget* owner);
     void resized();
     bool dispatchKey(QObject* receiver, QEvent* event);
 

@@ -88,6 +88,7 @@ QString Label::shownText() const {
 }
 
 void Label::setCaption(const QString& c) {
+    const QString before = label()->text();
     caption_ = c;
     label()->setText(shownText());
     if (auto* k = dynamic_cast<KitLabel*>(label())) {
@@ -95,6 +96,15 @@ void Label::setCaption(const QString& c) {
         k->update();
     }
     if (autoSize_) fit();
+    // Only a change: the window's code may caption the window itself meanwhile (a progress
+    // window adds its percentage) and set the same title text again.
+    if (titlesWindow_ && Parent() && label()->text() != before)
+        Parent()->setCaption(label()->text());
+}
+
+void Label::setTitlesWindow(bool t) {
+    titlesWindow_ = t;
+    if (t && Parent()) Parent()->setCaption(label()->text());
 }
 
 void Label::setUseMnemonic(bool u) {

@@ -15,6 +15,9 @@ public:
 
     QString Caption() const { return caption_; }
     void setCaption(const QString& c);
+    // Makes this the label that shows the window's title: the window system's title follows
+    // its text whenever the text changes.
+    void setTitlesWindow(bool t);
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool a);
     bool WordWrap() const;
@@ -53,6 +56,7 @@ protected:
     bool useMnemonic_ = true;
 
 private:
+    bool titlesWindow_ = false;
     void init();
 };
 

@@ -55,7 +55,10 @@ void Menu::Popup(const QPoint& globalPos) {
         handler(this, at);
         return;
     }
-    menu()->exec(at);
+    // The menu shows and Popup returns at once: a menu opened while a long call pumps events
+    // (a restore's progress callback) must not hold that call until it closes. The chosen
+    // item's Click runs from its triggered signal.
+    menu()->popup(at);
 }
 
 void Menu::Click() {

@@ -37,7 +37,7 @@ class Menu : public FormItem {
     // The pop-up of this item's children (created when the first child is added).
     QMenu* menu();
     // Pops the children up at the given global pixel position (the cursor's when omitted) and
-    // waits until the menu closes; the chosen item's Click runs before it returns.
+    // returns without waiting for the menu; the chosen item's Click runs when it is chosen.
     void Popup(const QPoint& globalPos = QPoint(-1, -1));
     // Runs the Click handler as a click on the item would.
     void Click();

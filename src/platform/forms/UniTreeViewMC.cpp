@@ -152,6 +152,16 @@ class UniTreeViewMC::View : public QTreeView {
 
   protected:
     void mousePressEvent(QMouseEvent* e) override {
+        // A right click works on the node under the pointer: it becomes the selected node and
+        // is clicked (which sets what its context menu offers) before MouseDown opens the menu.
+        if (e->button() == Qt::RightButton) {
+            const QModelIndex at = indexAt(e->position().toPoint());
+            if (at.isValid()) {
+                TreeNode* node = TreeModel::node(at);
+                node->setSelected(true);
+                if (auto handler = tree_->onNodeClick) handler(node);
+            }
+        }
         if (tree_->onMouseDown)
             tree_->onMouseDown(vbButton(e->button()), vbShift(e->modifiers()),
                                PxToTwipsX(e->position().toPoint().x()),

@@ -1,0 +1,147 @@
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+#include <cstring>
+
+namespace testing_support {
+
+bool OnXServer() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+namespace {
+// An Xvfb of this test alone: -displayfd makes the server pick a free display and tell it.
+class OwnXvfb {
+  public:
+    explicit OwnXvfb(const QString& program) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        const QByteArray exe = program.toLocal8Bit();
+        const QByteArray fd = QByteArray::number(fds[1]);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            ::execl(exe.constData(), "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp",
+                    "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (pid_ < 0) {
+            ::close(fds[0]);
+            return;
+        }
+        // The server writes the display number once it accepts connections.
+        QByteArray line;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(fds[0]);
+        bool ok = false;
+        const int n = line.trimmed().toInt(&ok);
+        if (ok) display_ = QStringLiteral(":%1").arg(n);
+    }
+    ~OwnXvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const QString& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    QString display_;
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+// One property of a window, read from the X server over a connection of the test's own.
+QByteArray property(QWidget* w, const char* name, xcb_atom_t* typeOut = nullptr) {
+    const quint32 id = XWindowOf(w);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QByteArray out;
+    if (c && !xcb_connection_has_error(c)) {
+        const xcb_atom_t a = atom(c, name);
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        if (r && r->type != XCB_ATOM_NONE) {
+            out = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
+                             xcb_get_property_value_length(r));
+            if (typeOut) *typeOut = r->type;
+        }
+        free(r);
+    }
+    if (c) xcb_disconnect(c);
+    return out;
+}
+}  // namespace
+
+XServerRun RerunCaseOnOwnXServer() {
+    XServerRun run;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        run.why = QStringLiteral("needs an X server, and Xvfb is not installed");
+        return run;
+    }
+    OwnXvfb server(xvfb);
+    if (server.display().isEmpty()) {
+        run.why = QStringLiteral("Xvfb did not start");
+        return run;
+    }
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ORVANE_TEST_ONE_CASE"), QStringLiteral("1"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
+    if (!child.waitForStarted(-1)) {
+        run.why = QStringLiteral("the test program did not start again");
+        return run;
+    }
+    child.waitForFinished(-1);
+    run.ran = true;
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return run;
+}
+
+quint32 XWindowOf(QWidget* w) {
+    return w ? quint32(w->window()->winId()) : 0;
+}
+
+quint32 XTransientFor(QWidget* w) {
+    const QByteArray v = property(w, "WM_TRANSIENT_FOR");
+    if (v.size() < 4) return 0;
+    quint32 id;
+    std::memcpy(&id, v.constData(), 4);
+    return id;
+}
+
+QString XWindowTitle(QWidget* w) {
+    QByteArray v = property(w, "_NET_WM_NAME");
+    if (v.isEmpty()) v = property(w, "WM_NAME");
+    return QString::fromUtf8(v);
+}
+
+}  // namespace testing_support
