@@ -17,19 +17,6 @@
 #include "signin/Login.h"
 
 namespace {
-// Runs act as soon as up() holds, checking while the event loop runs (a modal window waiting).
-void whenUp(std::function<bool()> up, std::function<void()> act) {
-    auto* t = new QTimer;
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, up, act] {
-        if (!up()) return;
-        t->stop();
-        t->deleteLater();
-        act();
-    });
-    t->start();
-}
-
 bool boxUp() {
     return MesgBox.exists() && MesgBox.instance()->IsShownModal() && MesgBox.instance()->Visible();
 }
@@ -37,7 +24,7 @@ bool boxUp() {
 // Enter goes down in the message box (which answers it and closes) and comes up in the window
 // below, where the window system has handed the keyboard back.
 void enterInBoxOver(QWidget* below) {
-    whenUp(boxUp, [below] {
+    testing_support::WhenUp(boxUp, [below] {
         QWidget* inBox = QApplication::focusWidget();
         if (!inBox || inBox->window() != MesgBox->window()) inBox = MesgBox->window();
         QTest::keyPress(inBox, Qt::Key_Return);

@@ -158,15 +158,7 @@ namespace {
 class OneShotHttpServer {
   public:
     OneShotHttpServer(qint64 bodySize, bool withLength) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&a), len), 0);
-        EXPECT_EQ(::listen(listen_, 1), 0);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = testing_support::ListenOnLoopback(1, &port_);
         thread_ = std::thread([this, bodySize, withLength] {
             const int c = ::accept(listen_, nullptr, nullptr);
             if (c < 0) return;

@@ -33,18 +33,6 @@ const QString kHint =
     "application to run. If you are behind a proxy server, make sure to set the proxy server "
     "settings under 'Settings'.";
 
-// Runs act once up() holds, checking as the event loop runs (a modal window waiting).
-void whenUp(std::function<bool()> up, std::function<void()> act) {
-    auto* t = new QTimer;
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, up, act] {
-        if (!up()) return;
-        t->stop();
-        t->deleteLater();
-        act();
-    });
-    t->start();
-}
 bool pickerUp() {
     return frmSelectUserName.exists() && frmSelectUserName.instance()->IsShownModal();
 }
@@ -327,7 +315,7 @@ TEST_F(LoginWindow, SeveralAccountsOpenThePicker) {
     w.Add(kEmailNamesPath, "ann bob\n");
     w.Add(kAccountPath, "windows_user");
     bool wasUp = false;
-    whenUp(pickerUp, [&] {
+    testing_support::WhenUp(pickerUp, [&] {
         frmSelectUserNameForm* p = frmSelectUserName.instance();
         wasUp = true;
         EXPECT_EQ(p->Combo1->ListCount(), 2);
@@ -348,7 +336,7 @@ TEST_F(LoginWindow, EmailLookupRepliesAreReadWithoutTheirLineEnd) {
     // Notes the names of the picker when it comes up, and closes it.
     QStringList pickerItems;
     auto notePicker = [&] {
-        whenUp(pickerUp, [&] {
+        testing_support::WhenUp(pickerUp, [&] {
             frmSelectUserNameForm* p = frmSelectUserName.instance();
             for (int i = 0; i < p->Combo1->ListCount(); ++i) pickerItems << p->Combo1->List(i);
             QTest::keyClick(p->Combo1->widget(), Qt::Key_Escape);
@@ -372,7 +360,8 @@ TEST_F(LoginWindow, EmailLookupRepliesAreReadWithoutTheirLineEnd) {
 
 TEST_F(LoginWindow, ClosedPickerEndsTheSignIn) {
     w.Add(kEmailNamesPath, "ann bob");
-    whenUp(pickerUp, [] { QTest::keyClick(frmSelectUserName->Combo1->widget(), Qt::Key_Escape); });
+    testing_support::WhenUp(
+        pickerUp, [] { QTest::keyClick(frmSelectUserName->Combo1->widget(), Qt::Key_Escape); });
     open("shared@example.com", "pw");
     enter();
     EXPECT_EQ(w.calls.size(), 1);

@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +12,7 @@
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -104,6 +110,31 @@ int VbErrorNumberOf(const std::function<void()>& f) {
         return e.Number;
     }
     return 0;
+}
+
+void WhenUp(std::function<bool()> up, std::function<void()> act) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, up, act] {
+        if (!up()) return;
+        t->stop();
+        t->deleteLater();
+        act();
+    });
+    t->start();
+}
+
+int ListenOnLoopback(int backlog, quint16* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
+    EXPECT_EQ(::listen(fd, backlog), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
 }
 
 }  // namespace testing_support

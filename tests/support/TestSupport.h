@@ -52,5 +52,10 @@ int VbErrorNumberOf(const std::function<void()>& f);
 // Printable ASCII (blank to tilde), accented letters, the euro sign and a CJK letter: what people
 // type into name, address and password boxes.
 QStringList TypingSamples();
+// Runs act once up() holds, checking every few milliseconds while the event loop runs (as it
+// does while a modal window waits).
+void WhenUp(std::function<bool()> up, std::function<void()> act);
+// A TCP socket listening on a free port of the loopback address; the port is stored in *port.
+int ListenOnLoopback(int backlog, quint16* port);
 
 }  // namespace testing_support
