@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype lf = text.indexOf(QLatin1Char('\n'));
     std::optional<NamePattern> pattern =
         NamePattern::Compile(text.left(std::min<qsizetype>(lf < 0 ? 0 : lf, 64)));
+    SearchDateCells dates(QStringLiteral("PST"), -8 * 3600);
     ForEachSearchResultFile(text, [&](const SearchResultLine& line) {
         SearchSizeText(line.size);
-        SearchDateText(line.date);
+        dates.FromResultFile(line.date);
         if (pattern) pattern->Matches(line.name);
     });
     return 0;

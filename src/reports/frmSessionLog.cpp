@@ -72,7 +72,7 @@ void frmSessionLogForm::makeButton(forms::PictureBox*& face, forms::Label*& capt
     caption->onMouseMove = [this, index](int, int, float, float) { paintButtons(index); };
     // The caption passes its release on to its button. A release with the right button, or
     // away from the button, runs nothing.
-    auto release = [this, face, index](int Button, int, float X, float Y, forms::Control* at) {
+    auto release = [this, index](int Button, int, float X, float Y, forms::Control* at) {
         if (Button == forms::vbRightButton || !MouseOverControl(at, X, Y)) return;
         if (index == kView)
             cmdView_Click();

@@ -44,6 +44,13 @@ CURL* curl_easy_init(void) {
     return f ? f() : nullptr;
 }
 
+// The signatures are libcurl's own, with an enumeration before the variable arguments: the
+// enumerations are int-sized, so va_start finds the arguments where the caller put them.
+static_assert(sizeof(CURLoption) == sizeof(int) && sizeof(CURLINFO) == sizeof(int));
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The one value after the option has the type the option's number range gives it.
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
     static const auto f = symbol<CURLcode (*)(CURL*, CURLoption, ...)>("curl_easy_setopt");

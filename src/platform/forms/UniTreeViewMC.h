@@ -202,7 +202,6 @@ class UniTreeViewMC : public Control, public FormItem {
     QHash<TreeKeyRef, TreeNode*> byKey_;
     int nodeCount_ = 0;
     std::shared_ptr<quint64> generation_ = std::make_shared<quint64>(0);
-    bool inExpandEvent_ = false;
     // Expansions and collapses made by code, which raise no events.
     int codeExpand_ = 0;
     bool hideSelection_ = true;
