@@ -4,9 +4,6 @@
 // buttons' handlers are in RuzudToolbar.cpp.
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
-#include "core/ArtworkRemoteOps.h"
-#include "core/ArtworkReports.h"
-#include "core/ArtworkWizard.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -21,20 +18,11 @@
 
 namespace {
 using vb::step;
-
-void addMissing(forms::ImageList* list, const artwork::KeyedPainters& images) {
-    for (const auto& [key, draw] : images)
-        if (!list->Exists(key)) list->AddDrawnWhenUsed(key, draw);
-}
 }  // namespace
 
 void RuzudForm::CreateCommandControls() {
-    addMissing(ImageList1QM, artwork::WizardImageList1());
-    addMissing(ImageList4QM, artwork::WizardImageList4());
-    addMissing(ImageList1QM, artwork::RemoteOpsImageList1());
-    addMissing(ImageList4QM, artwork::RemoteOpsImageList4());
-    addMissing(ImageList4QM, artwork::ReportsImageList4());
-
+    // The image lists hold the images of the restore, remote and report windows already (the
+    // skin they share).
     auto button = [this](forms::PictureBox*& slot, const char* name, forms::ImageList* list,
                          const char* key, const char* tip, int left, int top) {
         Make(slot, QString::fromLatin1(name));

@@ -40,15 +40,12 @@ constexpr int kMinHeight = 8000;
 }  // namespace
 
 void RuzudForm::CreateFrameImages() {
-    // The main window's own skin images join the image lists.
+    // The two skin lists hold the main window's own images already; the hand cursor's list
+    // is the window's own.
     const auto draw = [](const QString& key) {
         return [key] { return artwork::DrawMainWindow(key); };
     };
     const auto size = [](const QString& key) { return artwork::MainWindowImageSize(key); };
-    for (const QString& key : artwork::MainWindowList1Keys())
-        if (!ImageList1QM->Exists(key)) ImageList1QM->AddDrawnWhenUsed(key, draw(key), size(key));
-    for (const QString& key : artwork::MainWindowList4Keys())
-        if (!ImageList4QM->Exists(key)) ImageList4QM->AddDrawnWhenUsed(key, draw(key), size(key));
     Make(ImageList4Zav, QStringLiteral("ImageList4Zav"));
     for (const QString& key : artwork::MainWindowZavKeys())
         ImageList4Zav->AddDrawnWhenUsed(key, draw(key), size(key));

@@ -3,20 +3,17 @@
 #include <QCursor>
 
 #include "browser/Ruzud.h"
-#include "core/Artwork.h"
+#include "browser/SkinImageLists.h"
 #include "core/Options.h"
 #include "platform/forms/Screen.h"
 
 void RuzudForm::CreateSkinSources() {
+    // The skin's shared pictures, drawn when first painted: those of this window wait until
+    // it is shown.
     Make(ImageList1QM, QStringLiteral("ImageList1QM"));
-    // The pictures are drawn when first painted: those of this window wait until it is shown.
-    for (const QString& key : artwork::ImageList1Keys())
-        ImageList1QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); },
-                                       artwork::ImageSize(key));
+    ImageList1QM->AddFrom(SkinImageList1());
     Make(ImageList4QM, QStringLiteral("ImageList4QM"));
-    for (const QString& key : artwork::ImageList4Keys())
-        ImageList4QM->AddDrawnWhenUsed(key, [key] { return artwork::Draw(key); },
-                                       artwork::ImageSize(key));
+    ImageList4QM->AddFrom(SkinImageList4());
 
     Make(piccentre1, QStringLiteral("piccentre1"));
     Make(picleft1, QStringLiteral("picleft1"));

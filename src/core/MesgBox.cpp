@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "browser/Ruzud.h"
+#include "browser/SkinImageLists.h"
 #include "core/Globals.h"
 #include "core/ServiceSettings.h"
 #include "core/Transfer.h"
@@ -238,22 +238,21 @@ void MesgBoxForm::Form_Load() {
     step([&] {
         for (int i = 0; i < 4; ++i) {
             const forms::StdPicture& pic =
-                Ruzud->ImageList4QM->ListImages(QString::fromLatin1(kIconKeys[i])).Picture;
+                SkinImageList4().ListImages(QString::fromLatin1(kIconKeys[i])).Picture;
             if (picIcon[i]->Picture().Handle() != pic.Handle()) picIcon[i]->setPicture(pic);
         }
     });
     step([&] {
         const forms::StdPicture& pic =
-            Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_close")).Picture;
+            SkinImageList1().ListImages(QStringLiteral("kx_close")).Picture;
         if (MsgClose->Picture().Handle() != pic.Handle()) MsgClose->setPicture(pic);
     });
-    step(
-        [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+    step([&] { setIcon(SkinImageList4().ListImages(QStringLiteral("quillmere_ico")).Picture); });
     step([&] { MsgClose->Move(6180, 120, 375, 240); });
     step([&] { AppCaption->setForeColor(kCaptionWhite); });
     step([&] {
         Picture1->setPicture(
-            Ruzud->ImageList4QM->ListImages(QStringLiteral("message_box_header")).Picture);
+            SkinImageList4().ListImages(QStringLiteral("message_box_header")).Picture);
     });
     bHoverArmed = false;
     step([&] { allButtonsNormal(); });

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "browser/Ruzud.h"
+#include "browser/SkinImageLists.h"
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/Transfer.h"
@@ -81,7 +81,8 @@ void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label*
             caption->setForeColor(kCaptionGrey);
     });
     step([&] {
-        const forms::StdPicture& face = Ruzud->ImageList4QM->ListImages(key).Picture;
+        // The main window's ImageList4QM hands out these same pictures.
+        const forms::StdPicture& face = SkinImageList4().ListImages(key).Picture;
         if (picture->Picture().Handle() != face.Handle()) picture->setPicture(face);
     });
 }
@@ -330,7 +331,7 @@ void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, i
     button->setMousePointer(forms::vbCustom);
 }
 
-bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key) {
+bool AssignListPicture(forms::PictureBox* box, const forms::ImageList* list, const QString& key) {
     const forms::StdPicture& pic = list->ListImages(key).Picture;
     if (box->Picture().Handle() == pic.Handle()) return false;
     box->setPicture(pic);

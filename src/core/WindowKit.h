@@ -24,7 +24,8 @@ constexpr unsigned kCaptionGrey = 8551029;  // red 117, green 122, blue 130
 
 // Gives a picture button a look: the caption's colour and enabled state, and the face image of
 // key from the main window's ImageList4QM (the look's default, written back into key, when key
-// is empty). Writes only what differs. Errors are ignored step by step.
+// is empty), taken from the skin that list shares, so the main window need not be loaded.
+// Writes only what differs. Errors are ignored step by step.
 void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label* caption,
                     QString& key);
 void SetButtonState(forms::PictureBox* picture, short ButtonState, forms::Label* caption);
@@ -84,7 +85,7 @@ void SetUpTitleButton(forms::PictureBox* button, int left, int top, int width, i
 void SetUpButtonCaption(forms::Label* caption, const QString& text);
 // Gives a picture box a list image unless it already shows it (same picture handle); true when
 // it was assigned. Comparing first keeps a button from flickering on every mouse move.
-bool AssignListPicture(forms::PictureBox* box, forms::ImageList* list, const QString& key);
+bool AssignListPicture(forms::PictureBox* box, const forms::ImageList* list, const QString& key);
 // The look of a picture button and its caption label: the button's size and background, the
 // caption's place inside it, font (Arial 9 bold), centring and text.
 void SetUpPictureButton(forms::PictureBox* face, forms::Label* caption, const QString& text,

@@ -1,5 +1,10 @@
 #include "core/modGeneral.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <functional>
+
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -8,6 +13,34 @@
 #include "platform/VbError.h"
 #include "signin/Login.h"
 #include "signin/WebRequest.h"
+
+namespace {
+const QString kProductTitle = QStringLiteral("Orvane for Quillmere - Zazavez Azivizo");
+
+// Runs a task once, in the event loop, after a window has painted itself the first time. The
+// task is dropped with the window when the window goes before it has painted.
+class AfterFirstPaint : public QObject {
+  public:
+    AfterFirstPaint(QWidget* window, std::function<void()> task)
+        : QObject(window), task_(std::move(task)) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // After the paint has reached the screen: the window's painting ends first.
+            QTimer::singleShot(0, qApp, std::move(task_));
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> task_;
+};
+}  // namespace
 
 bool Main() {
     // Every step runs even when the one before it failed.
@@ -23,13 +56,25 @@ bool Main() {
     } catch (...) {
     }
     try {
-        SetProductTitles();
+        // The title that messages of the sign-in window carry; the main window's caption
+        // follows once the sign-in window is on the screen.
+        strProductTitle = kProductTitle;
     } catch (...) {
     }
     try {
         Login->Show(forms::vbModeless);
     } catch (...) {
     }
+    const auto setProductTitles = [] {
+        try {
+            SetProductTitles();
+        } catch (...) {
+        }
+    };
+    if (QWidget* signIn = Login.IsLoaded() ? Login.instance()->window() : nullptr)
+        new AfterFirstPaint(signIn, setProductTitles);
+    else
+        setProductTitles();
     return true;
 }
 
@@ -61,7 +106,7 @@ bool MakeSingleInstance(const QString& name) {
 
 void SetProductTitles() {
     try {
-        strProductTitle = QStringLiteral("Orvane for Quillmere - Zazavez Azivizo");
+        strProductTitle = kProductTitle;
     } catch (...) {
     }
     try {
@@ -71,8 +116,7 @@ void SetProductTitles() {
 }
 
 bool JobProgressCheck() {
-    return bBackupRunning || bRestoreRunning || bSyncDeleteRunning || bJobRunning ||
-           bSearchRunning;
+    return bBackupRunning || bRestoreRunning || bSyncDeleteRunning || bJobRunning || bSearchRunning;
 }
 
 void ClearBacksetData(StringCollection& col) {

@@ -9,7 +9,10 @@
 #include "platform/Registry.h"
 
 // The program's entry: single instance, titles, then the sign-in window. Returns false when
-// another instance runs (the process then ends without showing or writing anything).
+// another instance runs (the process then ends without showing or writing anything). The hidden
+// main window that setting the titles loads is built once the sign-in window has painted itself
+// for the first time, so the user sees that window without waiting for the main one; anything
+// that reaches the main window before then loads it at once.
 bool Main();
 bool MakeSingleInstance(const QString& name);
 // Sets the product title and the main window's About caption (loading it hidden).

@@ -1,6 +1,7 @@
 #include "signin/Login.h"
 
 #include "browser/Ruzud.h"
+#include "browser/SkinImageLists.h"
 #include "components/engine/ServiceEngine.h"
 #include "components/webclient/WebClient.h"
 #include "core/Artwork.h"
@@ -196,8 +197,8 @@ void LoginForm::Form_Load() {
         const forms::StdPicture& pic = ImageList1QM->ListImages(QStringLiteral("kx_login")).Picture;
         if (picbkgrd->Picture().Handle() != pic.Handle()) picbkgrd->setPicture(pic);
     });
-    step(
-        [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+    // The main window's icon, from the skin it shares: the main window need not be loaded.
+    step([&] { setIcon(SkinImageList4().ListImages(QStringLiteral("quillmere_ico")).Picture); });
     step([&] { DoEvents(); });
     step([&] { picbkgrd->setVisible(false); });
     step([&] { allButtonsNormal(); });

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <cerrno>
 
-#include "browser/Ruzud.h"
+#include "browser/SkinImageLists.h"
 #include "components/webclient/StandardWebClient.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -458,10 +458,10 @@ void ProxysettingForm::Form_Load() {
              {static_cast<forms::TextBox*>(IPText), static_cast<forms::TextBox*>(ProxyPort),
               static_cast<forms::TextBox*>(sUsername), static_cast<forms::TextBox*>(sPassword)})
             setField(f, FieldState::LoadLocked);
-        AssignListPicture(PicHelp, Ruzud->ImageList1QM, QStringLiteral("kx_help"));
-        AssignListPicture(PicClose, Ruzud->ImageList1QM, QStringLiteral("kx_close"));
+        AssignListPicture(PicHelp, &SkinImageList1(), QStringLiteral("kx_help"));
+        AssignListPicture(PicClose, &SkinImageList1(), QStringLiteral("kx_close"));
         PaintPicture(Login->ImageList1QM->ListImages(QStringLiteral("kx_proxy")).Picture, 0, 0);
-        setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture);
+        setIcon(SkinImageList4().ListImages(QStringLiteral("quillmere_ico")).Picture);
         {
             QString key = QStringLiteral("button_med_enb");
             SetButtonState(OK, ButtonNormal, lbl_OK, key);

@@ -1,11 +1,11 @@
 #include "signin/frmSelectUserName.h"
-#include "platform/VbError.h"
 
-#include "browser/Ruzud.h"
+#include "browser/SkinImageLists.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
 #include "core/WindowKit.h"
+#include "platform/VbError.h"
 #include "platform/forms/KeyCodes.h"
 
 forms::FormRef<frmSelectUserNameForm> frmSelectUserName;
@@ -108,15 +108,14 @@ void frmSelectUserNameForm::Form_Load() {
     step([&] { Combo1->setListIndex(0); });
     step([&] { AppCaption->setForeColor(kCaptionWhite); });
     step([&] {
-        PicClose->setPicture(Ruzud->ImageList1QM->ListImages(QStringLiteral("kx_close")).Picture);
+        PicClose->setPicture(SkinImageList1().ListImages(QStringLiteral("kx_close")).Picture);
         PicClose->setLeft(5355);
     });
     step([&] {
         Picture1->setPicture(
-            Ruzud->ImageList4QM->ListImages(QStringLiteral("message_box_header")).Picture);
+            SkinImageList4().ListImages(QStringLiteral("message_box_header")).Picture);
     });
-    step(
-        [&] { setIcon(Ruzud->ImageList4QM->ListImages(QStringLiteral("quillmere_ico")).Picture); });
+    step([&] { setIcon(SkinImageList4().ListImages(QStringLiteral("quillmere_ico")).Picture); });
     step([&] { ResizecontrolDPI(); });
     step([&] { Combo1->SetFocus(); });
 }

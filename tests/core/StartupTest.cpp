@@ -20,29 +20,87 @@
 #include "core/MesgBox.h"
 #include "core/modGeneral.h"
 #include "platform/SingleInstance.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
 #include "signin/Login.h"
 
 using namespace testing_support;
 
-TEST(Startup, MainLoadsHiddenMainWindowBeforeSignInWindow) {
+namespace {
+// Starts the client as its program does and waits until the hidden main window is there.
+void startClient() {
+    ASSERT_TRUE(Main());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Ruzud.IsLoaded(); }));
+}
+
+// Notes whether the main window was loaded when a window painted itself the first time.
+class FirstPaintSpy : public QObject {
+  public:
+    explicit FirstPaintSpy(QWidget* w) { w->installEventFilter(this); }
+    bool painted = false;
+    bool mainWindowLoadedThen = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
+            mainWindowLoadedThen = Ruzud.IsLoaded();
+        }
+        return false;
+    }
+};
+}  // namespace
+
+// The sign-in window is shown first, on its own; once it has painted itself, the main window
+// is loaded hidden, with the captions and state that start-up gives it.
+TEST(Startup, MainShowsSignInWindowThenLoadsHiddenMainWindow) {
     ASSERT_TRUE(Main());
     EXPECT_EQ(strAppType, "OrvaneQM");
     EXPECT_EQ(strProductTitle, "Orvane for Quillmere - Zazavez Azivizo");
     auto loaded = forms::Form::LoadedForms();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->Name(), "Login");
+    EXPECT_TRUE(Login.instance()->Visible());
+
+    FirstPaintSpy spy(Login.instance()->window());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Ruzud.IsLoaded(); }));
+    EXPECT_TRUE(spy.painted);
+    EXPECT_FALSE(spy.mainWindowLoadedThen);
+    loaded = forms::Form::LoadedForms();
     ASSERT_EQ(loaded.size(), 2u);
-    EXPECT_EQ(loaded[0]->Name(), "Ruzud");
-    EXPECT_EQ(loaded[1]->Name(), "Login");
+    EXPECT_EQ(loaded[1]->Name(), "Ruzud");
     EXPECT_FALSE(Ruzud.instance()->Visible());
     EXPECT_TRUE(Login.instance()->Visible());
     EXPECT_EQ(Ruzud->mnuAboutKestrix->Caption(), "About Orvane for Quillmere ...");
+    EXPECT_TRUE(Ruzud->mnuexitsetting->Checked());
+}
+
+// The sign-in window takes its icon and button faces from the skin it shares with the main
+// window, without loading it: they are the very pictures of the main window's image list.
+TEST(Startup, SignInWindowTakesTheMainWindowsPicturesWithoutLoadingIt) {
+    Login->Show();
+    LoginForm* f = Login.instance();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f->window()));
+    EXPECT_FALSE(Ruzud.IsLoaded());
+    QTest::mouseMove(f->lbl_cmdCancel->widget());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return f->cmdCancel->Picture().Handle() != f->cmdOK->Picture().Handle(); }));
+    const long long icon = f->Icon().Handle(), normal = f->cmdOK->Picture().Handle(),
+                    hover = f->cmdCancel->Picture().Handle();
+    EXPECT_FALSE(Ruzud.IsLoaded());
+
+    forms::ImageList* list = Ruzud->ImageList4QM;
+    EXPECT_EQ(icon, list->ListImages("quillmere_ico").Picture.Handle());
+    EXPECT_EQ(normal, list->ListImages("button_enb").Picture.Handle());
+    EXPECT_EQ(hover, list->ListImages("button_ovr").Picture.Handle());
+    EXPECT_EQ(f->Setting->Picture().Handle(), normal);
 }
 
 // The hidden main window's skin costs nothing at start-up: it is painted when the window is
 // first shown, at the size it has then.
 TEST(Startup, MainWindowSkinWaitsUntilTheWindowIsShown) {
-    ASSERT_TRUE(Main());
+    startClient();
     QWidget* w = Ruzud.instance()->window();
     ASSERT_NE(w, nullptr);
     const QPoint inBand(w->width() / 2, 10);
@@ -60,7 +118,7 @@ TEST(Startup, MainWindowSkinWaitsUntilTheWindowIsShown) {
 // Nor are the hidden main window's pictures drawn before it is shown: its controls take them
 // by size, and they are drawn when the window first paints them.
 TEST(Startup, MainWindowPicturesAreDrawnWhenTheWindowIsShown) {
-    ASSERT_TRUE(Main());
+    startClient();
     const std::vector<forms::PictureBox*> buttons = {Ruzud->Trf_ImgRestore, Ruzud->Pict_Refresh,
                                                      Ruzud->Pict_Help, Ruzud->PicClose};
     for (forms::PictureBox* b : buttons) {

@@ -308,7 +308,8 @@ TEST(ControlKit, PicturesOfAKnownSizeAreDrawnWhenFirstPainted) {
     EXPECT_EQ(draws, 1);
 
     // A drawing of another size than promised is fitted to the promised size.
-    f.images->AddDrawnWhenUsed("kx_wrong", [] { return filled(20, 20, Qt::cyan); }, QSize(4, 4));
+    f.images->AddDrawnWhenUsed(
+        "kx_wrong", [] { return filled(20, 20, Qt::cyan); }, QSize(4, 4));
     EXPECT_EQ(f.images->ListImages("kx_wrong").Picture.pixmap().size(), QSize(4, 4));
     // No size, or an empty one: drawn on the first ListImages as before.
     f.images->AddDrawnWhenUsed("kx_unsized", [&] {
@@ -319,6 +320,42 @@ TEST(ControlKit, PicturesOfAKnownSizeAreDrawnWhenFirstPainted) {
     EXPECT_EQ(draws, 2);
     EXPECT_TRUE(StdPicture(QSize(0, 5), [] { return filled(1, 1, Qt::red); }).IsNull());
     EXPECT_TRUE(StdPicture().Icon().isNull());
+}
+
+// A list filled from another hands out the same pictures: an image still to be drawn is drawn
+// once for both lists, whichever is asked first; keys the list has already keep its own image.
+TEST(ControlKit, ImageListFilledFromAnotherSharesItsPictures) {
+    int draws = 0;
+    ImageList source(nullptr, "source");
+    source.AddDrawnWhenUsed(
+        "kx_sized", [] { return filled(6, 6, Qt::red); }, QSize(6, 6));
+    source.AddDrawnWhenUsed("kx_unsized", [&] {
+        ++draws;
+        return filled(3, 2, Qt::blue);
+    });
+    source.Add("kx_mine", filled(2, 2, Qt::green));
+    ImageList first(nullptr, "first"), second(nullptr, "second");
+    first.Add("KX_MINE", filled(5, 5, Qt::black));
+    first.AddFrom(source);
+    second.AddFrom(source);
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(first.Count(), 3);
+    EXPECT_EQ(second.Count(), 3);
+    EXPECT_EQ(second.ListImages(2).Key, "kx_unsized");
+    EXPECT_EQ(first.ListImages(3).Key, "kx_unsized");
+
+    const long long unsized = first.ListImages("kx_unsized").Picture.Handle();
+    EXPECT_EQ(draws, 1);
+    EXPECT_NE(unsized, 0);
+    EXPECT_EQ(second.ListImages("kx_unsized").Picture.Handle(), unsized);
+    EXPECT_EQ(source.ListImages("kx_unsized").Picture.Handle(), unsized);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(second.ListImages("kx_unsized").Picture.PixelWidth(), 3);
+    EXPECT_EQ(first.ListImages("kx_sized").Picture.Handle(),
+              source.ListImages("kx_sized").Picture.Handle());
+    EXPECT_EQ(first.ListImages("kx_mine").Picture.PixelWidth(), 5);
+    EXPECT_EQ(second.ListImages("kx_mine").Picture.Handle(),
+              source.ListImages("kx_mine").Picture.Handle());
 }
 
 TEST(ControlKit, UnicodeLabelSizesItselfToItsText) {

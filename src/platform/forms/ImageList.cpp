@@ -10,7 +10,7 @@ const ListImage& ImageList::Add(const QString& key, const QPixmap& pixmap) {
     if (!key.isEmpty() && Exists(key))
         throw VbError(35602, QStringLiteral("Key is not unique in collection"));
     images_.push_back(ListImage{key, Count() + 1, StdPicture(pixmap)});
-    draw_.emplace_back();
+    pending_.emplace_back();
     return images_.back();
 }
 
@@ -19,18 +19,31 @@ void ImageList::AddDrawnWhenUsed(const QString& key, std::function<QPixmap()> dr
         throw VbError(35602, QStringLiteral("Key is not unique in collection"));
     if (!size.isEmpty()) {
         images_.push_back(ListImage{key, Count() + 1, StdPicture(size, std::move(draw))});
-        draw_.emplace_back();
+        pending_.emplace_back();
         return;
     }
     images_.push_back(ListImage{key, Count() + 1, StdPicture()});
-    draw_.push_back(std::move(draw));
+    pending_.push_back(std::make_shared<Pending>(Pending{std::move(draw), StdPicture()}));
+}
+
+void ImageList::AddFrom(const ImageList& other) {
+    for (size_t i = 0; i < other.images_.size(); ++i) {
+        const ListImage& image = other.images_[i];
+        if (Exists(image.Key)) continue;
+        images_.push_back(ListImage{image.Key, Count() + 1, image.Picture});
+        pending_.push_back(other.pending_[i]);
+    }
 }
 
 const ListImage& ImageList::drawn(size_t at) const {
-    if (draw_[at]) {
-        std::function<QPixmap()> draw = std::move(draw_[at]);
-        draw_[at] = nullptr;
-        images_[at].Picture = StdPicture(draw());
+    if (std::shared_ptr<Pending> pending = std::move(pending_[at])) {
+        pending_[at] = nullptr;
+        if (pending->draw) {
+            std::function<QPixmap()> draw = std::move(pending->draw);
+            pending->draw = nullptr;
+            pending->picture = StdPicture(draw());
+        }
+        images_[at].Picture = pending->picture;
     }
     return images_[at];
 }
