@@ -80,8 +80,13 @@ bool isInputEvent(QEvent::Type t) {
 // every other input is dropped.
 class LookupWaitFilter : public QObject {
   public:
-    LookupWaitFilter() { QCoreApplication::instance()->installEventFilter(this); }
-    ~LookupWaitFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    // Without an application object (a program with no windows) there is no input to hold.
+    LookupWaitFilter() {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+    ~LookupWaitFilter() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
