@@ -213,12 +213,17 @@ inline void copyInto(int srcDir, int dstDir) {
 }
 }  // namespace detail
 
-// The peer of every restore: "cp -r" of the tree, the plain recursive copy people know.
-inline void PlainCopy(const QString& from, const QString& to) {
+// The peer of every restore: "cp -r" of the tree, the plain recursive copy people know. With
+// keepTimes, "cp -r --preserve=timestamps": a restore keeps each file's modified time, which a
+// plain "cp -r" leaves out, so that copy does the same work on times as the restore.
+inline void PlainCopy(const QString& from, const QString& to, bool keepTimes = false) {
     const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
-    char cp[] = "cp", r[] = "-r";
-    char* argv[] = {cp, r, const_cast<char*>(f.constData()), const_cast<char*>(t.constData()),
-                    nullptr};
+    char cp[] = "cp", r[] = "-r", times[] = "--preserve=timestamps";
+    char* plain[] = {cp, r, const_cast<char*>(f.constData()), const_cast<char*>(t.constData()),
+                     nullptr};
+    char* kept[] = {
+        cp, r, times, const_cast<char*>(f.constData()), const_cast<char*>(t.constData()), nullptr};
+    char** argv = keepTimes ? kept : plain;
     pid_t pid = 0;
     if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) return;
     int status = 0;
@@ -441,8 +446,13 @@ inline int ReportCheckFailures() {
     return CheckFailures().empty() ? 0 : 1;
 }
 
-// The peer's side of a restore case: "cp -r" of the case's tree, or (bare) the least copy.
-inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
+// How a peer copies a case's tree.
+enum class PeerCopy { Plain, KeepingTimes, Bare };
+
+// The peer's side of a restore case: "cp -r" of the case's tree (keeping times or not), or the
+// least copy.
+inline void CopyTree(benchmark::State& state, const TreeCase* c, PeerCopy how) {
+    const bool bare = how == PeerCopy::Bare;
     StoreWithTree& f = StoreFor(*c);
     const QString dest = f.root.path() + QStringLiteral("/copied");
     for (auto _ : state) {
@@ -453,12 +463,12 @@ inline void CopyTree(benchmark::State& state, const TreeCase* c, bool bare) {
         if (bare)
             BareCopy(f.files, dest);
         else
-            PlainCopy(f.files, dest);
+            PlainCopy(f.files, dest, how == PeerCopy::KeepingTimes);
         // The peer's copy passes the same check as our restore: a check that failed on it
         // would say more about the check than about the restore.
         state.PauseTiming();
-        const std::string bad =
-            CheckRestored(f.files, dest, (bare ? "bare-copy/" : "cp-r/") + std::string(c->name));
+        const char* peer = bare ? "bare-copy/" : how == PeerCopy::Plain ? "cp-r/" : "cp-r-times/";
+        const std::string bad = CheckRestored(f.files, dest, peer + std::string(c->name));
         state.ResumeTiming();
         if (!bad.empty()) {
             state.SkipWithError(bad.c_str());
@@ -480,16 +490,18 @@ inline int RunRestoreCases(int argc, char** argv, const std::string& ours,
     std::vector<RatioReporter::Pair> pairs, asides;
     for (const TreeCase& c : TreeCases()) {
         const std::string copy = std::string("cp-r/") + c.name;
+        const std::string times = std::string("cp-r-times/") + c.name;
         const std::string bare = std::string("bare-copy/") + c.name;
         const std::string mine = ours + "/" + c.name;
-        for (const auto& [name, side] :
-             {std::pair{copy, 0}, std::pair{mine, 1}, std::pair{bare, 2}}) {
-            benchmark::internal::Benchmark* b =
-                side == 1 ? benchmark::RegisterBenchmark(name.c_str(), restore, &c)
-                          : benchmark::RegisterBenchmark(name.c_str(), CopyTree, &c, side == 2);
+        for (benchmark::internal::Benchmark* b :
+             {benchmark::RegisterBenchmark(copy.c_str(), CopyTree, &c, PeerCopy::Plain),
+              benchmark::RegisterBenchmark(mine.c_str(), restore, &c),
+              benchmark::RegisterBenchmark(times.c_str(), CopyTree, &c, PeerCopy::KeepingTimes),
+              benchmark::RegisterBenchmark(bare.c_str(), CopyTree, &c, PeerCopy::Bare)})
             b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-        }
         pairs.push_back({ratioPrefix + c.name, mine, copy});
+        asides.push_back(
+            {ratioPrefix + c.name + " against cp -r --preserve=timestamps", mine, times});
         asides.push_back({ratioPrefix + c.name + " against a bare copy", mine, bare});
     }
     ArgsWithRepetitions args(argc, argv, 5);
