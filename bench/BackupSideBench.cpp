@@ -130,11 +130,7 @@ BENCHMARK(BM_KeyedRecordLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 BENCHMARK(BM_BareKeyedLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QTemporaryDir programFolder;
-    platform::SetProgramFolder(programFolder.path());
+    bench::BenchProgram program(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(
         {{"folder-listing-4000", "BM_GetLocalTreeStructure", "BM_BareTreeWidgetListing"},

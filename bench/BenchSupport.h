@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "components/engine/LocalStore.h"
+#include "platform/AppPaths.h"
 
 extern char** environ;
 
@@ -212,6 +214,23 @@ inline void copyInto(int srcDir, int dstDir) {
     ::closedir(d);
 }
 }  // namespace detail
+
+// The start the benchmark programs share: the offscreen platform unless another is asked for,
+// the application object (kept while windows close) and a temporary program folder.
+class BenchProgram {
+  public:
+    BenchProgram(int& argc, char** argv) : app_((choosePlatform(), argc), argv) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        platform::SetProgramFolder(programFolder_.path());
+    }
+
+  private:
+    static void choosePlatform() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app_;
+    QTemporaryDir programFolder_;
+};
 
 // The peer of every restore: "cp -r" of the tree, the plain recursive copy people know. With
 // keepTimes, "cp -r --preserve=timestamps": a restore keeps each file's modified time, which a
@@ -439,6 +458,18 @@ inline std::string CheckRestored(const QString& source, const QString& restored,
     CheckFailures().push_back(text);
     return text;
 }
+// After a timed copy or restore: compares the copy with its source outside the timed part and,
+// on a difference, ends the case with the reason. False when they differed.
+inline bool CheckedOutsideTiming(benchmark::State& state, const QString& source,
+                                 const QString& copy, const std::string& what) {
+    state.PauseTiming();
+    const std::string bad = CheckRestored(source, copy, what);
+    state.ResumeTiming();
+    if (bad.empty()) return true;
+    state.SkipWithError(bad.c_str());
+    return false;
+}
+
 // Prints the failed checks once more at the end; 1 when there were any.
 inline int ReportCheckFailures() {
     for (const std::string& f : CheckFailures())
@@ -466,14 +497,8 @@ inline void CopyTree(benchmark::State& state, const TreeCase* c, PeerCopy how) {
             PlainCopy(f.files, dest, how == PeerCopy::KeepingTimes);
         // The peer's copy passes the same check as our restore: a check that failed on it
         // would say more about the check than about the restore.
-        state.PauseTiming();
         const char* peer = bare ? "bare-copy/" : how == PeerCopy::Plain ? "cp-r/" : "cp-r-times/";
-        const std::string bad = CheckRestored(f.files, dest, peer + std::string(c->name));
-        state.ResumeTiming();
-        if (!bad.empty()) {
-            state.SkipWithError(bad.c_str());
-            break;
-        }
+        if (!CheckedOutsideTiming(state, f.files, dest, peer + std::string(c->name))) break;
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);

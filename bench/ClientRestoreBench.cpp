@@ -54,14 +54,8 @@ void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
             state.SkipWithError(strEngineError.toUtf8().constData());
             break;
         }
-        state.PauseTiming();
-        const std::string bad =
-            bench::CheckRestored(f.files, dest, std::string("client/") + c->name);
-        state.ResumeTiming();
-        if (!bad.empty()) {
-            state.SkipWithError(bad.c_str());
+        if (!bench::CheckedOutsideTiming(state, f.files, dest, std::string("client/") + c->name))
             break;
-        }
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);
@@ -71,11 +65,7 @@ void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QTemporaryDir programFolder;
-    platform::SetProgramFolder(programFolder.path());
+    bench::BenchProgram program(argc, argv);
     strAppType = QStringLiteral("OrvaneQM");
     // The main window is up during a restore, as it is for a user; the progress window takes
     // its skin from it.

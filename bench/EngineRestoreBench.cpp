@@ -58,14 +58,8 @@ void EngineRestore(benchmark::State& state, const bench::TreeCase* c) {
             state.SkipWithError(engine.GetErrorText().toUtf8().constData());
             break;
         }
-        state.PauseTiming();
-        const std::string bad =
-            bench::CheckRestored(f.files, dest, std::string("engine/") + c->name);
-        state.ResumeTiming();
-        if (!bad.empty()) {
-            state.SkipWithError(bad.c_str());
+        if (!bench::CheckedOutsideTiming(state, f.files, dest, std::string("engine/") + c->name))
             break;
-        }
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);

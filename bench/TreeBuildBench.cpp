@@ -272,11 +272,7 @@ double MemoryOf(const char* side, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QTemporaryDir programFolder;
-    platform::SetProgramFolder(programFolder.path());
+    bench::BenchProgram program(argc, argv);
     strAppType = QStringLiteral("OrvaneQM");
     strShortDateFormat = QStringLiteral("M/d/yyyy");
     strRemoteRoot = kRoot;

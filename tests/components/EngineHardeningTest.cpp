@@ -28,6 +28,28 @@ short restore(IServiceEngine& e, const QStringList& items, const QString& dest) 
     return e.Restore(set, total, "alice", kPassword, dest, false, false, false, 0, orig);
 }
 
+// A restore of item to dest, refused (0, "inside the backup store") or failing its item (2).
+struct StoreCase {
+    QString dest, item;
+    short result;
+};
+
+// Restores each case and checks its result, the refusal's reason, and that the store is as it was.
+template <size_t N>
+void expectStoreKeptFrom(const TestStore& ts, const StoreCase (&cases)[N]) {
+    auto e = SignedIn();
+    const auto before = Tree(ts.folder);
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.dest.toStdString());
+        EXPECT_EQ(restore(*e, {c.item}, c.dest), c.result);
+        if (c.result == 0) {
+            EXPECT_TRUE(e->GetErrorText().contains("inside the backup store"))
+                << e->GetErrorText().toStdString();
+        }
+        EXPECT_EQ(Tree(ts.folder), before);
+    }
+}
+
 QString sessionLog() {
     const QStringList logs = QDir(DataFolder() + "/Session").entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(logs.size(), 1);
@@ -196,10 +218,7 @@ TEST(EngineHardening, ADestinationInsideTheStoreIsRefused) {
     const QString link = testing_support::NewTempFolder() + "/into-store";
     ASSERT_EQ(::symlink(raw(ts.files()).constData(), raw(link).constData()), 0);
     const QString parent = QFileInfo(ts.folder).path();
-    struct Case {
-        QString dest, item;
-        short result;
-    } cases[] = {
+    const StoreCase cases[] = {
         {ts.files() + "/docs", "D_/users/alice/Files/docs/", 0},
         {ts.files(), "F_/users/alice/Files/docs/a.txt", 0},
         {ts.folder, "D_/users/alice/Files/docs/", 0},
@@ -207,17 +226,7 @@ TEST(EngineHardening, ADestinationInsideTheStoreIsRefused) {
         // The store's parent is no part of the backup, but its folder "store" is the store.
         {parent, "D_/users/alice/Files/store/", 2},
     };
-    auto e = SignedIn();
-    const auto before = Tree(ts.folder);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dest.toStdString());
-        EXPECT_EQ(restore(*e, {c.item}, c.dest), c.result);
-        if (c.result == 0) {
-            EXPECT_TRUE(e->GetErrorText().contains("inside the backup store"))
-                << e->GetErrorText().toStdString();
-        }
-        EXPECT_EQ(Tree(ts.folder), before);
-    }
+    expectStoreKeptFrom(ts, cases);
 }
 
 // A mount that shows a folder of the store somewhere else (a bind mount of the account's
@@ -243,26 +252,13 @@ TEST(EngineHardening, ABindMountOfAStoreFolderIsTheStoreToo) {
                       nullptr, MS_BIND, nullptr),
               0)
         << std::strerror(errno);
-    struct Case {
-        QString dest, item;
-        short result;
-    } cases[] = {
+    const StoreCase cases[] = {
         {boundFiles, "D_/users/alice/Files/docs/", 0},
         {boundFiles + "/docs", "F_/users/alice/Files/docs/a.txt", 0},
         // The holder is no part of the backup, but its folder "docs" shows the store's.
         {holder, "D_/users/alice/Files/docs/", 2},
     };
-    auto e = SignedIn();
-    const auto before = Tree(ts.folder);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dest.toStdString());
-        EXPECT_EQ(restore(*e, {c.item}, c.dest), c.result);
-        if (c.result == 0) {
-            EXPECT_TRUE(e->GetErrorText().contains("inside the backup store"))
-                << e->GetErrorText().toStdString();
-        }
-        EXPECT_EQ(Tree(ts.folder), before);
-    }
+    expectStoreKeptFrom(ts, cases);
 }
 
 // Links in the data folder in the place of the Session folder, the engine log or the details
