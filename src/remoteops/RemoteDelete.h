@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The entries of the delete set ("F_" or "D_" and a remote path) that the engine deleted in
-// the last multiple delete, in set order. Emptied when a run starts.
+// the last multiple delete, in set order. Emptied when a run starts; the delete window's
+// Close, before or during a run, leaves it as it is.
 QStringList& DeletedEntries();
 
 // The deleted entries' paths below root ("/users/<account>/Files/"), folders ending with "/";

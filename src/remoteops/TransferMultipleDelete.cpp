@@ -33,14 +33,16 @@ void trappedError(const std::exception& e) {
 
 void TransferClass::Trf_DoMultipledelete(bool) {
     try {
-        // What the last run deleted is forgotten first: a cancelled run deletes nothing, and
-        // the windows that prune their lists by it must find it empty.
-        DeletedEntries().clear();
+        // The cancel path only closes the window. It also runs from the window's Close in the
+        // middle of a run, and must leave alone the list of what that run has deleted so far.
+        // A delete closed before its run leaves the list as its caller set it (the search
+        // window empties it before each delete).
         if (bDeleteCancel) {
             mainPointer(forms::vbDefault);
             Deleteremotefrm.Unload();
             return;
         }
+        DeletedEntries().clear();
         mainPointer(forms::vbHourglass);
         const int n = colRestoreItemSet.Count();
         int failed = 0;

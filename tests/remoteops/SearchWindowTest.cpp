@@ -566,3 +566,67 @@ TEST_F(Search, DeletedResultsLeaveTheListByTheirExactPath) {
     EXPECT_EQ(Child(root, "README"), nullptr);
     EXPECT_NE(Child(root, "README.md"), nullptr);
 }
+
+TEST_F(Search, CloseDuringADeleteOfResultsRemovesTheRowsOfWhatWasDeleted) {
+    SignIn(kFiles);
+    // Docs/Q1_Report.pdf stays unchecked; the others are deleted in the list's order.
+    const QStringList checked = {"top report.txt", "Docs/sub/deep report.pdf",
+                                 "Docs/report one.txt", "Music/report.mp3"};
+    auto goneFromStore = [&] {
+        QStringList out;
+        for (const QString& p : checked)
+            if (!QFileInfo::exists(storeFiles() + "/" + p)) out << p;
+        return out;
+    };
+    QStringList before, after, goneAtClose;
+    std::unique_ptr<When> confirm, midway;
+    When search(
+        autoRunDone,
+        [&] {
+            before = Rows();
+            for (const QString& p : checked)
+                ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(p));
+            confirm = std::make_unique<When>(
+                [] {
+                    return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal() &&
+                           Deleteremotefrm->OK->Visible();
+                },
+                [] { QTest::mouseClick(Deleteremotefrm->OK->widget(), Qt::LeftButton); },
+                "the delete window");
+            // Close is pressed while the run is under way, once two files are gone.
+            midway = std::make_unique<When>(
+                [&] {
+                    return Deleteremotefrm.IsLoaded() && !Deleteremotefrm->OK->Visible() &&
+                           goneFromStore().size() >= 2;
+                },
+                [&] {
+                    goneAtClose = goneFromStore();
+                    QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
+                },
+                "two files deleted");
+            QTest::mouseClick(frmSearchRemote->CmdDeleteFullpath->widget(), Qt::LeftButton);
+            after = Rows();
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the search");
+    typeInMainSearchBox("report");
+    ASSERT_TRUE(search.done());
+    ASSERT_TRUE(midway->done());
+    // No entry was tried after the Close, and the run had entries left when it came.
+    const QStringList gone = goneFromStore();
+    EXPECT_EQ(gone, goneAtClose);
+    EXPECT_GE(gone.size(), 2);
+    EXPECT_LT(gone.size(), checked.size());
+    // Exactly the rows whose files are gone have left; the rows agree with the store.
+    QStringList expected;
+    for (const QString& row : before)
+        if (!gone.contains(row)) expected << row;
+    EXPECT_EQ(before.size(), 5);
+    EXPECT_EQ(after, expected);
+    for (const QString& row : after)
+        EXPECT_TRUE(QFileInfo::exists(storeFiles() + "/" + row)) << row.toStdString();
+    for (const QString& p : gone)
+        EXPECT_TRUE(TransferLog().contains("Deleted  My Orvane/" + p)) << p.toStdString();
+    EXPECT_TRUE(bDeleteCancel);
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+}
