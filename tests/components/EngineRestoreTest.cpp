@@ -302,6 +302,93 @@ TEST(EngineRestore, EngineReleasedOrSignedOutInsideACallbackSurvives) {
     EXPECT_EQ(entries.Count(), 0);
 }
 
+namespace {
+std::unique_ptr<LocalServiceEngine> gClosing;
+}
+
+// The session closed from inside a callback (the client's Exit signs out and releases the
+// engine, then ends the process there): the log is whole on disk before the close returns,
+// with every file restored so far and its ending (a Stop's, or the finished one when the close
+// comes in the closing call), and nothing is written or restored after it.
+TEST(EngineRestore, ASessionClosedMidRestoreHasItsWholeLogOnDiskAtOnce) {
+    TestStore ts;
+    InstallMonitor();
+    constexpr int kFiles = 40;
+    auto name = [](int i) { return QString("d/f%1.txt").arg(i, 2, 10, QChar('0')); };
+    for (int i = 0; i < kFiles; ++i) ts.put(name(i), "x");
+    const QString engineLog = DataFolder() + "/EngineLog.txt";
+    auto signOutAndRelease = [] {
+        gClosing->Disconnect();
+        gClosing.reset();
+    };
+    const QString stopped = "The restore was stopped by the user\\. 25 files restored";
+    const struct {
+        const char* name;
+        std::function<void()> close;
+        int atFile;  // closed when this file starts; kFiles: in the closing call
+        QString ending, engineLine;
+    } cases[] = {
+        {"signed out, then released", signOutAndRelease, 25, stopped,
+         "Restore stopped: 25 files restored"},
+        {"released", [] { gClosing.reset(); }, 25, stopped, "Restore stopped: 25 files restored"},
+        {"signed in anew", [] { EXPECT_TRUE(gClosing->Login("alice", kPassword, false)); }, 25,
+         stopped, "Restore stopped: 25 files restored"},
+        {"signed out in the closing call", signOutAndRelease, kFiles,
+         "Restore finished \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\. 40 files restored",
+         "Restore finished: 40 files restored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataFolder() + "/Session").removeRecursively();
+        const qsizetype engineLogBefore = testing_support::FileBytes(engineLog).size();
+        auto newEngineLines = [&] {
+            return QString::fromUtf8(testing_support::FileBytes(engineLog).mid(engineLogBefore));
+        };
+        gClosing = SignedIn();
+        QString logAtClose, engineLogAtClose;
+        bool closed = false;
+        Script().goOn = [&](const MonitorCall& m) {
+            const bool due = c.atFile < kFiles ? m.preCall == 0 && m.fileName == name(c.atFile)
+                                               : m.totalProg == 100 && m.fileProg == 100;
+            if (!closed && due) {
+                closed = true;
+                c.close();
+                const QStringList logs = sessionLogs();
+                EXPECT_EQ(logs.size(), 1);
+                if (!logs.isEmpty()) logAtClose = readUtf8(DataFolder() + "/Session/" + logs[0]);
+                engineLogAtClose = newEngineLines();
+            }
+            return true;
+        };
+        const QString dest = testing_support::NewTempFolder();
+        LocalServiceEngine* raw = gClosing.get();
+        restore(*raw, {"D_/users/alice/Files/d/"}, dest);
+        EXPECT_TRUE(closed);
+
+        QStringList restored;
+        for (const QString& line : logAtClose.split('\n'))
+            if (line.startsWith("Restored:  ")) restored << line.section("  ", 1, 1);
+        QStringList expected;
+        for (int i = 0; i < c.atFile; ++i) expected << name(i);
+        EXPECT_EQ(restored, expected);
+        EXPECT_TRUE(QRegularExpression("\n\n" + c.ending +
+                                       " \\(.+\\), 0 failed, in \\d\\d:\\d\\d:\\d\\d\\.\n$")
+                        .match(logAtClose)
+                        .hasMatch())
+            << logAtClose.right(300).toStdString();
+        EXPECT_EQ(engineLogAtClose.count(c.engineLine), 1) << engineLogAtClose.toStdString();
+        // Nothing was added to either log, nor restored, after the close.
+        const QStringList logs = sessionLogs();
+        EXPECT_EQ(logs.size(), 1);
+        if (!logs.isEmpty()) {
+            EXPECT_EQ(readUtf8(DataFolder() + "/Session/" + logs[0]), logAtClose);
+        }
+        EXPECT_EQ(Tree(dest + "/d").size(), size_t(c.atFile));
+        EXPECT_EQ(newEngineLines().count("Restore "), 1) << newEngineLines().toStdString();
+        gClosing.reset();
+    }
+}
+
 TEST(EngineRestore, ThePasswordIsNeverWrittenToAnyFile) {
     TestStore ts;
     InstallMonitor();

@@ -58,6 +58,11 @@ void EngineState::Log(const QString& line) const {
     ::close(fd);
 }
 
+void EngineState::EndSession() {
+    if (std::function<void()> end = std::exchange(endRunning, nullptr)) end();
+    ++generation;
+}
+
 void EngineState::Fail(const QString& text) {
     lastError = remotepath::Printable(text);
     Log(QStringLiteral("Error: ") + lastError);
@@ -292,9 +297,9 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
     s.lastError.clear();
     s.certFailure = false;
     if (s.signedIn) {
+        s.EndSession();
         s.Log(QStringLiteral("Signed out of %1 for a new sign-in.").arg(s.loginName));
         s.signedIn = false;
-        ++s.generation;
     }
     LocalStore store(s.StoreFolder());
     QString err;

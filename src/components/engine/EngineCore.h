@@ -8,8 +8,10 @@
 // touches the engine object itself.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "components/engine/LocalStore.h"
 #include "components/engine/RemotePath.h"
@@ -35,6 +37,15 @@ struct EngineState {
 
     QString lastError;
 
+    // Set by an operation that keeps records while it runs (a restore's session log): writes
+    // them out whole, with their ending, at once. The session can be closed from inside one of
+    // the operation's callbacks, and the client may end the process right after that without
+    // ever returning into the operation.
+    std::function<void()> endRunning;
+    // Ends the current session: the running operation's records are completed first, then the
+    // generation changes, which operations still on the stack see through their OpGuard.
+    void EndSession();
+
     QString StoreFolder() const;
     // <program folder>/<application type>, created owner-only on demand.
     QString DataFolder() const;
@@ -46,14 +57,28 @@ struct EngineState {
     void Fail(const QString& text);
 };
 
+// Hands endRunning to an operation for as long as it runs.
+class RunningOperation {
+  public:
+    RunningOperation(EngineState& s, std::function<void()> end)
+        : s_(s), previous_(std::exchange(s.endRunning, std::move(end))) {}
+    ~RunningOperation() { s_.endRunning = std::move(previous_); }
+    RunningOperation(const RunningOperation&) = delete;
+    RunningOperation& operator=(const RunningOperation&) = delete;
+
+  private:
+    EngineState& s_;
+    std::function<void()> previous_;
+};
+
 class OpGuard {
-public:
+  public:
     explicit OpGuard(std::shared_ptr<EngineState> s) : s_(std::move(s)), gen_(s_->generation) {}
     EngineState& st() { return *s_; }
     // False once the engine was signed out, signed in anew or destroyed since the start.
     bool alive() const { return !s_->destroyed && s_->generation == gen_; }
 
-private:
+  private:
     std::shared_ptr<EngineState> s_;
     quint64 gen_;
 };

@@ -83,7 +83,8 @@ class SessionLog {
         return false;
     }
     ~SessionLog() { flush(); }
-    // Lines are gathered and written in blocks; the rest goes when the log is closed.
+    // Lines are gathered and written in blocks; the rest goes when the log is closed. Lines
+    // after the close are dropped.
     void line(const QString& text) {
         if (!fd_.ok()) return;
         pending_ += (remotepath::Printable(text) + QLatin1Char('\n')).toUtf8();
@@ -100,6 +101,10 @@ class SessionLog {
             left -= n;
         }
         pending_.clear();
+    }
+    void close() {
+        flush();
+        fd_.reset();
     }
     const QString& path() const { return path_; }
 
@@ -419,14 +424,38 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     std::unique_ptr<IEngineMonitor> monitor = CreateEngineMonitor();
     Progress progress(monitor.get(), g);
     Planner planner(s, *dirs, progress, log, items.Count() > 1);
+    int& failures = planner.failures;  // the walk's and the copies' together
+    qint64 restoredFiles = 0;
+    auto summary = [&] {
+        return QStringLiteral("%1 files restored (%2), %3 failed, in %4.")
+            .arg(restoredFiles)
+            .arg(SizeText(double(progress.done)))
+            .arg(failures)
+            .arg(ClockText(progress.elapsedMs() / 1000));
+    };
+    // The log's ending is written once; nothing is restored after it. A session closed while
+    // the restore runs (the client's Exit signs out and may end the process inside the
+    // callback) ends the restore as a Stop does, and the log is on disk before the close
+    // returns.
+    bool ended = false;
+    auto endStopped = [&] {
+        if (ended) return;
+        ended = true;
+        const QString text = summary();
+        log.line(QString());
+        log.line(QStringLiteral("The restore was stopped by the user. ") + text);
+        log.close();
+        s.Fail(QStringLiteral("The restore was stopped by the user."));
+        s.Log(QStringLiteral("Restore stopped: ") + text);
+    };
+    RunningOperation endOnClose(s, endStopped);
+
     bool running =
         progress.prepare([] { return QStringLiteral("Preparing the restore ..."); }, true);
     for (int i = 1; running && i <= items.Count(); ++i) running = planner.addItem(items.Item(i));
     progress.total = planner.total;
     totalBytes = double(planner.total);
 
-    int failures = planner.failures;
-    qint64 restoredFiles = 0;
     QString lastShown;
     // Folders are reached from their parent's open handle, and each is made once.
     FolderChain destChain(dest.get(), true);
@@ -460,7 +489,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     int destDir = -1, destError = 0, srcDir = -1, srcError = 0;
     bool freshFolder = false, cleaned = false;
     for (const PlanEntry& e : planner.plan) {
-        if (!running) break;
+        if (!running || ended) break;
         const QStringList& parts = planner.folders[size_t(e.dir)];
         if (e.folder || e.dir != destAt) {
             destAt = e.dir;
@@ -534,38 +563,34 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         log.line(QStringLiteral("Restored:  %1  (%2)").arg(e.shown, SizeText(double(st.size))));
     }
 
-    const QString summary = QStringLiteral("%1 files restored (%2), %3 failed, in %4.")
-                                .arg(restoredFiles)
-                                .arg(SizeText(double(progress.done)))
-                                .arg(failures)
-                                .arg(ClockText(progress.elapsedMs() / 1000));
-    log.line(QString());
-    if (progress.closed) {
-        log.line(QStringLiteral("The restore ended because the session was closed. ") + summary);
-        s.Fail(QStringLiteral("The session was closed during the restore."));
+    if (ended || progress.closed) {
+        endStopped();
         return 0;
     }
     if (progress.stopRequested) {
         progress.reportStopped();
-        log.line(QStringLiteral("The restore was stopped by the user. ") + summary);
-        s.Fail(QStringLiteral("The restore was stopped by the user."));
-        s.Log(QStringLiteral("Restore stopped: ") + summary);
+        endStopped();
         return 0;
     }
+    // Everything is done: the log is complete before the closing view is shown, so that a
+    // session closed during that last call finds nothing left to write.
+    const QString text = summary();
+    ended = true;
+    log.line(QString());
+    log.line(QStringLiteral("Restore finished %1. ")
+                 .arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) +
+             text);
+    log.close();
+    s.Log(QStringLiteral("Restore finished: ") + text);
+    const short status = failures > 0 ? 2 : 1;
+    if (status == 2)
+        s.Fail(QStringLiteral("%1 item(s) could not be restored; the session log names them.")
+                   .arg(failures));
     // The closing view shows the whole set done.
     progress.finished = true;
     if (!progress.transfer(lastShown, lastSize, 0) && progress.stopRequested)
         progress.reportStopped();
-    log.line(QStringLiteral("Restore finished %1. ")
-                 .arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) +
-             summary);
-    s.Log(QStringLiteral("Restore finished: ") + summary);
-    if (failures > 0) {
-        s.Fail(QStringLiteral("%1 item(s) could not be restored; the session log names them.")
-                   .arg(failures));
-        return 2;
-    }
-    return 1;
+    return status;
 }
 
 }  // namespace engine

@@ -26,7 +26,7 @@ LocalServiceEngine::~LocalServiceEngine() {
     // An operation still on the stack (the engine was released from inside a callback) keeps
     // the state alive and sees this.
     s_->destroyed = true;
-    ++s_->generation;
+    s_->EndSession();
 }
 
 void LocalServiceEngine::Init(QString& programFolder, int& mode, QString& user, QString& appType) {
@@ -45,10 +45,10 @@ bool LocalServiceEngine::Login(const QString& user, const QString& password, boo
 }
 
 void LocalServiceEngine::Disconnect() {
+    s_->EndSession();
     if (s_->signedIn) s_->Log(QStringLiteral("Signed out of %1.").arg(s_->loginName));
     s_->signedIn = false;
     s_->snapshots = false;
-    ++s_->generation;
 }
 
 QString LocalServiceEngine::GetErrorText() {
