@@ -45,16 +45,14 @@ QString readExeName(qint64 pid) {
     if (n <= 0) return QString();
     QByteArray target(buf, int(n));
     // The kernel adds this mark to the link of an executable whose file was removed or
-    // replaced while it runs. A file whose name merely ends so is told apart by its path: that
-    // still names the running executable, where a removed file's marked path does not.
+    // replaced while it runs. A file whose name merely ends so is told apart by the running
+    // file itself: a removed one has no links left. The marked path is never looked up, since
+    // a folder on it that cannot be searched would make a live file look removed.
     const QByteArray deleted(" (deleted)");
     if (target.endsWith(deleted)) {
-        struct stat running {
-        }, named{};
-        const bool sameFile = ::stat(link.constData(), &running) == 0 &&
-                              ::stat(target.constData(), &named) == 0 &&
-                              running.st_dev == named.st_dev && running.st_ino == named.st_ino;
-        if (!sameFile) target.chop(deleted.size());
+        struct stat running {};
+        if (::stat(link.constData(), &running) == 0 && running.st_nlink == 0)
+            target.chop(deleted.size());
     }
     const QString path = QFile::decodeName(target);
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

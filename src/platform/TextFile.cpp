@@ -84,9 +84,20 @@ QString ReadAllText(const QString& path) {
 }
 
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
-    QFile f(path);
-    errno = 0;
-    if (!f.open(QIODevice::ReadOnly)) raiseFor(path, errno ? errno : ENOENT);
+    // Opened without waiting: a FIFO in the file's place would otherwise hold the open until a
+    // writer came. Only a regular file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) raiseFor(path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw VbError::FileNotFound(path);
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        raiseFor(path, EIO);
+    }
     const QByteArray mark = f.read(2);
     const bool utf16 = mark.size() == 2 && uchar(mark[0]) == 0xFF && uchar(mark[1]) == 0xFE;
     const qint64 start = utf16 ? 2 : 0;

@@ -19,7 +19,8 @@ void AppendUtf16(const QString& path, const QString& text);
 // Appends text and CR LF.
 void AppendUtf16Line(const QString& path, const QString& line);
 // Reads the whole file; a leading FF FE mark is dropped. Files without the mark are read as
-// 8-bit Windows-1252 text.
+// 8-bit Windows-1252 text. Only a regular file is read: anything else at the path (a FIFO, a
+// device, a folder) raises 53 at once, without waiting for a writer.
 QString ReadAllText(const QString& path);
 // Like ReadAllText, but only the last maxBytes of the file are read (for a UTF-16 file, whole
 // characters after its byte-order mark), in memory bounded by them. *whole tells whether that

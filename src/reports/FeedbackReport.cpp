@@ -1,6 +1,7 @@
 #include "reports/FeedbackReport.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -18,12 +19,42 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 // The tail stops once the scratch file holds this many bytes.
 constexpr qint64 kTailBound = 20000;
-// Only the end of a log is read, however long the log has grown: this many bytes hold far more
-// lines than the bound takes.
+// Only the end of a log is read, however long the log has grown: first its last megabyte,
+// which usually holds far more lines than the bound takes. When that window does not hold
+// enough whole lines to reach the bound (a last line longer than the window, or a window of
+// blank lines), twice as much is read, and so on up to the reach: nothing further than 16 MB
+// from the end of a log is ever read, so a log whose last 16 MB hold no whole non-blank line
+// gives an empty tail.
 constexpr qint64 kTailWindow = 1 << 20;
+constexpr qint64 kTailReach = 16 << 20;
 
 QString scratchPath() {
     return DataFolder() + QStringLiteral("/TmpLogAttach.txt");
+}
+
+// Calls visit(index, piece) for the pieces of text between its CR LFs, from the last one back
+// to the one at index first (the first piece has index 0), while visit answers true.
+template <class Visit>
+void walkBack(const QString& text, qsizetype first, Visit visit) {
+    qsizetype end = text.size();
+    for (qsizetype index = text.count(kCrLf); index >= first; --index) {
+        const qsizetype start = index > 0 ? text.lastIndexOf(kCrLf, end - 2) + 2 : 0;
+        if (!visit(index, text.mid(start, end - start))) return;
+        end = start - 2;
+    }
+}
+
+// Whether the pieces of text from the last back to the one at index first hold enough
+// non-blank lines for the tail to reach its bound: the scratch file's byte-order mark and two
+// bytes for each character of those lines.
+bool fillsTail(const QString& text, qsizetype first) {
+    qint64 bytes = 2;
+    walkBack(text, first, [&](qsizetype, const QString& piece) {
+        const QString raw = StripNull(piece);
+        if (!platform::Trim(raw).isEmpty()) bytes += 2 * qint64(raw.size());
+        return bytes < kTailBound;
+    });
+    return bytes >= kTailBound;
 }
 }  // namespace
 
@@ -116,23 +147,33 @@ QString ReadLogTail(const QString& fileName) {
     step([&] { platform::CreateUtf16File(scratch, true); });
     QString text;
     bool whole = true;
-    step([&] { text = platform::ReadTextTail(path, kTailWindow, &whole); });
-    const QStringList pieces = text.split(kCrLf);
-    // Read from inside the file, the first piece is the end of a line cut off.
-    const int first = whole ? 0 : 1;
+    for (qint64 window = kTailWindow;; window *= 2) {
+        step([&] { text = platform::ReadTextTail(path, std::min(window, kTailReach), &whole); });
+        // Read from inside the file, the first piece is the end of a line cut off.
+        if (whole || window >= kTailReach || fillsTail(text, 1)) break;
+    }
     QStringList kept;  // from the last line backwards
-    for (int i = int(pieces.size()) - 1; i >= first && pieces.size() > 1; --i) {
-        DoEvents();
-        DoEvents();
-        bool bound = false;
-        const QString raw = StripNull(pieces[i]);
-        if (!platform::Trim(raw).isEmpty()) {
-            step([&] { kept << StripNull(objTextConv->ConvertLine(pieces[i])); });
+    // A text without any CR LF gives no lines at all.
+    if (text.contains(kCrLf)) {
+        // The walk lets the window repaint at every line it keeps and pauses 1 ms once per 50
+        // pieces. Blank lines are passed over without a stop of their own: a run of them,
+        // however long (the reach allows millions), costs one repaint and at most one pause,
+        // taken with the next line kept.
+        bool pauseDue = false;
+        walkBack(text, whole ? 0 : 1, [&](qsizetype index, const QString& piece) {
+            if (index % 50 == 0) pauseDue = true;
+            const QString raw = StripNull(piece);
+            if (platform::Trim(raw).isEmpty()) return true;
+            DoEvents();
+            DoEvents();
+            bool bound = false;
+            step([&] { kept << StripNull(objTextConv->ConvertLine(piece)); });
             step([&] { AppendTmpLog(raw, scratch, false); });
             step([&] { bound = platform::FileLen(scratch) >= kTailBound; });
-        }
-        if (i % 50 == 0) platform::Sleep(1);
-        if (bound) break;
+            if (pauseDue) platform::Sleep(1);
+            pauseDue = false;
+            return !bound;
+        });
     }
     step([&] {
         if (platform::FileExists(scratch)) platform::DeleteFile(scratch);

@@ -20,8 +20,10 @@ extern const QString kReportReleaseLine;
 QString BuildReportBody(QString& text);
 // The last lines of a log of the data folder, each ended by LF, in the file's order; "" when
 // the log does not exist. The walk stops at the line whose raw text brings the scratch file to
-// 20000 bytes or more. Only the last megabyte of the log is read (a line cut off at its start
-// is left out). The scratch file starts fresh for every log and is deleted afterwards.
+// 20000 bytes or more. Only the end of the log is read (a line cut off at its start is left
+// out): the last megabyte, or more when that holds too few whole lines to reach the bound, but
+// never more than the last 16 MB. The scratch file starts fresh for every log and is deleted
+// afterwards.
 QString ReadLogTail(const QString& fileName);
 // Seven lines of locale details: of the system's language for "CodePage" (any case), else of
 // the user's locale.

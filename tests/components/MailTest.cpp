@@ -70,6 +70,7 @@ TEST(Mail, ReachesTheLoopbackServerWithItsHeadersAndBody) {
     ASSERT_EQ(sessions.size(), 1u);
     const SmtpSink::Session& s = sessions[0];
     EXPECT_TRUE(s.mailFrom.startsWith("<ana+qm@example.org>")) << s.mailFrom.toStdString();
+    EXPECT_TRUE(s.gotQuit);  // the session is closed politely
     ASSERT_EQ(s.rcptTo.size(), 1);
     EXPECT_EQ(s.rcptTo[0], "<support@example.test>");
     expectWireLines(s.data);
@@ -218,30 +219,45 @@ TEST(Mail, LongAndNonAsciiSubjectsStayWithinTheLineLimit) {
     }
 }
 
-// A server that takes the message and then says nothing more holds the send no longer than
-// the timeout (2 s here): the wait for its answer and the closing QUIT are both bounded, and the
-// send ends with its failure. Without the bound the QUIT alone waits two minutes.
+// A server that stops answering holds the send no longer than the timeout (5 s here): neither
+// the wait for its answer to the message nor the closing QUIT outlasts it. A server that takes
+// the message and only leaves QUIT unanswered has still taken the mail.
 TEST(Mail, ASilentServerEndsTheSendWithinTheTimeout) {
-    SmtpSink::Options options;
-    options.silentAfterData = true;
-    SmtpSink sink(options);
-    WebClientSettings s;
-    s.smtpServer = sink.server();
-    s.timeoutSeconds = 2;
-    StandardWebClient client(s);
-    QStringList failures;
-    int successes = 0;
-    client.SendFailed = [&](const QString& why) { failures << why; };
-    client.SendSuccesful = [&] { ++successes; };
-    QElapsedTimer clock;
-    clock.start();
-    client.SendMail("support@example.org", "subject", "body", "user@example.org", 0);
-    const qint64 ms = clock.elapsed();
-    EXPECT_EQ(successes, 0);
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].contains("imeout") || failures[0].contains("timed out"))
-        << failures[0].toStdString();
-    EXPECT_LT(ms, 12000) << "the send took " << ms << " ms with a timeout of 2 s";
-    ASSERT_EQ(sink.sessions(1).size(), 1u);
-    EXPECT_TRUE(sink.sessions(1)[0].gotData);
+    struct Case {
+        const char* what;
+        bool silentAfterData, silentAtQuit;
+        bool sent;
+    } cases[] = {
+        {"no answer to the message", true, false, false},
+        {"no answer to QUIT", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SmtpSink::Options options;
+        options.silentAfterData = c.silentAfterData;
+        options.silentAtQuit = c.silentAtQuit;
+        SmtpSink sink(options);
+        WebClientSettings s;
+        s.smtpServer = sink.server();
+        s.timeoutSeconds = 5;
+        StandardWebClient client(s);
+        QStringList failures;
+        int successes = 0;
+        client.SendFailed = [&](const QString& why) { failures << why; };
+        client.SendSuccesful = [&] { ++successes; };
+        QElapsedTimer clock;
+        clock.start();
+        client.SendMail("support@example.org", "subject", "body", "user@example.org", 0);
+        const qint64 ms = clock.elapsed();
+        EXPECT_LT(ms, (s.timeoutSeconds + 2) * 1000)
+            << c.what << ": the send took " << ms << " ms with a timeout of 5 s";
+        EXPECT_EQ(successes, c.sent ? 1 : 0) << c.what;
+        ASSERT_EQ(failures.size(), c.sent ? 0 : 1)
+            << c.what << ": " << failures.join('|').toStdString();
+        if (!c.sent) {
+            EXPECT_TRUE(failures[0].contains("imeout") || failures[0].contains("timed out"))
+                << failures[0].toStdString();
+        }
+        ASSERT_EQ(sink.sessions(1).size(), 1u) << c.what;
+        EXPECT_TRUE(sink.sessions(1)[0].gotData) << c.what;
+    }
 }

@@ -1,4 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <chrono>
+#include <future>
 
 #include "../support/TestSupport.h"
 #include "platform/TextFile.h"
@@ -51,8 +58,41 @@ TEST(TextFile, ErrorsCarryRuntimeNumbers) {
     }
 }
 
+// A FIFO in a file's place is refused at once with error 53, not waited on until some writer
+// opens it. When a read has not come back within 10 s, the test opens the FIFO's other end
+// itself, so that a reader that waits fails the test instead of hanging it.
+TEST(TextFile, AFifoInAFilesPlaceIsRefusedWithoutWaiting) {
+    const QString fifo = NewTempFolder() + "/OrvaneLogFile.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<QString()> read;
+    } cases[] = {
+        {"ReadAllText", [&] { return platform::ReadAllText(fifo); }},
+        {"ReadTextTail", [&] { return platform::ReadTextTail(fifo, 1 << 20, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        auto error = std::async(std::launch::async, [&]() -> int {
+            try {
+                c.read();
+                return 0;
+            } catch (const VbError& e) {
+                return e.Number;
+            }
+        });
+        const bool returned = error.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        while (error.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_TRUE(returned) << c.what << " waited for a writer";
+        EXPECT_EQ(error.get(), 53) << c.what;
+    }
+}
+
 TEST(TextFile, AnsiCodePageRoundTripAndUnmappable) {
-    QString text = QString::fromUtf8("\xE2\x82\xAC caf\xC3\xA9 \xE2\x80\x94");  // euro, e-acute, em dash
+    QString text =
+        QString::fromUtf8("\xE2\x82\xAC caf\xC3\xA9 \xE2\x80\x94");  // euro, e-acute, em dash
     QByteArray ansi = platform::ToAnsi(text);
     EXPECT_EQ(ansi, QByteArray("\x80 caf\xE9 \x97"));
     EXPECT_EQ(platform::FromAnsi(ansi), text);

@@ -98,6 +98,40 @@ TEST_F(FeedbackReport, ALongLogGivesItsLastLinesUpToTheBound) {
     EXPECT_FALSE(platform::FileExists(scratch()));
 }
 
+// When the log's last megabyte holds too few whole lines to reach the bound (a last line
+// longer than that, or a megabyte of blank lines), the tail reads further back and still gives
+// the last lines up to the bound; nothing further than 16 MB from the end is read.
+TEST_F(FeedbackReport, TailsReadFurtherBackWhenTheLastMegabyteHoldsTooFewLines) {
+    const QString longLine(600000, 'x');      // 1.2 MB in the file
+    const QString beyondReach(9 << 20, 'y');  // 18 MB in the file
+    struct Case {
+        const char* what;
+        QString log;
+        QString tail;
+    } cases[] = {
+        {"a last line longer than a megabyte", numberedLines(1, 10, 50, "\r\n") + longLine + "\r\n",
+         longLine + "\n"},
+        {"a short last line after one longer than a megabyte",
+         numberedLines(1, 10, 50, "\r\n") + longLine + "\r\nlast\r\n", longLine + "\nlast\n"},
+        {"a last megabyte of empty lines",
+         numberedLines(1, 300, 50, "\r\n") + QString("\r\n").repeated(300000),
+         numberedLines(101, 300, 50, "\n")},
+        {"a last megabyte of blanks",
+         numberedLines(1, 300, 50, "\r\n") + QString("   \r\n").repeated(120000),
+         numberedLines(101, 300, 50, "\n")},
+        {"a last line longer than 16 MB", "first\r\n" + beyondReach + "\r\n", ""},
+        {"more than 16 MB of empty lines at the end",
+         "first\r\n" + QString("\r\n").repeated((9 << 20) / 2), ""},
+    };
+    for (const Case& c : cases) {
+        writeLog("OrvaneLogFile.txt", c.log);
+        const QString tail = ReadLogTail("OrvaneLogFile.txt");
+        EXPECT_TRUE(tail == c.tail) << c.what << ": " << tail.size() << " characters, \""
+                                    << tail.left(60).toStdString() << "\"";
+        EXPECT_FALSE(platform::FileExists(scratch())) << c.what;
+    }
+}
+
 TEST_F(FeedbackReport, BodyHasTheLogSectionsThatExistAndBothLocales) {
     const QString fr = GetLocaleDetail("CODEPAGE");
     EXPECT_TRUE(

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "../support/SmtpSink.h"
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
+#include "components/webclient/StandardWebClient.h"
 #include "components/webclient/WebClient.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -381,6 +383,43 @@ TEST_F(FeedbackWindow, ARefusingServerIsReportedAndTheTicketCannotAddHeaders) {
     ParsedMail m = ParseMail(sessions[0].data);
     EXPECT_FALSE(m.headers.contains("bcc"));
     EXPECT_EQ(DecodeHeader(m.headers["subject"]), kBase + " Ticket : 1  Bcc: victim@example.org");
+}
+
+// A mail server that takes the message and then answers nothing more, not even the closing
+// QUIT: the failure is told, and Send ends with the window usable again, within the send's
+// timeout (5 s here, through the web client's settings) and not after a second wait for QUIT.
+TEST_F(FeedbackWindow, ASilentServerFreesTheWindowWithinTheTimeout) {
+    SetWebClientFactory(nullptr);
+    SmtpSink::Options opt;
+    opt.silentAfterData = true;
+    SmtpSink silent(opt);
+    WriteFile(
+        DataFolder() + "/service.ini",
+        ("[Service]\nSupportMailbox=support@example.test\nSmtpServer=" + silent.server() + "\n")
+            .toUtf8());
+    InstallWebClientDefaults();
+    WebClientSettings settings = StandardWebClient::DefaultSettings();
+    settings.timeoutSeconds = 5;
+    StandardWebClient::SetDefaultSettings(settings);
+    type(w()->txtFrom, "ana@example.org");
+    typeMessage({"hello"});
+    MesgBoxForm::QueueAnswer(0);
+    QElapsedTimer clock;
+    clock.start();
+    clickSend();
+    const qint64 ms = clock.elapsed();
+    EXPECT_LT(ms, (settings.timeoutSeconds + 2) * 1000)
+        << "Send took " << ms << " ms with a timeout of 5 s";
+    ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+    const QString told = MesgBoxForm::AnsweredTexts()[0];
+    EXPECT_TRUE(told.startsWith(GetMessageText(11)) && told.contains("imeout"))
+        << told.toStdString();
+    EXPECT_EQ(w()->lblProgress->Caption(), "Failed to send the feedback report.");
+    EXPECT_TRUE(w()->Enabled());
+    EXPECT_TRUE(w()->cmdSend->Enabled());
+    EXPECT_EQ(w()->MousePointer(), 0);
+    ASSERT_EQ(silent.sessions(1).size(), 1u);
+    EXPECT_TRUE(silent.sessions(1)[0].gotData);
 }
 
 TEST_F(FeedbackWindow, TheMenuOpensItModallyUnlessAJobRuns) {

@@ -150,6 +150,13 @@ TEST(Stopper, EndsTheClientsProcessesThenStartsTheUninstallerWithItsArguments) {
     ended.push_back(start("OrvaneQMRestore_100", uid));
     ASSERT_TRUE(QFile::remove(folder + "/orvane_int_100"));
     kept.push_back(start("OrvaneQMRestore_100", 65534));  // another user's
+    // A program really named with the mark, in a folder that the stopper's user can no longer
+    // search once the program runs: that its path cannot be looked up does not make it a
+    // removed client.
+    const QByteArray locked = QFile::encodeName(folder + "/locked");
+    ASSERT_EQ(::mkdir(locked.constData(), 0755), 0);  // root's
+    kept.push_back(start("locked/OrvaneQMRestore_100 (deleted)", uid));
+    ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
 
     const QStringList args = {"/SILENT", "two words", "", " lead", "é€中", "--", "$HOME;rm -rf x"};
     QProcess halt;

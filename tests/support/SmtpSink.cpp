@@ -102,6 +102,12 @@ void SmtpSink::runSession(qintptr descriptor) {
                    ? QByteArray::number(options_.refuseCode) + " refused by the test\r\n"
                    : QByteArray();
     };
+    // Reads what comes until the client hangs up (or the sink is stopped).
+    auto waitForHangUp = [&] {
+        while (s.state() == QAbstractSocket::ConnectedState && !stop_) {
+            if (s.waitForReadyRead(200)) s.readAll();
+        }
+    };
     reply(s, "220 sink ESMTP ready\r\n");
     while (readLine(s, buffer, line)) {
         const QByteArray verb = line.left(4).toUpper();
@@ -145,16 +151,17 @@ void SmtpSink::runSession(qintptr descriptor) {
             buffer = data.mid(end + 3);
             session.gotData = true;
             if (options_.silentAfterData) {
-                // Reads what comes until the client hangs up (or the sink is stopped).
-                while (s.state() == QAbstractSocket::ConnectedState && !stop_) {
-                    if (s.waitForReadyRead(200)) s.readAll();
-                }
+                waitForHangUp();
                 break;
             }
             const QByteArray no = refuse("DATA");
             reply(s, no.isEmpty() ? QByteArray("250 queued\r\n") : no);
         } else if (verb == "QUIT") {
-            reply(s, "221 bye\r\n");
+            session.gotQuit = true;
+            if (options_.silentAtQuit)
+                waitForHangUp();
+            else
+                reply(s, "221 bye\r\n");
             break;
         } else if (verb == "RSET" || verb == "NOOP") {
             reply(s, "250 ok\r\n");

@@ -25,6 +25,9 @@ class SmtpSink {
         // After the message the sink answers nothing more (not the message, not QUIT) and
         // keeps the connection open until the client closes it.
         bool silentAfterData = false;
+        // The message is answered, but QUIT is not: the sink keeps the connection open until
+        // the client closes it.
+        bool silentAtQuit = false;
         // PEM files of a certificate and its key: STARTTLS is offered with them.
         QString certFile, keyFile;
     };
@@ -35,6 +38,7 @@ class SmtpSink {
         QByteArray data;  // the message as it came over the wire, without the final "."
         bool tls = false;
         bool gotData = false;
+        bool gotQuit = false;
     };
 
     explicit SmtpSink(Options options);

@@ -1,6 +1,8 @@
 #include "components/webclient/StandardWebClient.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QUrl>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "components/webclient/MailMessage.h"
 #include "platform/Runtime.h"
@@ -271,18 +274,40 @@ size_t readUpload(char* buffer, size_t size, size_t n, void* p) {
     return take;
 }
 
-// Raises Progress as the upload moves, and keeps the windows painted while the call runs.
+// Raises Progress as the upload moves, keeps the windows painted while the call runs, and ends
+// the send once its deadline has passed.
 struct ProgressState {
     IWebClient* client = nullptr;
     long lastPercent = -1;
     qint64 lastPump = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool pastDeadline = false;
+    std::vector<curl_socket_t> sockets;  // the connection's sockets while they are open
 };
 
-// Keeps the mail server's last answer, to tell the user why a mail was refused.
+int keepSocket(void* p, curl_socket_t socket, curlsocktype) {
+    static_cast<ProgressState*>(p)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int closeSocket(void* p, curl_socket_t socket) {
+    auto& open = static_cast<ProgressState*>(p)->sockets;
+    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
+    return ::close(socket);
+}
+
+// The mail server's last answer before the closing QUIT, to tell the user why a mail was
+// refused.
+struct ServerReply {
+    QByteArray last;
+    bool closing = false;
+};
+
 int keepServerReply(CURL*, curl_infotype type, char* data, size_t size, void* p) {
-    if (type != CURLINFO_HEADER_IN) return 0;
-    QByteArray reply(data, qsizetype(size));
-    *static_cast<QByteArray*>(p) = reply.trimmed();
+    auto* reply = static_cast<ServerReply*>(p);
+    const QByteArray text = QByteArray(data, qsizetype(size)).trimmed();
+    if (type == CURLINFO_HEADER_OUT && text.toUpper() == "QUIT") reply->closing = true;
+    if (type == CURLINFO_HEADER_IN && !reply->closing) reply->last = text;
     return 0;
 }
 
@@ -299,6 +324,14 @@ int uploadProgress(void* p, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off
     if (now - st->lastPump >= 100) {
         st->lastPump = now;
         platform::DoEvents();
+    }
+    // The library calls this at least once a second while it waits for the server, and once
+    // more when the transfer ends, before the closing QUIT. Past the deadline the connection is
+    // shut as well, so that QUIT fails at once instead of waiting for an answer.
+    if (std::chrono::steady_clock::now() >= st->deadline) {
+        st->pastDeadline = true;
+        for (curl_socket_t socket : st->sockets) ::shutdown(socket, SHUT_RDWR);
+        return 1;
     }
     return 0;
 }
@@ -368,8 +401,16 @@ long StandardWebClient::SendMail(const QString& to, const QString& subject, cons
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // The whole send keeps to the timeout: every answer of the server, the closing one too.
+        // The connection is closed at the end of the transfer rather than kept for the handle's
+        // cleanup, so that the closing QUIT is sent while the progress function still keeps the
+        // deadline; at the cleanup it would wait a whole timeout again.
         const long timeout = std::max(1L, long(settings_.timeoutSeconds));
-        const qint64 started = platform::TickCount();
+        progress.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, keepSocket);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &progress);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &progress);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
         curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(15L, timeout));
@@ -383,21 +424,19 @@ long StandardWebClient::SendMail(const QString& to, const QString& subject, cons
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, uploadProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        QByteArray lastReply;
+        ServerReply reply;
         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, keepServerReply);
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &lastReply);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &reply);
         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         const CURLcode rc = curl_easy_perform(curl);
-        // The QUIT sent when the handle is cleaned up waits for its answer at most what is left
-        // of the timeout (at least a second); without this it would wait two minutes more.
-        const long left = timeout - long((platform::TickCount() - started) / 1000);
-        curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, left));
+        if (rc == CURLE_ABORTED_BY_CALLBACK && progress.pastDeadline)
+            return fail(QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
         if (rc != CURLE_OK) {
             // A refusal is told in the server's own words; anything else in the library's.
-            const char first = lastReply.isEmpty() ? 0 : lastReply.at(0);
+            const char first = reply.last.isEmpty() ? 0 : reply.last.at(0);
             if (first == '4' || first == '5')
                 return fail(QStringLiteral("The mail server answered: ") +
-                            QString::fromUtf8(lastReply.left(300)));
+                            QString::fromUtf8(reply.last.left(300)));
             return fail(errorBuffer[0] ? QString::fromUtf8(errorBuffer)
                                        : QString::fromUtf8(curl_easy_strerror(rc)));
         }

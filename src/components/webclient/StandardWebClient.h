@@ -9,7 +9,9 @@
 // Mail goes by SMTP to the configured server: STARTTLS is required and the certificate
 // verified, except to a loopback server, where TLS is used only when the server offers it.
 // A header field (recipient, subject, sender) holding CR, LF or NUL is refused. Every send
-// raises exactly one of SendFailed and SendSuccesful before it returns.
+// raises exactly one of SendFailed and SendSuccesful before it returns, and the whole send, the
+// wait for the answer to the closing QUIT included, ends within timeoutSeconds (a second later
+// at worst); a send given up at that point has failed unless the server had taken the mail.
 #include <QString>
 #include <functional>
 
