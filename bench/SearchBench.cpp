@@ -1,15 +1,18 @@
 // A remote search over a store of 1,000,000 entries (1,000 folders of 999 empty files each,
 // below one folder of the account), run as the search window runs it (engine listing into the
-// result file, then the file read and every name matched against the key), beside
-// `find <folder> -iname <pattern>` over the same tree (the search ignores letter case), in the
-// same run. The figures that count are printed at the end:
-//   "ratio: search-1M <our time / find's time>" (medians of the real times),
-//   "ratio: search-1M-cpu <our CPU time / find's>" (medians; all our threads against find's
-//   process, user and system time),
-// beside, for comparison, find writing every entry with its size and date (as the engine's
-// listing must, which costs a look at every inode),
-// and, as plain lines, the peak memory before and after the searches. After the timed part
-// every search's rows are checked against the names that hold the key, in the window's order.
+// result file, then the file read and every name matched against the key), beside two runs of
+// find over the same tree, in the same run, as medians of interleaved repetitions (5 unless
+// --benchmark_repetitions says otherwise):
+//   "ratio: search-1M <our time / the time of find -iname>" (the search ignores letter case);
+//   "ratio: search-1M-cpu <our CPU time / find's>" against find writing every entry's type,
+//   size, modified time and path into a file, which is the work the engine's listing must do
+//   (a look at every entry's inode, which -iname alone never takes); all our threads against
+//   find's process, user and system time;
+//   "ratio: search-1M-cpu-vs-find-iname", the CPU time against find -iname, for information;
+// and as plain lines the time against the listing find, and the peak memory before and after
+// the searches. After the timed part every search's rows are checked against the names that
+// hold the key, in the window's order, find -iname's output against the same names, and the
+// listing find's file against every entry of the tree.
 //
 // The tree is made in a temporary folder (about 1,000,000 inodes) and removed at the end.
 #include <benchmark/benchmark.h>
@@ -118,10 +121,71 @@ double medianOf(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Whether a check after a timed part failed: the program then ends with status 1.
+bool& failed() {
+    static bool any = false;
+    return any;
+}
+
+// What is wrong with the listing find wrote ("" when nothing): one line "<type> <size> <time>
+// <path>" for the top folder, every folder and every file of the tree, each exactly once.
+QString checkListing(const QString& listing, const Fixture& f) {
+    std::FILE* in = std::fopen(QFile::encodeName(listing).constData(), "r");
+    if (!in) return QStringLiteral("find wrote no listing");
+    const QByteArray top = QFile::encodeName(f.scope);
+    std::vector<char> folders(kFolders + 1), files(size_t(kFolders) * kFilesPerFolder);
+    QString bad;
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t n = 0;
+    long lines = 0;
+    while (bad.isEmpty() && (n = ::getline(&line, &capacity, in)) > 0) {
+        ++lines;
+        char type = 0;
+        long long size = -1;
+        double time = 0;
+        int at = 0;
+        if (std::sscanf(line, "%c %lld %lf %n", &type, &size, &time, &at) != 3 || at == 0 ||
+            time <= 0 || line[n - 1] != '\n') {
+            bad = QStringLiteral("a line find wrote is not type, size, time and path: %1")
+                      .arg(QString::fromLocal8Bit(line).trimmed());
+            break;
+        }
+        const QByteArray path(line + at, n - at - 1);
+        bool known = false;
+        if (type == 'd' && path == top) {
+            known = folders[kFolders]++ == 0;
+        } else if (path.startsWith(top + "/d")) {
+            const QByteArray rest = path.mid(top.size());
+            int folder = -1, file = -1, used = 0;
+            if (type == 'd' && std::sscanf(rest.constData(), "/d%4d%n", &folder, &used) == 1 &&
+                used == rest.size() && folder >= 0 && folder < kFolders)
+                known = folders[size_t(folder)]++ == 0;
+            else if (type == 'f' && size == 0 &&
+                     std::sscanf(rest.constData(), "/d%4d/f%7d.dat%n", &folder, &file, &used) ==
+                         2 &&
+                     used == rest.size() && folder >= 0 && folder < kFolders && file >= 0 &&
+                     file / kFilesPerFolder == folder)
+                known = files[size_t(file)]++ == 0;
+        }
+        if (!known)
+            bad = QStringLiteral("find listed an entry that is not in the tree, or twice: %1")
+                      .arg(QString::fromLocal8Bit(path));
+    }
+    std::free(line);
+    std::fclose(in);
+    if (!bad.isEmpty()) return bad;
+    if (lines != long(folders.size() + files.size()))
+        return QStringLiteral("find listed %1 entries, not the %2 of the tree")
+            .arg(lines)
+            .arg(qlonglong(folders.size() + files.size()));
+    return {};
+}
+
 // Runs find over the bench's folder with the given tests once per iteration, its CPU time
-// kept under side; check looks at each run (its output and exit code).
+// kept under side; check looks at each run (its exit code and output) outside the timed part.
 void timeFind(benchmark::State& state, const QStringList& tests, const char* side,
-              const std::function<void(QProcess&, const Fixture&)>& check) {
+              const std::function<QString(QProcess&, const Fixture&)>& check) {
     Fixture& f = fixture();
     if (!f.ok) {
         state.SkipWithError("the store could not be made");
@@ -133,25 +197,46 @@ void timeFind(benchmark::State& state, const QStringList& tests, const char* sid
         find.start("find", QStringList{f.scope} + tests);
         find.waitForFinished(-1);
         cpuTimes(side).push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
-        check(find, f);
+        state.PauseTiming();
+        const QString bad = find.exitStatus() != QProcess::NormalExit || find.exitCode() != 0
+                                ? QStringLiteral("find failed")
+                                : check(find, f);
+        state.ResumeTiming();
+        if (!bad.isEmpty()) {
+            std::fprintf(stderr, "CHECK FAILED: %s: %s\n", side, qPrintable(bad));
+            failed() = true;
+            state.SkipWithError(qPrintable(bad));
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * (kFolders * (kFilesPerFolder + 1) + 1));
 }
 
 void BM_Find(benchmark::State& state) {
-    timeFind(state, {"-iname", "*" + kKey + "*"}, "find", [&](QProcess& find, const Fixture& f) {
-        const int lines = int(find.readAllStandardOutput().count('\n'));
-        if (lines != f.expected) state.SkipWithError("find found another number of names");
+    timeFind(state, {"-iname", "*" + kKey + "*"}, "find", [](QProcess& find, const Fixture& f) {
+        QStringList found = QString::fromLocal8Bit(find.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        found.sort();
+        QStringList expected;
+        for (const QString& row : f.expectedRows)
+            expected << f.scope.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/') + row;
+        expected.sort();
+        return found == expected ? QString()
+                                 : QStringLiteral(
+                                       "find found %1 names, not the %2 that hold the "
+                                       "key")
+                                       .arg(found.size())
+                                       .arg(expected.size());
     });
 }
 
-// For comparison only: find writing every entry with its size and modified time, as the
-// engine's listing does (so it looks at every entry's inode, which -iname alone never does).
-void BM_FindWithDetails(benchmark::State& state) {
-    timeFind(state, {"-fprintf", "/dev/null", "%s %TY-%Tm-%Td %TT %P\\n"}, "find-details",
-             [&](QProcess& find, const Fixture&) {
-                 if (find.exitCode() != 0) state.SkipWithError("find failed");
-             });
+// find writing every entry's type, size, modified time and path into a file, as the engine's
+// listing does: the peer of the search's CPU time.
+void BM_FindListing(benchmark::State& state) {
+    const QString out = fixture().root.path() + QStringLiteral("/find-listing.txt");
+    timeFind(state, {"-fprintf", out, "%y %s %T@ %p\\n"}, "find-listing",
+             [&out](QProcess&, const Fixture& f) { return checkListing(out, f); });
+    QFile::remove(out);
 }
 
 void BM_Search(benchmark::State& state) {
@@ -193,10 +278,9 @@ void BM_Search(benchmark::State& state) {
     frmSearchRemote.Unload();
 }
 
-// find first: both then run over a tree the system has cached.
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FindWithDetails)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FindListing)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
@@ -205,30 +289,33 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     strAppType = QStringLiteral("OrvaneQM");
-    benchmark::Initialize(&argc, argv);
-    // The CPU ratio and the memory lines join the time ratio once every run has ended.
+    bench::ArgsWithRepetitions args(argc, argv, 5);
+    benchmark::Initialize(args.argc(), args.argv());
+    // The CPU ratios and the memory lines join the time ratio once every run has ended.
     struct Reporter : bench::RatioReporter {
         using RatioReporter::RatioReporter;
         long peakBefore = 0;
         void Finalize() override {
-            const double ours = medianOf(cpuTimes("search")), peer = medianOf(cpuTimes("find"));
-            if (ours > 0 && peer > 0) AddRatio("search-1M-cpu", ours / peer);
+            const double ours = medianOf(cpuTimes("search")),
+                         listing = medianOf(cpuTimes("find-listing")),
+                         iname = medianOf(cpuTimes("find"));
+            if (ours > 0 && listing > 0) AddRatio("search-1M-cpu", ours / listing);
+            if (ours > 0 && iname > 0) AddRatio("search-1M-cpu-vs-find-iname", ours / iname);
             RatioReporter::Finalize();
-            const double details = medianOf(cpuTimes("find-details"));
-            if (ours > 0 && details > 0)
-                std::printf("for comparison: search-1M-cpu-vs-find-with-sizes-and-dates %.3f\n",
-                            ours / details);
-            std::printf("cpu seconds (medians): search %.3f, find %.3f, find with details %.3f\n",
-                        ours, peer, details);
+            std::printf(
+                "cpu seconds (medians): search %.3f, find listing every entry %.3f, find -iname "
+                "%.3f\n",
+                ours, listing, iname);
             std::printf("peak memory: %ld MB before the searches, %ld MB after\n",
                         peakBefore / 1024, bench::PeakKb() / 1024);
         }
     } reporter({{"search-1M", "BM_Search", "BM_Find"}},
-               {{"search-1M-vs-find-with-sizes-and-dates", "BM_Search", "BM_FindWithDetails"}});
+               {{"search-1M time against find listing every entry with its type, size and date",
+                 "BM_Search", "BM_FindListing"}});
     fixture();
     reporter.peakBefore = bench::PeakKb();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(stdout);
-    return 0;
+    return failed() ? 1 : 0;
 }
