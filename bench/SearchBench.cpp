@@ -11,13 +11,15 @@
 //   "ratio: search-1M-cpu-vs-find-iname", the CPU time against find -iname, for information;
 // and as plain lines the time against the listing find, and the peak memory before and after
 // the searches. After the timed part every search's rows are checked against the names that
-// hold the key, in the window's order, find -iname's output against the same names, and the
-// listing find's file against every entry of the tree.
+// hold the key, in the window's order, with their size and date cells; find -iname's output
+// against the same names; and the listing find's file against every entry of the tree. A
+// difference ends the program with status 1.
 //
 // The tree is made in a temporary folder (about 1,000,000 inodes) and removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,13 +30,16 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "BenchSupport.h"
 #include "browser/Ruzud.h"
 #include "components/engine/LocalStore.h"
 #include "components/engine/ServiceEngine.h"
 #include "core/Globals.h"
+#include "core/modGeneral.h"
 #include "platform/AppPaths.h"
+#include "platform/Locale.h"
 #include "remoteops/frmSearchRemote.h"
 #include "signin/clsController.h"
 
@@ -48,8 +53,9 @@ const QString kKey = QStringLiteral("7777");
 struct Fixture {
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/orvane-search-bench-XXXXXX")};
     QString store, scope, program;
-    int expected = 0;          // names that hold the key
-    QStringList expectedRows;  // their rows, in the window's order
+    int expected = 0;              // names that hold the key
+    QStringList expectedRows;      // their rows, in the window's order
+    std::vector<qint64> rowTimes;  // their files' modified times (seconds since 1970, UTC)
     bool ok = false;
 
     Fixture() {
@@ -77,8 +83,12 @@ struct Fixture {
                     base + QByteArray::number(n).rightJustified(7, '0') + ".dat";
                 const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
                 if (fd < 0) return;
+                struct stat st {};
+                const bool found = QByteArray::number(n).rightJustified(7, '0').contains("7777");
+                if (found && ::fstat(fd, &st) != 0) return;
                 ::close(fd);
-                if (QByteArray::number(n).rightJustified(7, '0').contains("7777")) {
+                if (found) {
+                    rowTimes.push_back(st.st_mtime);
                     ++expected;
                     expectedRows << "all/" + dir.section('/', -1) + "/" +
                                         QString::fromLatin1(name.mid(name.lastIndexOf('/') + 1));
@@ -239,6 +249,43 @@ void BM_FindListing(benchmark::State& state) {
     QFile::remove(out);
 }
 
+// One row of the search's result: path, size and modified date cells.
+struct Row {
+    QString path, size, date;
+};
+
+// What is wrong with the rows a search showed ("" when nothing): every name that holds the key,
+// in the window's order, each with the size of its empty file and its file's modified time. The
+// date cell is read back and must lie the same span (the display zone's offset, a whole number
+// of quarter hours within 14 hours) from its file's time on every row; its zone's name too.
+QString checkRows(const std::vector<Row>& rows, const Fixture& f) {
+    if (rows.size() != size_t(f.expectedRows.size()))
+        return QStringLiteral("the search found %1 rows, not the %2 names that hold the key")
+            .arg(rows.size())
+            .arg(f.expectedRows.size());
+    std::optional<qint64> offset;
+    QString zone;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (r.path != f.expectedRows[qsizetype(i)])
+            return QStringLiteral("row %1 is %2, not %3")
+                .arg(i + 1)
+                .arg(r.path, f.expectedRows[qsizetype(i)]);
+        if (r.size.isEmpty() || GetSizeinBytes(r.size) != 0)
+            return QStringLiteral("the size of %1 is shown as \"%2\"").arg(r.path, r.size);
+        const qsizetype cut = r.date.lastIndexOf(QLatin1Char(' '));
+        const std::optional<QDateTime> shown =
+            cut > 0 ? platform::ParseDate(r.date.left(cut)) : std::nullopt;
+        const qint64 span = shown ? shown->toSecsSinceEpoch() - f.rowTimes[i] : 0;
+        if (!shown || (offset && (span != *offset || r.date.mid(cut + 1) != zone)) ||
+            span % 900 != 0 || std::abs(span) > 14 * 3600)
+            return QStringLiteral("the date of %1 is shown as \"%2\"").arg(r.path, r.date);
+        offset = span;
+        zone = r.date.mid(cut + 1);
+    }
+    return {};
+}
+
 void BM_Search(benchmark::State& state) {
     Fixture& f = fixture();
     if (!f.ok) {
@@ -255,24 +302,27 @@ void BM_Search(benchmark::State& state) {
     frmSearchRemote->Load();
     frmSearchRemote->txt_Searchkey->setText(kKey);
     frmSearchRemote->lblSearchpath->setCaption("My Orvane/all/");
-    std::vector<QStringList> seen;
+    std::vector<std::vector<Row>> seen;
     for (auto _ : state) {
         const double cpu = cpuSeconds(RUSAGE_SELF);
         frmSearchRemote->RunSearch();
         cpuTimes("search").push_back(cpuSeconds(RUSAGE_SELF) - cpu);
         state.PauseTiming();
-        QStringList rows;
+        std::vector<Row> rows;
         forms::UniListView* lv = frmSearchRemote->lvw_SearchResult;
-        for (int i = 1; i <= lv->Count(); ++i) rows << lv->Item(i)->Text();
-        seen.push_back(rows);
+        for (int i = 1; i <= lv->Count(); ++i)
+            rows.push_back(
+                {lv->Item(i)->Text(), lv->Item(i)->SubItems(1), lv->Item(i)->SubItems(2)});
+        seen.push_back(std::move(rows));
         state.ResumeTiming();
     }
     // What the searches found, checked after the timed part.
-    for (const QStringList& rows : seen)
-        if (rows != f.expectedRows) {
-            std::fprintf(stderr, "the search found %lld rows, %lld expected, or another order\n",
-                         qlonglong(rows.size()), qlonglong(f.expectedRows.size()));
-            state.SkipWithError("the search found other rows than the names that hold the key");
+    for (const std::vector<Row>& rows : seen)
+        if (const QString bad = checkRows(rows, f); !bad.isEmpty()) {
+            std::fprintf(stderr, "CHECK FAILED: search: %s\n", qPrintable(bad));
+            failed() = true;
+            state.SkipWithError(qPrintable(bad));
+            break;
         }
     state.SetItemsProcessed(state.iterations() * (kFolders * (kFilesPerFolder + 1) + 1));
     frmSearchRemote.Unload();

@@ -15,6 +15,13 @@
 #include "../../bench/TreeCheck.h"
 #include "../support/TestSupport.h"
 
+namespace bench {
+// Readable kinds of difference in failure messages.
+inline void PrintTo(TreeDifference::What what, std::ostream* os) {
+    *os << TreeDifference{what, std::string()}.Text();
+}
+}  // namespace bench
+
 namespace {
 
 using What = bench::TreeDifference::What;
