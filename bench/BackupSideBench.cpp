@@ -5,7 +5,10 @@
 // - loading 32,000 backup-set records into a keyed collection (AddKeyedRecords), beside
 //   appending them to a QStringList while their case-folded keys go into a QSet.
 // Prints "ratio: folder-listing-4000 <ours / bare>" and "ratio: keyed-records-32000 <ours /
-// bare>".
+// bare>", from medians of interleaved repetitions (5 unless --benchmark_repetitions says
+// otherwise). After every timed run, outside the timed part, the whole result of both sides is
+// checked: every folder a node (key, caption, order, placeholder child), every record in its
+// place under its key; a difference ends the program with status 1.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,6 +51,39 @@ const QString& ManyFolders() {
     return path;
 }
 
+// The subfolders' names in the order the tree shows them.
+const QStringList& FolderNames() {
+    static const QStringList names = [] {
+        QStringList out;
+        for (int i = 0; i < kFolders; ++i)
+            out << QStringLiteral("sub %1").arg(i, 5, 10, QLatin1Char('0'));
+        return out;
+    }();
+    return names;
+}
+
+// Ends the case with what is wrong, kept for the program's status.
+void Fail(benchmark::State& state, const char* what) {
+    std::fprintf(stderr, "CHECK FAILED: %s\n", what);
+    bench::CheckFailures().push_back(what);
+    state.SkipWithError(what);
+}
+
+// Whether top holds every folder as a node in name order: key the full path, caption the
+// name, and one placeholder child (its key the path and "/", no caption).
+bool EveryFolderANode(forms::TreeViewNode* top, const QString& folder) {
+    if (!top || top->Children() != kFolders) return false;
+    forms::TreeViewNode* node = top->Child();
+    for (const QString& name : FolderNames()) {
+        const QString full = folder + name;
+        if (!node || node->Key() != full || node->Text() != name || node->Children() != 1 ||
+            node->Child()->Key() != full + QLatin1Char('/') || !node->Child()->Text().isEmpty())
+            return false;
+        node = node->Next();
+    }
+    return true;
+}
+
 void BM_GetLocalTreeStructure(benchmark::State& state) {
     const QString& folder = ManyFolders();
     forms::TreeView* tv = frmBenchTree->tvw;
@@ -58,8 +94,13 @@ void BM_GetLocalTreeStructure(benchmark::State& state) {
         state.ResumeTiming();
         TreeViewControl->GetLocalTreeStructure(folder, QStringLiteral("*.*"), QStringLiteral("top"),
                                                nullptr, tv);
-        if (tv->Item(QStringLiteral("top"))->Children() != kFolders)
-            state.SkipWithError("not every folder became a node");
+        state.PauseTiming();
+        const bool right = EveryFolderANode(tv->Item(QStringLiteral("top")), folder);
+        state.ResumeTiming();
+        if (!right) {
+            Fail(state, "the tree does not hold every folder as a node in name order");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kFolders);
 }
@@ -80,7 +121,15 @@ void BM_BareTreeWidgetListing(benchmark::State& state) {
             item->addChild(new QTreeWidgetItem(QStringList{QString()}));
             top->addChild(item);
         }
-        if (top->childCount() != kFolders) state.SkipWithError("not every folder was added");
+        state.PauseTiming();
+        bool right = top->childCount() == kFolders;
+        for (int i = 0; right && i < kFolders; ++i)
+            right = top->child(i)->text(0) == FolderNames()[i] && top->child(i)->childCount() == 1;
+        state.ResumeTiming();
+        if (!right) {
+            Fail(state, "the bare tree does not hold every folder in name order");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kFolders);
 }
@@ -101,7 +150,16 @@ void BM_KeyedRecordLoad(benchmark::State& state) {
     for (auto _ : state) {
         StringCollection col;
         AddKeyedRecords(col, lines, GetBackSetName, [](const std::exception&) {});
-        if (col.Count() != kRecords) state.SkipWithError("not every record was loaded");
+        state.PauseTiming();
+        bool right = col.Count() == kRecords;
+        for (int i = 0; right && i < kRecords; ++i)
+            right =
+                col.Item(i + 1) == lines[i] && col.Key(i + 1) == QStringLiteral("Set %1").arg(i);
+        state.ResumeTiming();
+        if (!right) {
+            Fail(state, "the collection does not hold every record in its place under its key");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -117,7 +175,15 @@ void BM_BareKeyedLoad(benchmark::State& state) {
             keys.insert(key);
             items.append(line);
         }
-        if (items.size() != kRecords) state.SkipWithError("not every record was loaded");
+        state.PauseTiming();
+        bool right = items == lines && keys.size() == kRecords;
+        for (int i = 0; right && i < kRecords; ++i)
+            right = keys.contains(QStringLiteral("set %1").arg(i));
+        state.ResumeTiming();
+        if (!right) {
+            Fail(state, "the bare list does not hold every record, or a key is missing");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -131,11 +197,12 @@ BENCHMARK(BM_BareKeyedLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
 
 int main(int argc, char** argv) {
     bench::BenchProgram program(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::ArgsWithRepetitions args(argc, argv, 5);
+    benchmark::Initialize(args.argc(), args.argv());
     bench::RatioReporter reporter(
         {{"folder-listing-4000", "BM_GetLocalTreeStructure", "BM_BareTreeWidgetListing"},
          {"keyed-records-32000", "BM_KeyedRecordLoad", "BM_BareKeyedLoad"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return bench::ReportCheckFailures();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks share: the trees a restore is timed on, a local store that holds one of
-// them, the plain recursive copy that is the restores' peer, and the reporter that prints one
-// line "ratio: <case> <value>" per case (our time / the peer's time, both from the same run).
+// them, the recursive copies a restore is set beside, the check of every copy after the timed
+// part, and the reporter that prints one line "ratio: <case> <value>" per case (our time / the
+// peer's time, both from the same run).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,10 +23,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "TreeCheck.h"
 #include "components/engine/LocalStore.h"
 #include "platform/AppPaths.h"
 
@@ -172,6 +175,15 @@ struct StoreWithTree {
         QDir().mkpath(files);
         tree = write(files);
     }
+    // The listing of the tree with every file's digest, read the first time a copy of it is
+    // checked.
+    const TreeListing& Source() {
+        if (!source) source = ListTree(QFile::encodeName(files).toStdString());
+        return *source;
+    }
+
+  private:
+    std::optional<TreeListing> source;
 };
 
 inline void RemoveTree(const QString& path) {
@@ -232,9 +244,9 @@ class BenchProgram {
     QTemporaryDir programFolder_;
 };
 
-// The peer of every restore: "cp -r" of the tree, the plain recursive copy people know. With
-// keepTimes, "cp -r --preserve=timestamps": a restore keeps each file's modified time, which a
-// plain "cp -r" leaves out, so that copy does the same work on times as the restore.
+// "cp -r" of the tree, the plain recursive copy people know. With keepTimes,
+// "cp -r --preserve=timestamps", the peer of every restore: a restore keeps each file's
+// modified time, which a plain "cp -r" leaves out, so that copy does the same work on times.
 inline void PlainCopy(const QString& from, const QString& to, bool keepTimes = false) {
     const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
     char cp[] = "cp", r[] = "-r", times[] = "--preserve=timestamps";
@@ -380,90 +392,34 @@ inline void ClearStores() {
     Stores().clear();
 }
 
-// What a restore wrote, against its source: the same folders and files by name, the same file
-// sizes, and the same bytes in a sample of the files (every file when there are few). Returns
-// "" when they agree, else the first difference found.
-inline std::string CompareTrees(const QString& source, const QString& restored,
-                                size_t sampledFiles = 200) {
-    namespace fs = std::filesystem;
-    struct Entry {
-        bool folder = false;
-        std::uintmax_t size = 0;
-    };
-    const auto list = [](const fs::path& root, std::string* why) {
-        std::map<std::string, Entry> entries;
-        std::error_code ec;
-        fs::recursive_directory_iterator it(root, ec), end;
-        if (ec) *why = "cannot read " + root.string() + ": " + ec.message();
-        for (; !ec && it != end; it.increment(ec)) {
-            Entry e;
-            e.folder = it->is_directory(ec);
-            if (!e.folder) e.size = it->file_size(ec);
-            if (ec) break;
-            entries[fs::relative(it->path(), root).string()] = e;
-        }
-        if (ec && why->empty()) *why = "cannot read below " + root.string() + ": " + ec.message();
-        return entries;
-    };
-    const fs::path from = QFile::encodeName(source).toStdString();
-    const fs::path to = QFile::encodeName(restored).toStdString();
-    std::string why;
-    const std::map<std::string, Entry> a = list(from, &why), b = list(to, &why);
-    if (!why.empty()) return why;
-    if (a.empty()) return "the source " + from.string() + " is empty";
-    std::vector<std::string> files;
-    for (auto ia = a.begin(), ib = b.begin(); ia != a.end() || ib != b.end(); ++ia, ++ib) {
-        if (ib == b.end() || (ia != a.end() && ia->first < ib->first))
-            return "missing from the restored tree: " + ia->first;
-        if (ia == a.end() || ib->first < ia->first) return "not in the source: " + ib->first;
-        if (ia->second.folder != ib->second.folder)
-            return "a folder on one side, a file on the other: " + ia->first;
-        if (ia->second.size != ib->second.size)
-            return ia->first + " has " + std::to_string(ib->second.size) + " bytes, not " +
-                   std::to_string(ia->second.size);
-        if (!ia->second.folder) files.push_back(ia->first);
-    }
-    const size_t step = std::max<size_t>(1, files.size() / std::max<size_t>(1, sampledFiles));
-    std::vector<char> x(1 << 20), y(1 << 20);
-    for (size_t i = 0; i < files.size(); i += step) {
-        std::FILE* fa = std::fopen((from / files[i]).c_str(), "rb");
-        std::FILE* fb = std::fopen((to / files[i]).c_str(), "rb");
-        bool same = fa && fb;
-        while (same) {
-            const size_t na = std::fread(x.data(), 1, x.size(), fa);
-            const size_t nb = std::fread(y.data(), 1, y.size(), fb);
-            same = na == nb && std::memcmp(x.data(), y.data(), na) == 0;
-            if (na == 0) break;
-        }
-        if (fa) std::fclose(fa);
-        if (fb) std::fclose(fb);
-        if (!same) return "the bytes of " + files[i] + " differ";
-    }
-    return {};
-}
-
 // Differences found by the benchmarks' checks; a program that found any ends with status 1.
 inline std::vector<std::string>& CheckFailures() {
     static std::vector<std::string> failures;
     return failures;
 }
-// Checks a restore against its source (outside the timed part): a difference is printed at
-// once and kept for the end. Returns the difference, "" when there is none.
-inline std::string CheckRestored(const QString& source, const QString& restored,
-                                 const std::string& caseName) {
-    const std::string why = CompareTrees(source, restored);
-    if (why.empty()) return why;
-    const std::string text = caseName + ": the restored tree differs from the source: " + why;
+// Checks a copy or restore against the listing of its source (outside the timed part): every
+// name, and every file's size, bytes and, with keepsTimes, modified time. A difference is
+// printed at once and kept for the end. Returns the first difference, "" when there is none.
+inline std::string CheckCopy(const TreeListing& source, const QString& copy, bool keepsTimes,
+                             const std::string& caseName) {
+    const std::vector<TreeDifference> differences =
+        TreeDifferences(source, ListTree(QFile::encodeName(copy).toStdString()), keepsTimes);
+    if (differences.empty()) return {};
+    const std::string text = caseName + ": the copy differs from its source in " +
+                             std::to_string(differences.size()) +
+                             " places, the first: " + differences.front().Text();
     std::fprintf(stderr, "CHECK FAILED: %s\n", text.c_str());
+    for (size_t i = 1; i < differences.size() && i < 10; ++i)
+        std::fprintf(stderr, "  and %s\n", differences[i].Text().c_str());
     CheckFailures().push_back(text);
     return text;
 }
-// After a timed copy or restore: compares the copy with its source outside the timed part and,
-// on a difference, ends the case with the reason. False when they differed.
-inline bool CheckedOutsideTiming(benchmark::State& state, const QString& source,
-                                 const QString& copy, const std::string& what) {
+// After a timed copy or restore of the case's tree: checks the copy outside the timed part
+// and, on a difference, ends the case with the reason. False when they differed.
+inline bool CheckedOutsideTiming(benchmark::State& state, StoreWithTree& f, const QString& copy,
+                                 bool keepsTimes, const std::string& what) {
     state.PauseTiming();
-    const std::string bad = CheckRestored(source, copy, what);
+    const std::string bad = CheckCopy(f.Source(), copy, keepsTimes, what);
     state.ResumeTiming();
     if (bad.empty()) return true;
     state.SkipWithError(bad.c_str());
@@ -483,7 +439,7 @@ enum class PeerCopy { Plain, KeepingTimes, Bare };
 // The peer's side of a restore case: "cp -r" of the case's tree (keeping times or not), or the
 // least copy.
 inline void CopyTree(benchmark::State& state, const TreeCase* c, PeerCopy how) {
-    const bool bare = how == PeerCopy::Bare;
+    const bool bare = how == PeerCopy::Bare, keepsTimes = how == PeerCopy::KeepingTimes;
     StoreWithTree& f = StoreFor(*c);
     const QString dest = f.root.path() + QStringLiteral("/copied");
     for (auto _ : state) {
@@ -494,39 +450,40 @@ inline void CopyTree(benchmark::State& state, const TreeCase* c, PeerCopy how) {
         if (bare)
             BareCopy(f.files, dest);
         else
-            PlainCopy(f.files, dest, how == PeerCopy::KeepingTimes);
-        // The peer's copy passes the same check as our restore: a check that failed on it
-        // would say more about the check than about the restore.
-        const char* peer = bare ? "bare-copy/" : how == PeerCopy::Plain ? "cp-r/" : "cp-r-times/";
-        if (!CheckedOutsideTiming(state, f.files, dest, peer + std::string(c->name))) break;
+            PlainCopy(f.files, dest, keepsTimes);
+        // The peer's copy passes the same check as our restore (times only where it keeps
+        // them): a check that failed on it would say more about the check than the restore.
+        const char* peer = bare ? "bare-copy/" : keepsTimes ? "cp-r-times/" : "cp-r/";
+        if (!CheckedOutsideTiming(state, f, dest, keepsTimes, peer + std::string(c->name))) break;
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
     state.SetItemsProcessed(state.iterations() * f.tree.files);
     RemoveTree(dest);
 }
 
-// Registers per tree case "cp-r/<tree>", "<ours>/<tree>" (restore) and "bare-copy/<tree>", and
-// runs them with the ratio lines "<ratioPrefix><tree>", as medians of interleaved repetitions
-// (5 unless --benchmark_repetitions says otherwise). Returns the program's status: 1 when a
-// restored tree differed from its source.
+// Registers per tree case "cp-r-times/<tree>", "<ours>/<tree>" (restore), "cp-r/<tree>" and
+// "bare-copy/<tree>", and runs them as interleaved repetitions (5 unless
+// --benchmark_repetitions says otherwise). The ratio lines "<ratioPrefix><tree>" are against
+// "cp -r --preserve=timestamps" (a restore keeps modified times too); the plain "cp -r" and the
+// bare copy are printed for comparison. Returns the program's status: 1 when a copy differed
+// from its source.
 inline int RunRestoreCases(int argc, char** argv, const std::string& ours,
                            const std::string& ratioPrefix,
                            void (*restore)(benchmark::State&, const TreeCase*)) {
     std::vector<RatioReporter::Pair> pairs, asides;
     for (const TreeCase& c : TreeCases()) {
-        const std::string copy = std::string("cp-r/") + c.name;
         const std::string times = std::string("cp-r-times/") + c.name;
+        const std::string copy = std::string("cp-r/") + c.name;
         const std::string bare = std::string("bare-copy/") + c.name;
         const std::string mine = ours + "/" + c.name;
         for (benchmark::internal::Benchmark* b :
-             {benchmark::RegisterBenchmark(copy.c_str(), CopyTree, &c, PeerCopy::Plain),
+             {benchmark::RegisterBenchmark(times.c_str(), CopyTree, &c, PeerCopy::KeepingTimes),
               benchmark::RegisterBenchmark(mine.c_str(), restore, &c),
-              benchmark::RegisterBenchmark(times.c_str(), CopyTree, &c, PeerCopy::KeepingTimes),
+              benchmark::RegisterBenchmark(copy.c_str(), CopyTree, &c, PeerCopy::Plain),
               benchmark::RegisterBenchmark(bare.c_str(), CopyTree, &c, PeerCopy::Bare)})
             b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-        pairs.push_back({ratioPrefix + c.name, mine, copy});
-        asides.push_back(
-            {ratioPrefix + c.name + " against cp -r --preserve=timestamps", mine, times});
+        pairs.push_back({ratioPrefix + c.name, mine, times});
+        asides.push_back({ratioPrefix + c.name + " against cp -r", mine, copy});
         asides.push_back({ratioPrefix + c.name + " against a bare copy", mine, bare});
     }
     ArgsWithRepetitions args(argc, argv, 5);

@@ -1,9 +1,11 @@
 // A restore through the client's own progress path (clsController.Cont_Restore, the engine
-// calling the client's clsMonitor, the progress window shown offscreen) beside a plain
-// recursive copy of the same tree, in the same run, on the three trees of the engine's
-// benchmark. Prints "ratio: client-restore-<tree> <restore time / copy time>". After each timed
-// restore the restored tree is compared with the source (names, sizes, the bytes of a sample of
-// files); a difference ends the program with status 1.
+// calling the client's clsMonitor, the progress window shown offscreen) beside a recursive
+// copy that keeps modified times, as a restore does ("cp -r --preserve=timestamps"), in the
+// same run, on the three trees of the engine's benchmark. Prints
+// "ratio: client-restore-<tree> <restore time / copy time>", and the same against a plain
+// "cp -r" and a bare copy as plain lines. After each timed restore or copy the tree written is
+// compared with the source (names, sizes, the bytes of every file, and every file's modified
+// time where the copy keeps them); a difference ends the program with status 1.
 #include <QApplication>
 #include <memory>
 
@@ -54,7 +56,7 @@ void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
             state.SkipWithError(strEngineError.toUtf8().constData());
             break;
         }
-        if (!bench::CheckedOutsideTiming(state, f.files, dest, std::string("client/") + c->name))
+        if (!bench::CheckedOutsideTiming(state, f, dest, true, std::string("client/") + c->name))
             break;
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);

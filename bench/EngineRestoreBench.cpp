@@ -1,9 +1,11 @@
-// The local-store engine's restore alone (a monitor that only counts its calls) beside a plain
-// recursive copy of the same tree ("cp -r"), in the same run, on three trees: a deep one (20 chains
-// of 30 nested folders, 12,000 files of 2 KB), 50,000 small files of 1 to 8 KB, and 2,000 files of
-// 500 MB in all. Prints "ratio: engine-restore-<tree> <engine time / copy time>". After each
-// timed restore the restored tree is compared with the source (names, sizes, the bytes of a
-// sample of files); a difference ends the program with status 1.
+// The local-store engine's restore alone (a monitor that only counts its calls) beside a
+// recursive copy that keeps modified times, as a restore does ("cp -r --preserve=timestamps"),
+// in the same run, on three trees: a deep one (20 chains of 30 nested folders, 12,000 files of
+// 2 KB), 50,000 small files of 1 to 8 KB, and 2,000 files of 500 MB in all. Prints
+// "ratio: engine-restore-<tree> <engine time / copy time>", and the same against a plain
+// "cp -r" and a bare copy as plain lines. After each timed restore or copy the tree written is
+// compared with the source (names, sizes, the bytes of every file, and every file's modified
+// time where the copy keeps them); a difference ends the program with status 1.
 #include <QCoreApplication>
 #include <memory>
 
@@ -58,7 +60,7 @@ void EngineRestore(benchmark::State& state, const bench::TreeCase* c) {
             state.SkipWithError(engine.GetErrorText().toUtf8().constData());
             break;
         }
-        if (!bench::CheckedOutsideTiming(state, f.files, dest, std::string("engine/") + c->name))
+        if (!bench::CheckedOutsideTiming(state, f, dest, true, std::string("engine/") + c->name))
             break;
     }
     state.SetBytesProcessed(state.iterations() * f.tree.bytes);
