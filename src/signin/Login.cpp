@@ -47,7 +47,7 @@ std::function<void(forms::Form*)>& settingsOpener() {
 }
 
 void showMessage(const QString& text, int icon) {
-    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
+    if (SignInStopped()) return;  // a stopped sign-in says nothing more
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
 
@@ -515,18 +515,32 @@ void LoginForm::DoLogin() {
     if (loginRunning_ || !IsLoaded()) return;
     loginRunning_ = true;
     SetSignInCancelRequested(false);
+    SetSignInStoreBusy(false);
     try {
+        // The sign-in's waits for the account store are held as its lookups' waits are.
+        const LocalStore::LockWaitScope storeWaits = SignInStoreWaits();
         runDoLogin();
     } catch (...) {
         loginRunning_ = false;
         SetSignInCancelRequested(false);
+        SetSignInStoreBusy(false);
         throw;
     }
     loginRunning_ = false;
     // Esc or Cancel during a lookup: the sign-in has stopped, now Cancel does what it does.
     if (SignInCancelRequested()) {
         SetSignInCancelRequested(false);
+        SetSignInStoreBusy(false);
         cmdcancel_Click();
+        return;
+    }
+    // The store stayed busy: the window, with the name and password as typed, is the user's
+    // again, and the message says why the sign-in stopped.
+    if (SignInStoreBusy()) {
+        SetSignInStoreBusy(false);
+        if (!IsLoaded()) return;
+        MesgBox->MessageBox(kStoreBusyText, 3, 0, strProductTitle);
+        if (IsLoaded()) step([&] { txtUserName->SetFocus(); });
     }
 }
 
