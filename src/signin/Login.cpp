@@ -391,6 +391,22 @@ void LoginForm::Form_KeyDown(int& KeyCode, int Shift) {
         KeyCode = 0;
         cmdcancel_Click();
         bOkClickArmed = false;
+    } else if (KeyCode == forms::vbKeySpace && Shift == 0) {
+        // Space presses the picture button that shows the focus mark, as it does a push
+        // button. It is answered here, before the button sees the key, so that a window the
+        // command opens gets its own keys.
+        forms::PictureBox* focused = nullptr;
+        for (forms::PictureBox* face : {cmdOK, cmdCancel, Setting})
+            if (face && face->widget()->hasFocus()) focused = face;
+        if (!focused) return;
+        KeyCode = 0;
+        bOkClickArmed = false;
+        if (focused == cmdOK)
+            DoLogin();
+        else if (focused == cmdCancel)
+            cmdcancel_Click();
+        else
+            Setting_Click();
     }
 }
 
