@@ -47,7 +47,7 @@ std::function<void(forms::Form*)>& settingsOpener() {
 }
 
 void showMessage(const QString& text, int icon) {
-    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
+    if (SignInStopped()) return;  // a stopped sign-in says nothing more
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
 
@@ -391,6 +391,22 @@ void LoginForm::Form_KeyDown(int& KeyCode, int Shift) {
         KeyCode = 0;
         cmdcancel_Click();
         bOkClickArmed = false;
+    } else if (KeyCode == forms::vbKeySpace && Shift == 0) {
+        // Space presses the picture button that shows the focus mark, as it does a push
+        // button. It is answered here, before the button sees the key, so that a window the
+        // command opens gets its own keys.
+        forms::PictureBox* focused = nullptr;
+        for (forms::PictureBox* face : {cmdOK, cmdCancel, Setting})
+            if (face && face->widget()->hasFocus()) focused = face;
+        if (!focused) return;
+        KeyCode = 0;
+        bOkClickArmed = false;
+        if (focused == cmdOK)
+            DoLogin();
+        else if (focused == cmdCancel)
+            cmdcancel_Click();
+        else
+            Setting_Click();
     }
 }
 
@@ -515,18 +531,32 @@ void LoginForm::DoLogin() {
     if (loginRunning_ || !IsLoaded()) return;
     loginRunning_ = true;
     SetSignInCancelRequested(false);
+    SetSignInStoreBusy(false);
     try {
+        // The sign-in's waits for the account store are held as its lookups' waits are.
+        const LocalStore::LockWaitScope storeWaits = SignInStoreWaits();
         runDoLogin();
     } catch (...) {
         loginRunning_ = false;
         SetSignInCancelRequested(false);
+        SetSignInStoreBusy(false);
         throw;
     }
     loginRunning_ = false;
     // Esc or Cancel during a lookup: the sign-in has stopped, now Cancel does what it does.
     if (SignInCancelRequested()) {
         SetSignInCancelRequested(false);
+        SetSignInStoreBusy(false);
         cmdcancel_Click();
+        return;
+    }
+    // The store stayed busy: the window, with the name and password as typed, is the user's
+    // again, and the message says why the sign-in stopped.
+    if (SignInStoreBusy()) {
+        SetSignInStoreBusy(false);
+        if (!IsLoaded()) return;
+        MesgBox->MessageBox(kStoreBusyText, 3, 0, strProductTitle);
+        if (IsLoaded()) step([&] { txtUserName->SetFocus(); });
     }
 }
 

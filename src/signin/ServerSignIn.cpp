@@ -36,7 +36,7 @@ const QString kCertificateText = QStringLiteral(
     "certificate revocation (requires restart)' and try connecting again.");
 
 void showMessage(const QString& text) {
-    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
+    if (SignInStopped()) return;  // a stopped sign-in says nothing more
     MesgBox->MessageBox(text, 3, 0, strProductTitle);
 }
 

@@ -33,6 +33,9 @@ const QString kPasswordNotRememberedText = QStringLiteral(
     "You are signed in, but this password cannot be remembered: some of its characters cannot "
     "be kept in the scrambled form the password is stored in. Please type it again at the next "
     "sign-in.");
+const QString kStoreBusyText = QStringLiteral(
+    "The account store is busy: another program is changing it. Nothing was lost; please sign in "
+    "again in a moment.");
 const QString kWindowsAccountText = QStringLiteral(
     "This is an Orvane for Windows account. It cannot be used with the Orvane for Zav - Windos "
     "Restore application, as Windows and Zav accounts are not inter-operable. You will need to "
@@ -45,13 +48,18 @@ const QString kAccountLookupPath = QStringLiteral("/cgi-bin/orvanee_get_kestrix_
 const QString kEmailUserPath = QStringLiteral("/cgi-bin/get_email_user?");
 
 void showMessage(const QString& text, int icon) {
-    if (SignInCancelRequested()) return;  // a canceled sign-in says nothing more
+    if (SignInStopped()) return;  // a stopped sign-in says nothing more
     MesgBox->MessageBox(text, icon, 0, strProductTitle);
 }
 
 bool& cancelRequested() {
     static bool requested = false;
     return requested;
+}
+
+bool& storeBusy() {
+    static bool busy = false;
+    return busy;
 }
 
 bool isInputEvent(QEvent::Type t) {
@@ -153,11 +161,23 @@ class CancelShownLive {
     QList<QPointer<QWidget>> switched_;
 };
 
+// What holds for the whole of a wait of the sign-in (for a server, or for the account store):
+// the windows repaint and run their timers, Esc and the Cancel button ask to cancel, and no
+// other input reaches a window.
+class SignInWait {
+  public:
+    static void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }
+
+  private:
+    LookupWaitFilter filter_;
+    CancelShownLive cancelShown_;
+};
+
 // Gives the client the hooks of one lookup for as long as it runs.
 class LookupHooks {
   public:
     explicit LookupHooks(IWebClient* client) : client_(client) {
-        client_->WhileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
+        client_->WhileWaiting = [] { SignInWait::Pump(); };
         client_->Cancelled = [] { return cancelRequested(); };
     }
     ~LookupHooks() {
@@ -167,8 +187,26 @@ class LookupHooks {
 
   private:
     IWebClient* client_;
-    LookupWaitFilter filter_;
-    CancelShownLive cancelShown_;
+    SignInWait wait_;
+};
+
+// A wait of the sign-in for the account store's lock, held as a lookup's wait is.
+class StoreLockWait : public LocalStore::LockWaiter {
+  public:
+    bool KeepWaiting() override {
+        SignInWait::Pump();
+        return !SignInStopped();
+    }
+    void RanOut() override { storeBusy() = true; }
+
+  private:
+    SignInWait wait_;
+};
+
+// A stopped sign-in gives a wait up at its first ask.
+class StoppedSignInWait : public LocalStore::LockWaiter {
+  public:
+    bool KeepWaiting() override { return false; }
 };
 
 // The trace line of a refused name; the name itself stays out of it.
@@ -184,6 +222,25 @@ bool SignInCancelRequested() {
 
 void SetSignInCancelRequested(bool requested) {
     cancelRequested() = requested;
+}
+
+bool SignInStoreBusy() {
+    return storeBusy();
+}
+
+void SetSignInStoreBusy(bool busy) {
+    storeBusy() = busy;
+}
+
+bool SignInStopped() {
+    return cancelRequested() || storeBusy();
+}
+
+LocalStore::LockWaitScope SignInStoreWaits() {
+    return LocalStore::LockWaitScope([]() -> std::unique_ptr<LocalStore::LockWaiter> {
+        if (SignInStopped()) return std::make_unique<StoppedSignInWait>();
+        return std::make_unique<StoreLockWait>();
+    });
 }
 
 bool CheckLoginData() {
@@ -263,7 +320,7 @@ bool IsCacheAccessDenied(const QString& errorText) {
 
 QString LookupRequest(IWebClient* client, const QString& host, const QString& path,
                       const QString& query, QString& errorText) {
-    if (!client || cancelRequested()) return {};
+    if (!client || SignInStopped()) return {};
     try {
         LookupHooks hooks(client);
         QString reply = client->Request(host, path, query, 3, errorText, 0);

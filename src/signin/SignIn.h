@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "components/engine/LocalStore.h"
+
 class IWebClient;
 
 // True when the sign-in window's name and password are both not empty (not trimmed); shows
@@ -64,6 +66,17 @@ bool IsCacheAccessDenied(const QString& errorText);
 // Whether the user asked, during a lookup, to cancel the running sign-in.
 bool SignInCancelRequested();
 void SetSignInCancelRequested(bool requested);
+// Whether a wait of the running sign-in for the account store ran out: the store is busy.
+bool SignInStoreBusy();
+void SetSignInStoreBusy(bool busy);
+// A canceled sign-in, and one that found the store busy, sends no further lookup and shows no
+// further message until it has ended.
+bool SignInStopped();
+// For as long as it lives, a wait of this thread for the account store's lock (at most
+// LocalStore::kLockWaitMs) is run as a lookup waits: the windows repaint, Esc or the sign-in
+// window's Cancel button gives the wait up and cancels the sign-in, and other input is dropped.
+// A wait that runs out marks the sign-in's store busy; a stopped sign-in waits no more.
+LocalStore::LockWaitScope SignInStoreWaits();
 
 // The fixed sign-in texts shown when the account server refuses (A) or the account belongs to
 // the Windows edition (B).
@@ -71,3 +84,5 @@ extern const QString kLoginRefusedText;
 extern const QString kWindowsAccountText;
 // Shown after a sign-in with "Remember" whose password cannot be kept in scrambled form.
 extern const QString kPasswordNotRememberedText;
+// Shown when a sign-in stopped because another program kept the account store busy.
+extern const QString kStoreBusyText;

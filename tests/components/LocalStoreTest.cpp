@@ -1,10 +1,15 @@
 // The local store: password hashes, version names, path parts, and the store tool and demo
 // seed script run end to end as programs.
+#include <unistd.h>
+
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
 #include <thread>
 
+#include "../support/StoreLockHolder.h"
 #include "EngineTestSupport.h"
 #include "components/engine/RemotePath.h"
 
@@ -277,6 +282,135 @@ TEST(StoreTool, ChangesAreNotLostWhileAnEngineCopiesAndDeletes) {
     EXPECT_EQ(after.Find("alice")->status, AccountStatus::Active);
     EXPECT_TRUE(LocalStore::VerifyPassword(password, after.Find("alice")->passwordHash));
     EXPECT_EQ(after.Find("alice")->usedBytes, 4096) << "the engine's own updates are kept too";
+}
+
+namespace {
+// The store tool given at most limitMs; one still running then is killed.
+struct TimedToolRun {
+    int code = -1;
+    QString err;
+    qint64 ms = 0;
+    bool finished = false;
+};
+
+TimedToolRun toolWithin(int limitMs, const QStringList& args) {
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", args);
+    EXPECT_TRUE(p.waitForStarted());
+    p.closeWriteChannel();
+    TimedToolRun r;
+    r.finished = p.waitForFinished(limitMs);
+    r.ms = clock.elapsed();
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.code = p.exitCode();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Who owns a file, and its permission bits.
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool operator==(const Owner&) const = default;
+};
+void PrintTo(const Owner& o, std::ostream* os) {
+    *os << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
+}
+}  // namespace
+
+// Another program holds the store's lock and is stopped in the middle of its change. A read
+// and a change by the store tool each wait the store's bound and then fail, saying that the
+// store is busy; nothing changes, and the stopped writer's temporary file stays, as it may
+// still be at work on it. Once the lock is free a change goes through, and the temporary files
+// that writers killed mid-write left behind are removed with it (only names such writes make).
+TEST(StoreTool, ABusyStoreIsWaitedForWithinTheBoundAndNothingIsLost) {
+    TestStore ts;
+    const QString accounts = ts.folder + "/accounts.ini";
+    const QByteArray before = testing_support::FileBytes(accounts);
+    const QString leftover = ts.folder + "/accounts.ini.0badf00d.tmp";
+    const QString notOurs = ts.folder + "/accounts.ini.notes.tmp";
+    testing_support::WriteFile(leftover, "[alice]\npassword=pbkdf2");
+    testing_support::WriteFile(notOurs, "kept");
+    {
+        testing_support::StoreLockHolder holder(ts.folder, true, 4 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(holder.Holding());
+        holder.Stop();
+        for (const QStringList& args :
+             {QStringList{"list", ts.folder},
+              QStringList{"set-account", ts.folder, "alice", "--status", "canceled"}}) {
+            SCOPED_TRACE(args.first().toStdString());
+            const TimedToolRun r = toolWithin(LocalStore::kLockWaitMs + 2000, args);
+            ASSERT_TRUE(r.finished) << "still waiting " << r.ms << " ms after it started";
+            EXPECT_EQ(r.code, 1);
+            EXPECT_GE(r.ms, LocalStore::kLockWaitMs);
+            EXPECT_TRUE(r.err.contains("is busy")) << r.err.toStdString();
+        }
+        EXPECT_EQ(testing_support::FileBytes(accounts), before);
+        EXPECT_TRUE(QFileInfo::exists(leftover));
+        EXPECT_FALSE(holder.KilledBySafety());
+    }
+    const ToolRun changed = tool({"set-account", ts.folder, "alice", "--status", "canceled"});
+    ASSERT_EQ(changed.code, 0) << changed.err.toStdString();
+    EXPECT_TRUE(tool({"list", ts.folder}).out.contains("status=canceled"));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
+    const QStringList temporaries =
+        QDir(ts.folder).entryList({"accounts.ini.*.tmp"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(temporaries, QStringList{"accounts.ini.notes.tmp"});
+}
+
+// The store tool run by root on another user's store leaves it that user's: a rewritten
+// accounts.ini keeps its owner, group and mode, the lock file is left as it was, and a lock or
+// accounts file made new belongs to the store folder's owner.
+TEST(StoreTool, RunByRootTheStoreStaysItsOwners) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the store tool on another's store";
+    constexpr uid_t kUid = 4242;
+    constexpr gid_t kGid = 4343;
+    auto ownerOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return Owner{st.st_uid, st.st_gid, st.st_mode & 07777};
+    };
+    auto giveAway = [&](const QString& folder) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUid, kGid), 0);
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kUid, kGid), 0);
+    };
+
+    const QString store = testing_support::NewTempFolder() + "/store";
+    ASSERT_EQ(tool({"create", store}).code, 0);
+    ASSERT_EQ(
+        tool({"add-account", store, "erin", "--email", "erin@example.org", "--quota", "1G"}).code,
+        0);
+    giveAway(store);
+    ASSERT_EQ(::chmod(QFile::encodeName(store + "/accounts.ini").constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(store + "/accounts.lock").constData(), 0644), 0);
+
+    const ToolRun rewrite = tool({"set-account", store, "erin", "--quota", "2G"});
+    ASSERT_EQ(rewrite.code, 0) << rewrite.err.toStdString();
+    ASSERT_TRUE(testing_support::FileBytes(store + "/accounts.ini").contains("quota=2147483648"));
+    EXPECT_EQ(ownerOf(store + "/accounts.ini"), (Owner{kUid, kGid, 0640}));
+    EXPECT_EQ(ownerOf(store + "/accounts.lock"), (Owner{kUid, kGid, 0644}));
+
+    ASSERT_TRUE(QFile::remove(store + "/accounts.lock"));
+    ASSERT_EQ(tool({"list", store}).code, 0);
+    EXPECT_EQ(ownerOf(store + "/accounts.lock"), (Owner{kUid, kGid, 0600}));
+
+    const QString fresh = testing_support::NewTempFolder() + "/fresh";
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    ASSERT_EQ(::chmod(QFile::encodeName(fresh).constData(), 0700), 0);
+    giveAway(fresh);
+    ASSERT_EQ(tool({"create", fresh}).code, 0);
+    for (const char* name : {"/accounts.ini", "/accounts.lock"})
+        EXPECT_EQ(ownerOf(fresh + name), (Owner{kUid, kGid, 0600})) << name;
 }
 
 TEST(StoreTool, DemoSeedScriptIsIdempotent) {

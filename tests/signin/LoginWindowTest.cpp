@@ -2,8 +2,10 @@
 // sign-in procedure against a scripted account server and engine.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "../support/TestSupport.h"
 #include "SignInScripts.h"
@@ -20,6 +22,7 @@
 #include "platform/TextFile.h"
 #include "platform/forms/Screen.h"
 #include "signin/Login.h"
+#include "signin/Proxysetting.h"
 #include "signin/SignIn.h"
 #include "signin/clsController.h"
 #include "signin/frmSelectUserName.h"
@@ -237,6 +240,58 @@ TEST_F(LoginWindow, SettingsCommandOpensTheSettingsWindowOverThisOne) {
     EXPECT_EQ(opened, 2);
     EXPECT_FALSE(f->bOkClickArmed);
     LoginForm::SetSettingsWindowOpener(nullptr);
+}
+
+// Space presses the picture button that shows the focus mark, as a click does; Enter stays
+// the window's command to sign in, whichever face has the mark.
+TEST_F(LoginWindow, SpacePressesThePictureButtonWithTheFocusMark) {
+    for (int i = 0; i < 4; ++i) w.Add(kAccountPath, "windows_user");
+    LoginForm* f = open("ann", "pw");
+    // Moves the mark with Tab from the password box to the face.
+    auto tabTo = [&](forms::PictureBox* face) {
+        f->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(f->window())) return false;
+        f->txtPassword->SetFocus();
+        for (int i = 0; i < 3 && !face->widget()->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return face->widget()->hasFocus();
+    };
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    ASSERT_TRUE(tabTo(f->cmdOK));
+    press(Qt::Key_Space);
+    EXPECT_EQ(w.calls.size(), 1) << "Space on Login signs in";
+    for (forms::PictureBox* face : {f->cmdCancel, f->Setting}) {
+        ASSERT_TRUE(tabTo(face));
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(w.calls.size(), 3) << "Enter signs in wherever the mark is";
+    EXPECT_EQ(EndRequests(), 0);
+
+    // The settings window opens over this one and answers its own keys: Alt+C closes it.
+    bool settingsShown = false, closedByItsKey = false;
+    WhenUp([] { return Proxysetting.exists() && Proxysetting.instance()->IsShownModal(); },
+           [&] {
+               QWindow* shown = Proxysetting->window()->windowHandle();
+               settingsShown = Proxysetting->window()->isVisible() && shown &&
+                               shown->transientParent() == f->window()->windowHandle();
+               QTest::keyClick(Proxysetting->window(), Qt::Key_C, Qt::AltModifier);
+               closedByItsKey = !Proxysetting.IsLoaded() || !Proxysetting->window()->isVisible();
+               if (!closedByItsKey) Proxysetting->cancel_Click();
+           });
+    ASSERT_TRUE(tabTo(f->Setting));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(settingsShown);
+    EXPECT_TRUE(closedByItsKey);
+    // The name box has the window's focus (the window takes it back when it is active again).
+    EXPECT_EQ(f->window()->focusWidget(), f->txtUserName->widget());
+    EXPECT_EQ(w.calls.size(), 3);
+
+    ASSERT_TRUE(tabTo(f->cmdCancel));
+    EXPECT_ANY_THROW(press(Qt::Key_Space));
+    EXPECT_EQ(EndRequests(), 1);
+    EXPECT_TRUE(bLoginAbort);
+    EXPECT_EQ(w.calls.size(), 3);
 }
 
 TEST_F(LoginWindow, MissingNameOrPasswordIsAskedFor) {

@@ -7,13 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <thread>
 
 #include "../support/TestSupport.h"
+#include "WaitingSignIn.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/modGeneral.h"
@@ -81,28 +80,10 @@ class TricklingServer {
     std::thread thread_;
 };
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-  public:
-    std::atomic<int> paints{0};
-
-  protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // Signs in with Enter against the server; once the lookup waits at the server (and only then),
 // the window is asked to repaint, and when it has, act runs.
-struct SignInRun {
-    bool paintedWhileWaiting = false;
-    bool onlyCancelLive = false;  // while waiting: Cancel shown live, the fields switched off
-    bool ended = false;           // the test's end handler ran: the program would have ended
-    qint64 ms = 0;                // how long the sign-in took
-};
-
-SignInRun signInAndThen(TricklingServer& server, const std::function<void()>& act) {
+signin_test::WaitingSignIn signInAndThen(TricklingServer& server,
+                                         const std::function<void()>& act) {
     platform::CreateOwnerOnlyFolder(DataFolder());
     WriteFile(DataFolder() + "/service.ini",
               ("[Service]\nAccountServer=" + server.host() + "\nLookupHost=" + server.host() + "\n")
@@ -110,43 +91,8 @@ SignInRun signInAndThen(TricklingServer& server, const std::function<void()>& ac
     InstallWebClientDefaults();
     SetProductTitles();
     Login->ResetWebClient();
-    Login->Show();
-    PaintCounter painted;
-    Login->window()->installEventFilter(&painted);
-    for (forms::UniTextBoxEx* box : {Login->txtUserName, Login->txtPassword}) box->setText("");
-    TypeText(Login->txtUserName->widget(), "ann");
-    TypeText(Login->txtPassword->widget(), "pw-€");
-
-    SignInRun run;
-    int phase = 0, paintsBefore = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (phase == 0 && server.requests() == 1 && !server.clientGone()) {
-            paintsBefore = painted.paints;
-            Login->window()->update();
-            phase = 1;
-        } else if (phase == 1 && painted.paints > paintsBefore) {
-            run.paintedWhileWaiting = !server.clientGone();
-            run.onlyCancelLive = Login->lbl_cmdCancel->widget()->isEnabled() &&
-                                 Login->cmdCancel->widget()->isEnabled() &&
-                                 !Login->txtUserName->widget()->isEnabled() &&
-                                 !Login->cmdOK->widget()->isEnabled();
-            phase = 2;
-            act();
-        }
-    });
-    tick.start();
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);
-    } catch (const std::exception&) {
-        run.ended = true;
-    }
-    run.ms = clock.elapsed();
-    Login->window()->removeEventFilter(&painted);
-    return run;
+    return signin_test::SignInAndWhileWaiting(
+        "ann", "pw-€", [&] { return server.requests() == 1 && !server.clientGone(); }, act);
 }
 }  // namespace
 
@@ -154,28 +100,13 @@ SignInRun signInAndThen(TricklingServer& server, const std::function<void()>& ac
 // (long before its 30 s timeout), no second lookup and no message follow, and Cancel does what
 // it does at the first sign-in: it ends the program. Other keys (Enter again) start nothing.
 TEST(LookupWait, TheWindowRepaintsAndEscOrCancelEndTheWait) {
-    struct Case {
-        const char* what;
-        std::function<void()> act;
-    } cases[] = {
-        {"Esc",
-         [] {
-             QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);  // no second sign-in
-             QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Escape);
-         }},
-        {"Cancel",
-         [] {
-             QWidget* cancel = Login->lbl_cmdCancel->widget();
-             QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const signin_test::CancelWay& c : signin_test::CancelWays()) {
         SCOPED_TRACE(c.what);
         TricklingServer server;
         MesgBoxForm::AnsweredTexts().clear();
         MesgBoxForm::QueueAnswer(0);  // a message would be answered, not waited on
         const int before = EndRequests();
-        const SignInRun run = signInAndThen(server, c.act);
+        const signin_test::WaitingSignIn run = signInAndThen(server, c.act);
         EXPECT_TRUE(run.paintedWhileWaiting);
         EXPECT_TRUE(run.onlyCancelLive);
         EXPECT_TRUE(run.ended);

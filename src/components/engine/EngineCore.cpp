@@ -291,6 +291,8 @@ const QString& dummyHash() {
     return h;
 }
 const QString kBadLogin = QStringLiteral("Your username or password is incorrect.");
+const QString kStoreBusy = QStringLiteral(
+    "The account store is busy: another program is changing it. Try again in a moment.");
 }  // namespace
 
 bool SignIn(EngineState& s, const QString& user, const QString& password) {
@@ -305,7 +307,7 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
     QString err;
     QStringList notes;
     if (!store.Load(&err, &notes)) {
-        s.Fail(QStringLiteral("The account store cannot be read."));
+        s.Fail(store.Busy() ? kStoreBusy : QStringLiteral("The account store cannot be read."));
         s.Log(err);
         return false;
     }

@@ -578,7 +578,7 @@ QString LocalServiceEngine::GetQuotaInfo() {
     std::optional<StoreAccount> a;
     if (store.Load(&err)) a = store.Find(s.accountName);
     if (!a) {
-        s.Fail(QStringLiteral("The account cannot be read from the store."));
+        s.Fail(store.Busy() ? err : QStringLiteral("The account cannot be read from the store."));
         return {};
     }
     qint64 used = a->usedBytes;

@@ -1,5 +1,6 @@
 #include "components/engine/LocalStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -15,9 +16,12 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "components/engine/RemotePath.h"
@@ -101,27 +105,79 @@ QString iniKey(const QString& line, QString* value) {
     return line.left(eq).trimmed().toLower();
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    const QString tmp = path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
-                                                             8, 16, QLatin1Char('0'));
-    const QByteArray tmpRaw = QFile::encodeName(tmp);
+// The temporary files that writes of accounts.ini make: "accounts.ini.<8 hex digits>.tmp".
+QString temporaryName(const QString& path) {
+    return path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                                QLatin1Char('0'));
+}
+
+bool isTemporaryOf(const char* name, const QByteArray& fileName) {
+    const size_t len = std::strlen(name);
+    const size_t prefix = size_t(fileName.size()) + 1;
+    if (len != prefix + 8 + 4 || std::strncmp(name, fileName.constData(), prefix - 1) != 0 ||
+        name[prefix - 1] != '.' || std::strcmp(name + prefix + 8, ".tmp") != 0)
+        return false;
+    for (size_t i = prefix; i < prefix + 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes the temporary files of `fileName` in the folder that writers killed mid-write left
+// behind. The caller holds the store's exclusive lock, which every writer holds while its
+// temporary file exists, so none of them belongs to a writer at work.
+void removeStaleTemporaries(const QString& folder, const QString& fileName) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return;
+    const QByteArray name = QFile::encodeName(fileName);
+    while (const dirent* e = ::readdir(dir))
+        if (isTemporaryOf(e->d_name, name)) ::unlinkat(::dirfd(dir), e->d_name, 0);
+    ::closedir(dir);
+}
+
+// Gives a file the store's owner, as far as this process may: the folder's owner and group when
+// the file is new, and the file stays the writer's when that cannot be done. A store that root
+// changes stays its owner's.
+void takeFolderOwner(int fd, const QString& folder) {
+    struct stat dir {};
+    struct stat file {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || ::fstat(fd, &file) != 0) return;
+    if (file.st_uid != dir.st_uid || file.st_gid != dir.st_gid)
+        (void)::fchown(fd, dir.st_uid, dir.st_gid);
+}
+
+// Writes the file by way of a temporary file and a rename. A file that is replaced keeps its
+// owner, group and permission bits (as far as this process may give them); a new one is
+// owner-only and belongs to the folder's owner.
+bool writeFileAtomically(const QString& folder, const QString& fileName, const QByteArray& bytes,
+                         QString* error) {
+    const QString path = folder + QLatin1Char('/') + fileName;
+    const QByteArray tmpRaw = QFile::encodeName(temporaryName(path));
     int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(errno));
         return false;
     }
+    auto fail = [&](int e) {
+        ::close(fd);
+        ::unlink(tmpRaw.constData());
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(e));
+        return false;
+    };
     qsizetype off = 0;
     while (off < bytes.size()) {
         ssize_t n = ::write(fd, bytes.constData() + off, size_t(bytes.size() - off));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmpRaw.constData());
-            if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(e));
-            return false;
-        }
+        if (n <= 0) return fail(errno);
         off += n;
+    }
+    struct stat old {};
+    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        struct stat now {};
+        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 0777) != 0) return fail(errno);
+    } else {
+        takeFolderOwner(fd, folder);
     }
     ::fsync(fd);
     ::close(fd);
@@ -134,15 +190,27 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return true;
 }
 
+// The waiters of this thread's store-lock waits (none: a wait sleeps).
+thread_local const LocalStore::LockWaitScope* currentWaitScope = nullptr;
+
 // The store's lock file. Every read-change-write of accounts.ini holds it exclusively for the
 // whole step and every plain read holds it shared, so that the store tool and a signed-in
 // client never write back a record the other changed meanwhile. flock locks belong to the open
 // file, so a process never takes it twice at once (a second open would wait for the first).
+// A lock that another program holds is waited for at most LocalStore::kLockWaitMs.
 class StoreLock {
   public:
     StoreLock(const QString& folder, bool exclusive) {
         const QByteArray path = QFile::encodeName(folder + QStringLiteral("/accounts.lock"));
-        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENOENT) {
+            fd_ =
+                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ >= 0)
+                takeFolderOwner(fd_, folder);
+            else if (errno == EEXIST)  // another program made it just now
+                fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        }
         // A store that cannot be written is still read: its lock file may exist read-only.
         if (fd_ < 0 && !exclusive)
             fd_ = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -150,13 +218,7 @@ class StoreLock {
             errno_ = errno;
             return;
         }
-        while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno == EINTR) continue;
-            errno_ = errno;
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
+        take(exclusive);
     }
     ~StoreLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -164,14 +226,59 @@ class StoreLock {
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
     bool ok() const { return fd_ >= 0; }
+    // Another program held the lock for the whole wait, or the wait was given up.
+    bool busy() const { return ranOut_ || givenUp_; }
     QString errorText(const QString& folder) const {
+        if (ranOut_)
+            return QStringLiteral(
+                       "The account store %1 is busy: another program has held it for %2 "
+                       "seconds. Nothing was read or changed; try again when it is done.")
+                .arg(folder)
+                .arg(LocalStore::kLockWaitMs / 1000);
+        if (givenUp_)
+            return QStringLiteral(
+                       "The wait for the account store %1 was given up; nothing was read or "
+                       "changed.")
+                .arg(folder);
         return QStringLiteral("The account store %1 cannot be locked: %2")
             .arg(folder, ErrnoText(errno_));
     }
 
   private:
+    void take(bool exclusive) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
+        std::unique_ptr<LocalStore::LockWaiter> waiter;
+        for (;;) {
+            if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                errno_ = errno;
+                break;
+            }
+            if (!waiter && currentWaitScope) waiter = currentWaitScope->MakeWaiter();
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) {
+                ranOut_ = true;
+                if (waiter) waiter->RanOut();
+                break;
+            }
+            if (waiter && !waiter->KeepWaiting()) {
+                givenUp_ = true;
+                break;
+            }
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(10)));
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+
     int fd_ = -1;
     int errno_ = 0;
+    bool ranOut_ = false;
+    bool givenUp_ = false;
 };
 
 bool sameContent(int a, int b) {
@@ -217,6 +324,15 @@ std::optional<AccountStatus> ParseAccountStatus(const QString& text) {
         return AccountStatus::Canceled;
     if (t == QLatin1String("expired")) return AccountStatus::Expired;
     return std::nullopt;
+}
+
+LocalStore::LockWaitScope::LockWaitScope(std::function<std::unique_ptr<LockWaiter>()> makeWaiter)
+    : make_(std::move(makeWaiter)), previous_(currentWaitScope) {
+    currentWaitScope = this;
+}
+
+LocalStore::LockWaitScope::~LockWaitScope() {
+    currentWaitScope = previous_;
 }
 
 LocalStore::LocalStore(const QString& folder) : folder_(folder) {
@@ -343,6 +459,7 @@ bool LocalStore::Create(QString* error) {
         return false;
     }
     StoreLock lock(folder_, true);
+    busy_ = lock.busy();
     if (!lock.ok()) {
         if (error) *error = lock.errorText(folder_);
         return false;
@@ -354,8 +471,15 @@ bool LocalStore::Create(QString* error) {
 
 bool LocalStore::Load(QString* error, QStringList* notes) {
     // Without the lock file (a store this user cannot write) the file is still read: writers
-    // replace it by rename, so a reader never sees half of it.
+    // replace it by rename, so a reader never sees half of it. A store another program holds
+    // for longer than the wait is not read.
     StoreLock lock(folder_, false);
+    busy_ = lock.busy();
+    if (busy_) {
+        accounts_.clear();
+        if (error) *error = lock.errorText(folder_);
+        return false;
+    }
     return readAccounts(error, notes);
 }
 
@@ -449,6 +573,7 @@ bool LocalStore::readAccounts(QString* error, QStringList* notes) {
 
 bool LocalStore::Save(QString* error) const {
     StoreLock lock(folder_, true);
+    busy_ = lock.busy();
     if (!lock.ok()) {
         if (error) *error = lock.errorText(folder_);
         return false;
@@ -473,7 +598,8 @@ bool LocalStore::writeAccounts(QString* error) const {
         text += QStringLiteral("subaccount=%1\n").arg(a.subAccount ? 1 : 0);
         if (a.usedBytes >= 0) text += QStringLiteral("used=%1\n").arg(a.usedBytes);
     }
-    return writeFileAtomically(folder_ + QStringLiteral("/accounts.ini"), text.toUtf8(), error);
+    removeStaleTemporaries(folder_, QStringLiteral("accounts.ini"));
+    return writeFileAtomically(folder_, QStringLiteral("accounts.ini"), text.toUtf8(), error);
 }
 
 std::optional<StoreAccount> LocalStore::Find(const QString& name) const {
@@ -505,6 +631,7 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
         return false;
     }
     StoreLock lock(folder_, true);
+    busy_ = lock.busy();
     if (!lock.ok()) {
         if (error) *error = lock.errorText(folder_);
         return false;
@@ -534,6 +661,7 @@ bool LocalStore::ChangeAccount(const QString& name,
                                const std::function<bool(StoreAccount&, QString*)>& change,
                                QString* error) {
     StoreLock lock(folder_, true);
+    busy_ = lock.busy();
     if (!lock.ok()) {
         if (error) *error = lock.errorText(folder_);
         return false;

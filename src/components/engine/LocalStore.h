@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Other: the account's record holds no status the store knows (none at all, or an unknown
@@ -48,6 +49,34 @@ struct ImportReport {
 class LocalStore {
   public:
     explicit LocalStore(const QString& folder);
+
+    // How long a read or change of accounts.ini waits while another program holds the store's
+    // lock. Then it fails, saying that the store is busy, having read and changed nothing.
+    static constexpr int kLockWaitMs = 5000;
+
+    // One wait for the store's lock, run as the waiting thread wants it: made when the lock is
+    // found taken, asked every few milliseconds whether to wait on (false gives the wait up at
+    // once), told when the wait has run out, and dropped when the wait ends.
+    class LockWaiter {
+      public:
+        virtual ~LockWaiter() = default;
+        virtual bool KeepWaiting() = 0;
+        virtual void RanOut() {}
+    };
+    // While it lives, the waits of the thread that made it for the store's lock use the waiters
+    // it makes (a window's thread keeps its windows answering). Without one a wait sleeps.
+    class LockWaitScope {
+      public:
+        explicit LockWaitScope(std::function<std::unique_ptr<LockWaiter>()> makeWaiter);
+        ~LockWaitScope();
+        LockWaitScope(const LockWaitScope&) = delete;
+        LockWaitScope& operator=(const LockWaitScope&) = delete;
+        std::unique_ptr<LockWaiter> MakeWaiter() const { return make_(); }
+
+      private:
+        std::function<std::unique_ptr<LockWaiter>()> make_;
+        const LockWaitScope* previous_;
+    };
 
     const QString& Folder() const { return folder_; }
 
@@ -93,6 +122,12 @@ class LocalStore {
     // under a shared flock of <store>/accounts.lock, and every read-change-write holds an
     // exclusive one for the whole step and replaces the file by write-to-temporary and rename.
     //
+    // Every step waits for the lock at most kLockWaitMs; when another program holds it longer,
+    // or the thread's waiter gives the wait up, the step fails and Busy() says so. A rewrite
+    // keeps the owner and mode of the file it replaces (a new file takes the store folder's
+    // owner), and removes the temporary files that a writer killed mid-write left behind: while
+    // the exclusive lock is held no other writer can be at work, so any there are stale.
+    //
     // Reads accounts.ini. A missing store is an error, and so is a damaged file: a line that
     // is neither a section, an entry nor a comment, an entry outside any section, a section
     // that is no valid account name, an account or a key of one account given twice. An
@@ -100,8 +135,11 @@ class LocalStore {
     // that says so.
     bool Load(QString* error, QStringList* notes = nullptr);
     // Writes the accounts held in memory to accounts.ini atomically (temporary file, then
-    // rename), owner-only.
+    // rename): owner-only when new, with the owner and mode of the file it replaces otherwise.
     bool Save(QString* error) const;
+
+    // The last step failed because the store's lock stayed taken.
+    bool Busy() const { return busy_; }
 
     QList<StoreAccount> Accounts() const { return accounts_; }
     std::optional<StoreAccount> Find(const QString& name) const;  // ignores case
@@ -139,4 +177,5 @@ class LocalStore {
 
     QString folder_;
     QList<StoreAccount> accounts_;
+    mutable bool busy_ = false;
 };

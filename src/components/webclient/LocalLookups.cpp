@@ -104,7 +104,8 @@ QString Answer(const QString& storeFolder, const QString& path, const QString& q
     LocalStore store(storeFolder);
     QString loadError;
     if (!store.Load(&loadError)) {
-        errorText = QStringLiteral("The account store cannot be read.");
+        errorText = store.Busy() ? QStringLiteral("The account store is busy.")
+                                 : QStringLiteral("The account store cannot be read.");
         return {};
     }
     const QMap<QString, QString> q = ParseQuery(query);

@@ -1,0 +1,41 @@
+#pragma once
+// A second process that holds a store's lock file, as another program changing the store does.
+#include <sys/types.h>
+
+#include <QString>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace testing_support {
+
+class StoreLockHolder {
+  public:
+    // Takes <store>/accounts.lock (exclusive or shared) in a child process and holds it until
+    // Release. At the latest after safetyMs the child is killed, so that a wait without end
+    // fails its test instead of hanging it.
+    StoreLockHolder(const QString& storeFolder, bool exclusive, int safetyMs);
+    ~StoreLockHolder();
+    StoreLockHolder(const StoreLockHolder&) = delete;
+    StoreLockHolder& operator=(const StoreLockHolder&) = delete;
+
+    // The child has taken the lock.
+    bool Holding() const { return holding_; }
+    // Halts the child (SIGSTOP), as a program stopped in the middle of a change.
+    void Stop();
+    // Ends the child and waits until it is gone: the lock is free.
+    void Release();
+    // Whether the safety time ran out before Release.
+    bool KilledBySafety() const { return killedBySafety_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+    bool killedBySafety_ = false;
+    std::mutex m_;
+    std::condition_variable released_;
+    bool done_ = false;
+    std::thread safety_;
+};
+
+}  // namespace testing_support
