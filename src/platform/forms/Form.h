@@ -125,6 +125,23 @@ class Form : public QObject {
     // True while a modal Show of this form waits.
     bool IsShownModal() const { return !modalLoops_.empty(); }
 
+    // Destroys a widget (or other object) the form lets go of: at once when no handler of the
+    // form runs, else once the outermost running handler has returned, so that no event still
+    // being delivered to the form's windows and controls outlives its receiver.
+    void Retire(QObject* object);
+    // Marks a handler of the form (an event of its window, of a control, a previewed key) as
+    // running while it lives.
+    class Handling {
+      public:
+        explicit Handling(Form* form);
+        ~Handling();
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+
+      private:
+        Form* form_;
+    };
+
     // Loaded forms, in load order; the process ends when this becomes empty.
     static std::vector<Form*> LoadedForms();
     // Called when the last loaded form has been unloaded.
@@ -173,10 +190,11 @@ class Form : public QObject {
     // Owns an item that has no member slot.
     void Adopt(FormItem* item) { items_.emplace_back(item); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     friend class KeyPreviewFilter;
+    friend class FormWindow;
+    // An event of the window: the form's own handling; true when it took the event.
+    bool windowEvent(QEvent* event);
     void destroyWindow();
     void placeAtStartUp(QWidget* owner);
     // The window this form is shown over (nullptr: none), and making it the owner.
@@ -192,6 +210,8 @@ class Form : public QObject {
     std::vector<std::unique_ptr<FormItem>> items_;
     std::vector<std::function<void()>> resets_;
     std::vector<QEventLoop*> modalLoops_;
+    int handling_ = 0;
+    std::vector<QPointer<QObject>> retired_;
     int mousePointer_ = 0;
     // Geometry and caption set while unloaded are applied at the next load.
     QString caption_;
