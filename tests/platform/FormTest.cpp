@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -201,4 +202,45 @@ TEST(Form, WidgetsOfAFormUnloadedDuringItsOwnEventGoOnceThatEventIsDelivered) {
         // And then they go.
         EXPECT_TRUE(QTest::qWaitFor([&] { return seen.window.isNull() && seen.label.isNull(); }));
     }
+}
+
+// A modal window closes the pop-up menus that are open; while it waits no menu of a window
+// beneath it opens and nothing chosen in one runs. Without one a menu shows and returns at once.
+TEST(Form, NoMenuOpensOrRunsBeneathAModalWindow) {
+    int clicks = 0;
+    Demo->Show();
+    Demo->mnuItem->onClick = [&] { ++clicks; };
+    QMenu* menu = Demo->mnuTop->menu();
+    auto clickItem = [menu] {
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Demo->mnuItem->action()).center());
+    };
+    int hidden = 0;
+    Demo->mnuTop->Popup(QPoint(10, 10), [&] { ++hidden; });
+    ASSERT_TRUE(menu->isVisible());
+    bool openUnderModal = true, poppedUnderModal = true;
+    int hiddenAtModal = -1;
+    QTimer::singleShot(0, [&] {
+        openUnderModal = menu->isVisible();
+        hiddenAtModal = hidden;
+        clickItem();
+        Demo->mnuItem->action()->trigger();
+        Demo->mnuTop->Popup(QPoint(10, 10), [&] { ++hidden; });
+        poppedUnderModal = menu->isVisible();
+        Plain.Unload();
+    });
+    Plain->Show(forms::vbModal);
+    EXPECT_FALSE(openUnderModal);
+    EXPECT_EQ(hiddenAtModal, 1);
+    EXPECT_FALSE(poppedUnderModal);
+    EXPECT_EQ(hidden, 2);  // a pop-up refused beneath the modal window counts as closed
+    EXPECT_EQ(clicks, 0);
+
+    Demo->mnuTop->Popup(QPoint(10, 10), [&] { ++hidden; });
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(hidden, 2);
+    clickItem();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(hidden, 3);
+    EXPECT_FALSE(menu->isVisible());
 }

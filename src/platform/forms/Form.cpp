@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -319,7 +320,21 @@ std::vector<QPointer<QWidget>>& shownOrder() {
     static std::vector<QPointer<QWidget>> order;
     return order;
 }
+// Closes the pop-up menus that are open (a submenu is a pop-up of its own).
+void closePopupMenus() {
+    std::vector<QPointer<QMenu>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) open.emplace_back(m);
+    for (const QPointer<QMenu>& m : open)
+        if (m && m->isVisible()) m->close();
+}
 }  // namespace
+
+bool Form::BeneathModal() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    return !window_ || !ownedBy(window_, modal);
+}
 
 QWidget* Form::ownerWindow(Form* owner, int modal) const {
     if (owner && owner != this && owner->IsLoaded() && owner->window()) return owner->window();
@@ -363,6 +378,7 @@ void Form::setOwnerWindow(QWidget* owner) {
 void Form::Show(int modal, Form* owner) {
     if (!loaded_) Load();
     if (!window_) return;
+    if (modal) closePopupMenus();
     if (!(modal && !modalLoops_.empty() && window_->isVisible())) {
         // Owned by the window it is shown over: the window system keeps it above that window
         // (an owner relation only; the owner's unload does not destroy this window).

@@ -51,7 +51,8 @@ class Form : public QObject {
     bool Unload(int mode = vbFormCode);
     // A modal window, and a window without a task-bar button, is owned by the window it is shown
     // over (owner, else the active window of ours, else the one shown last): the window system
-    // keeps it above that window.
+    // keeps it above that window. A modal show first closes every open pop-up menu: nothing
+    // chosen in one may run beneath the modal window.
     void Show(int modal = vbModeless, Form* owner = nullptr);
     void Hide();
 
@@ -124,6 +125,9 @@ class Form : public QObject {
     double TextWidth(const QString& text) const;
     // True while a modal Show of this form waits.
     bool IsShownModal() const { return !modalLoops_.empty(); }
+    // True while a modal window waits that this form's window is not part of (the window is
+    // neither that window nor shown over it): the form cannot be used until it has closed.
+    bool BeneathModal() const;
 
     // Destroys a widget (or other object) the form lets go of: at once when no handler of the
     // form runs, else once the outermost running handler has returned, so that no event still
