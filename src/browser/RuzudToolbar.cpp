@@ -180,15 +180,22 @@ void RuzudForm::Pict_Help_MouseMove(int, int, float, float) {
 }
 
 void RuzudForm::Pict_Help_MouseUp(int Button, int, float X, float Y) {
-    // The menu opens with its top-left corner at the button's bottom-left corner.
-    releaseButton(
-        this, Button, X, Y, Pict_Help, bHelpPressed,
-        [&] {
+    if (Button == forms::vbRightButton || !bHelpPressed) return;
+    // The button keeps its pressed picture while its menu is open.
+    auto normal = [this] {
+        if (Pict_Help)
+            step([&] { AssignListPicture(Pict_Help, ImageList1QM, QStringLiteral("help_reg")); });
+    };
+    bool popped = false;
+    if (MouseOverControl(Pict_Help, X, Y))
+        step([&] {
+            // The menu opens with its top-left corner at the button's bottom-left corner.
             const QPoint at(forms::TwipsToPxX(Pict_Help->Left()),
                             forms::TwipsToPxY(Pict_Help->Top() + Pict_Help->Height()));
-            mnuHelp->Popup(window()->mapToGlobal(at));
-        },
-        "help_reg");
+            mnuHelp->Popup(window()->mapToGlobal(at), normal);
+            popped = true;
+        });
+    if (!popped) normal();
 }
 
 // ---- the remote pane's Search and Delete ----

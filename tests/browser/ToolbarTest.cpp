@@ -1,9 +1,12 @@
 // The toolbar's picture buttons pressed, moved over and released with the mouse, on a
 // signed-in account's tree.
+#include <QMenu>
+
 #include "../restore/RestoreTestSupport.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
 #include "platform/Runtime.h"
+#include "platform/Shell.h"
 
 using namespace restoretest;
 using forms::Menu;
@@ -146,6 +149,47 @@ TEST_F(Toolbar, AReleaseOverTheButtonRunsItsCommandAndNothingElseDoes) {
     EXPECT_EQ(popups.last().first, r->mnuHelp);
     EXPECT_EQ(popups.last().second,
               r->Pict_Help->widget()->mapToGlobal(QPoint(0, r->Pict_Help->widget()->height())));
+}
+
+// The Help button keeps its pressed picture while its menu is open, and shows its normal one
+// when the menu closes, however it closes.
+TEST_F(Toolbar, TheHelpButtonLooksPressedWhileItsMenuIsOpen) {
+    QString opened;
+    platform::SetShellOpener({testing_support::RecordingOpener(&opened)});
+    QMenu* menu = r->mnuHelp->menu();
+    struct Case {
+        const char* closedBy;
+        std::function<void()> close;
+    } cases[] = {
+        {"Esc", [menu] { QTest::keyClick(menu, Qt::Key_Escape); }},
+        {"a click elsewhere",
+         [this] {
+             // Through the window system, as a click of the mouse comes.
+             QWidget* tree = r->ColumnRemoteTreeView->view()->viewport();
+             QTest::mouseClick(r->window()->windowHandle(), Qt::LeftButton, {},
+                               tree->mapTo(r->window(), QPoint(40, 40)));
+         }},
+        {"Help Topics chosen",
+         [this, menu] {
+             QTest::mouseClick(menu, Qt::LeftButton, {},
+                               menu->actionGeometry(r->mnuLocal1->action()).center());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closedBy);
+        press(r->Pict_Help);
+        release(r->Pict_Help);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(r->Pict_Help->Picture().Handle(), pic("help_ovr"));
+        c.close();
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+        EXPECT_EQ(r->Pict_Help->Picture().Handle(), pic("help_reg"));
+    }
+    // Only the chosen item ran.
+    const QStringList docs =
+        QString::fromUtf8(testing_support::FileBytes(opened)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_TRUE(docs[0].endsWith("/help/index.htm"));
 }
 
 TEST_F(Toolbar, AfterAResizeARightClickOnRefreshDoesNothing) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
+#include "platform/Runtime.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Menu.h"
@@ -9,7 +13,7 @@
 
 namespace {
 class DemoForm : public forms::Form {
-public:
+  public:
     DemoForm() : Form("DemoForm") {}
     forms::Label* lblA = nullptr;
     std::vector<forms::Label*> lblArr;
@@ -20,7 +24,7 @@ public:
     int cancelQuery = 0;
     QString kept;  // the form's own variable, outlives the window
 
-protected:
+  protected:
     void CreateControls() override {
         Make(lblA, "lblA");
         MakeIndexed(lblArr, 0, "lblArr", nullptr, 0);
@@ -37,6 +41,30 @@ protected:
     void Form_Unload(int&) override { ++unloads; }
 };
 forms::FormRef<DemoForm> Demo;
+
+// A window whose activation, or a label's click, runs a handler that lets events run.
+class PumpingForm : public forms::Form {
+  public:
+    PumpingForm() : Form("PumpingForm") {}
+    forms::Label* lblA = nullptr;
+    std::function<void()> onActivate;
+
+  protected:
+    void CreateControls() override {
+        Make(lblA, "lblA");
+        lblA->Move(0, 0, 1500, 450);
+    }
+    void Form_Activate() override {
+        if (auto f = onActivate) f();
+    }
+};
+forms::FormRef<PumpingForm> Pumping;
+
+class PlainForm : public forms::Form {
+  public:
+    PlainForm() : Form("PlainForm") {}
+};
+forms::FormRef<PlainForm> Plain;
 }  // namespace
 
 TEST(Form, TouchingLoadsAndUnloadKeepsVariables) {
@@ -121,4 +149,98 @@ TEST(Form, MenusClickOnlyWhenEnabledAndLastUnloadNotifies) {
     Demo.Unload();
     EXPECT_EQ(allGone, 1);
     forms::Form::SetAllUnloadedHandler(nullptr);
+}
+
+// A handler that lets events run, during which the form is unloaded (as a Close click in the
+// pumps of a search that runs in the window's activation), still has the window and the
+// control it was called for after further pumps: they go once its event has been delivered.
+TEST(Form, WidgetsOfAFormUnloadedDuringItsOwnEventGoOnceThatEventIsDelivered) {
+    struct Seen {
+        bool ran = false, unloaded = false, windowKept = false, controlKept = false;
+        QPointer<QWidget> window, label;
+    };
+    auto unloadWhilePumping = [](Seen& seen) {
+        seen.ran = true;
+        seen.window = Pumping.instance()->window();
+        seen.label = Pumping.instance()->lblA->widget();
+        QTimer::singleShot(0, [] { Pumping.Unload(); });
+        for (int i = 0; i < 100 && Pumping.IsLoaded(); ++i) platform::DoEvents();
+        seen.unloaded = !Pumping.IsLoaded();
+        // Pumps at the handler's own level, after the unload.
+        platform::DoEvents();
+        platform::DoEvents();
+        seen.windowKept = !seen.window.isNull();
+        seen.controlKept = !seen.label.isNull();
+    };
+    struct Case {
+        const char* event;
+        std::function<void(Seen&)> arm;
+        std::function<void()> deliver;
+    } cases[] = {
+        {"the window's activation",
+         [&](Seen& seen) { Pumping.instance()->onActivate = [&] { unloadWhilePumping(seen); }; },
+         [] { Pumping->Show(); }},
+        {"a click on a label",
+         [&](Seen& seen) {
+             Pumping.instance()->onActivate = nullptr;
+             Pumping->lblA->onClick = [&] { unloadWhilePumping(seen); };
+         },
+         [] {
+             Pumping->Show();
+             QTest::mouseClick(Pumping->lblA->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        Seen seen;
+        c.arm(seen);
+        c.deliver();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.ran; }));
+        EXPECT_TRUE(seen.unloaded);
+        EXPECT_TRUE(seen.windowKept);
+        EXPECT_TRUE(seen.controlKept);
+        // And then they go.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.window.isNull() && seen.label.isNull(); }));
+    }
+}
+
+// A modal window closes the pop-up menus that are open; while it waits no menu of a window
+// beneath it opens and nothing chosen in one runs. Without one a menu shows and returns at once.
+TEST(Form, NoMenuOpensOrRunsBeneathAModalWindow) {
+    int clicks = 0;
+    Demo->Show();
+    Demo->mnuItem->onClick = [&] { ++clicks; };
+    QMenu* menu = Demo->mnuTop->menu();
+    auto clickItem = [menu] {
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Demo->mnuItem->action()).center());
+    };
+    int hidden = 0;
+    Demo->mnuTop->Popup(QPoint(10, 10), [&] { ++hidden; });
+    ASSERT_TRUE(menu->isVisible());
+    bool openUnderModal = true, poppedUnderModal = true;
+    int hiddenAtModal = -1;
+    QTimer::singleShot(0, [&] {
+        openUnderModal = menu->isVisible();
+        hiddenAtModal = hidden;
+        clickItem();
+        Demo->mnuItem->action()->trigger();
+        Demo->mnuTop->Popup(QPoint(10, 10), [&] { ++hidden; });
+        poppedUnderModal = menu->isVisible();
+        Plain.Unload();
+    });
+    Plain->Show(forms::vbModal);
+    EXPECT_FALSE(openUnderModal);
+    EXPECT_EQ(hiddenAtModal, 1);
+    EXPECT_FALSE(poppedUnderModal);
+    EXPECT_EQ(hidden, 2);  // a pop-up refused beneath the modal window counts as closed
+    EXPECT_EQ(clicks, 0);
+
+    Demo->mnuTop->Popup(QPoint(10, 10), [&] { ++hidden; });
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(hidden, 2);
+    clickItem();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(hidden, 3);
+    EXPECT_FALSE(menu->isVisible());
 }

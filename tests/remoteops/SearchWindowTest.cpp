@@ -284,20 +284,96 @@ TEST_F(Search, StopKeepsWhatWasFoundAndSearchesNoFurtherFolder) {
     EXPECT_EQ(status, "");
 }
 
-TEST_F(Search, ClosingDuringARunEndsItQuietly) {
+namespace {
+// The ways a person closes the search window, and the moments of a run started from the main
+// window at which the close comes.
+enum class CloseBy { CloseButton, ClosePicture, AltC };
+enum class CloseAt { FirstPump, InTheEngine, LastPump };
+struct CloseCase {
+    CloseBy by;
+    CloseAt at;
+};
+
+bool reached(CloseAt at) {
+    if (!frmSearchRemote.IsLoaded() || !frmSearchRemote->IsShownModal()) return false;
+    // The window's activation runs the search: it has taken the start request and not yet
+    // cleared the re-entry guard.
+    const bool inActivation =
+        !frmSearchRemote->bSearchFromMainScreen && frmSearchRemote->bSingleCall;
+    const int rows = frmSearchRemote->lvw_SearchResult->Count();
+    switch (at) {
+        case CloseAt::FirstPump:  // before the running flag is set
+            return inActivation && !bSearchRunning && rows == 0;
+        case CloseAt::InTheEngine:
+            return inActivation && frmSearchRemote->OwnsEngineSearch();
+        case CloseAt::LastPump:  // after the finish step, before the activation returns
+            return inActivation && !bSearchRunning && rows > 0;
+    }
+    return false;
+}
+
+void closeBy(CloseBy by) {
+    switch (by) {
+        case CloseBy::CloseButton:
+            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+            break;
+        case CloseBy::ClosePicture:
+            QTest::mouseClick(frmSearchRemote->PicClose->widget(), Qt::LeftButton);
+            break;
+        case CloseBy::AltC:
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
+            break;
+    }
+}
+
+std::string CloseCaseName(const testing::TestParamInfo<CloseCase>& info) {
+    static const char* const by[] = {"CloseButton", "ClosePicture", "AltC"};
+    static const char* const at[] = {"AtTheFirstPump", "InTheEngine", "AtTheLastPump"};
+    return std::string(by[int(info.param.by)]) + at[int(info.param.at)];
+}
+
+class SearchClosed : public RemoteOps, public testing::WithParamInterface<CloseCase> {};
+}  // namespace
+
+TEST_P(SearchClosed, ClosingAtAnyMomentOfARunFromTheMainWindowEndsItQuietly) {
     SignIn(threeFolders());
-    When inEngine([] { return frmSearchRemote.IsLoaded() && frmSearchRemote->OwnsEngineSearch(); },
-                  [&] { QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton); },
-                  "the engine's search of A");
+    const CloseCase c = GetParam();
+    When closing([c] { return reached(c.at); }, [c] { closeBy(c.by); }, "the moment of the close");
     typeInMainSearchBox(".txt");
-    ASSERT_TRUE(inEngine.done());
+    ASSERT_TRUE(closing.done());
+    // The window goes once the events under way have been handled.
     for (int i = 0; i < 5; ++i) DoEvents();
     EXPECT_FALSE(frmSearchRemote.IsLoaded());
     EXPECT_FALSE(bSearchRunning);
     EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
     for (const QString& line : testing_support::TraceLines())
         EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
+
+    // The main window searches again as before.
+    QStringList rows;
+    When again(
+        autoRunDone,
+        [&] {
+            rows = Rows();
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
+        },
+        "the second search");
+    typeInMainSearchBox("c1.txt");
+    ASSERT_TRUE(again.done());
+    EXPECT_EQ(rows, QStringList({"C/c1.txt"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Close, SearchClosed,
+                         testing::Values(CloseCase{CloseBy::CloseButton, CloseAt::FirstPump},
+                                         CloseCase{CloseBy::ClosePicture, CloseAt::FirstPump},
+                                         CloseCase{CloseBy::AltC, CloseAt::FirstPump},
+                                         CloseCase{CloseBy::CloseButton, CloseAt::InTheEngine},
+                                         CloseCase{CloseBy::ClosePicture, CloseAt::InTheEngine},
+                                         CloseCase{CloseBy::AltC, CloseAt::InTheEngine},
+                                         CloseCase{CloseBy::CloseButton, CloseAt::LastPump},
+                                         CloseCase{CloseBy::ClosePicture, CloseAt::LastPump},
+                                         CloseCase{CloseBy::AltC, CloseAt::LastPump}),
+                         CloseCaseName);
 
 TEST_F(Search, StopActsDuringThePauseBetweenTopLevelFolders) {
     // A, then 40 empty folders, then Z: each folder is followed by a pause.

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <optional>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/KeyCodes.h"
@@ -40,6 +41,10 @@ class ControlEvents : public QObject {
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != c_->widget()) return false;
+        // The control's widget, and the form's other widgets, stay until this handler and any
+        // of the form's handlers around it have returned.
+        std::optional<Form::Handling> running;
+        if (c_->owner_) running.emplace(c_->owner_);
         QPointer<QObject> alive(this);
         switch (event->type()) {
             case QEvent::MouseButtonPress:
@@ -141,11 +146,14 @@ void Control::setWidget(QWidget* w) {
 
 Control::~Control() {
     events_.reset();
-    // The widget may be the receiver of the event whose handler unloads the form: it goes
-    // when control is back in the event loop.
+    // The widget may be the receiver of the event whose handler unloads the form, or of an
+    // event around it: it goes once those have been delivered.
     if (widget_) {
         widget_->hide();
-        widget_->deleteLater();
+        if (owner_)
+            owner_->Retire(widget_);
+        else
+            widget_->deleteLater();
     }
 }
 

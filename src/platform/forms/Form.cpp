@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -29,10 +30,15 @@ std::function<void()>& allUnloadedHandler() {
     return h;
 }
 
-// The window of a form: draws the background colour and the form's drawing surface.
+}  // namespace
+
+// The window of a form: draws the background colour and the form's drawing surface, and hands
+// its events to the form first.
 class FormWindow : public QWidget {
   public:
-    FormWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+    FormWindow(Form* f, Qt::WindowFlags flags) : QWidget(nullptr, flags), form(f) {}
+    // nullptr once the form has let the window go.
+    Form* form;
     bool hasBack = false;
     QColor back;
     QPixmap canvas;
@@ -55,8 +61,17 @@ class FormWindow : public QWidget {
         if (hasBack) p.fillRect(rect(), back);
         if (!canvas.isNull()) p.drawPixmap(0, 0, canvas);
     }
+    bool event(QEvent* e) override {
+        if (!form) return QWidget::event(e);
+        // The window stays until this event, and any of the form's events around it, has
+        // been delivered in full, even when a handler unloads the form.
+        Form::Handling running(form);
+        if (form->windowEvent(e)) return true;
+        return QWidget::event(e);
+    }
 };
 
+namespace {
 FormWindow* formWindow(QWidget* w) {
     return static_cast<FormWindow*>(w);
 }
@@ -149,6 +164,7 @@ class KeyPreviewFilter : public QObject {
 bool Form::dispatchKey(QObject* receiver, QEvent* event) {
     const bool own = receiver == window_;
     if (!KeyPreview && !own) return false;
+    Handling running(this);
     auto* ke = static_cast<QKeyEvent*>(event);
     QWidget* win = window_;
     auto gone = [&] { return !loaded_ || window_ != win; };
@@ -202,13 +218,12 @@ void Form::Load() {
     Qt::WindowFlags flags = Qt::Window;
     if (BorderStyle == 0) flags |= Qt::FramelessWindowHint;
     if (!ShowInTaskbar) flags |= Qt::Tool;
-    window_ = new FormWindow(flags);
+    window_ = new FormWindow(this, flags);
     window_->setObjectName(name_);
     window_->setWindowTitle(caption_);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->setMouseTracking(true);
     if (!icon_.IsNull()) window_->setWindowIcon(QIcon(icon_.pixmap()));
-    window_->installEventFilter(this);
     loaded_ = true;
     placed_ = false;
     pxSet_ = QRect(0, 0, -1, -1);
@@ -236,20 +251,44 @@ bool Form::Unload(int mode) {
 void Form::destroyWindow() {
     for (QEventLoop* loop : modalLoops_) loop->quit();
     if (window_) {
-        window_->removeEventFilter(this);
+        formWindow(window_)->form = nullptr;
         // The owner relation ends before the window goes: an owned window that went while its
         // owner was disabled (the please-wait window) left no window active at all.
         if (QWindow* handle = window_->windowHandle()) handle->setTransientParent(nullptr);
         window_->hide();
     }
-    // Controls go first (newest first), then the window itself. The window may be handling
-    // the event that unloads it, so it is deleted once control is back in the event loop.
+    // Controls go first (newest first), then the window itself. Their widgets may be
+    // receiving the event that unloads the form, or an event around it (the activation in
+    // which a handler runs a search and lets events run): they are destroyed once those
+    // events have been delivered.
     while (!items_.empty()) items_.pop_back();
     for (auto& reset : resets_) reset();
     resets_.clear();
-    if (window_) window_->deleteLater();
+    Retire(window_);
     window_ = nullptr;
     loaded_ = false;
+}
+
+void Form::Retire(QObject* object) {
+    if (!object) return;
+    if (handling_ == 0)
+        object->deleteLater();
+    else
+        retired_.emplace_back(object);
+}
+
+Form::Handling::Handling(Form* form) : form_(form) {
+    ++form_->handling_;
+}
+
+Form::Handling::~Handling() {
+    if (--form_->handling_ > 0) return;
+    // Posted from here, the deletion waits until the event that this handler is part of has
+    // been delivered.
+    std::vector<QPointer<QObject>> retired;
+    retired.swap(form_->retired_);
+    for (const QPointer<QObject>& o : retired)
+        if (o) o->deleteLater();
 }
 
 void Form::placeAtStartUp(QWidget* owner) {
@@ -281,7 +320,21 @@ std::vector<QPointer<QWidget>>& shownOrder() {
     static std::vector<QPointer<QWidget>> order;
     return order;
 }
+// Closes the pop-up menus that are open (a submenu is a pop-up of its own).
+void closePopupMenus() {
+    std::vector<QPointer<QMenu>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) open.emplace_back(m);
+    for (const QPointer<QMenu>& m : open)
+        if (m && m->isVisible()) m->close();
+}
 }  // namespace
+
+bool Form::BeneathModal() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return false;
+    return !window_ || !ownedBy(window_, modal);
+}
 
 QWidget* Form::ownerWindow(Form* owner, int modal) const {
     if (owner && owner != this && owner->IsLoaded() && owner->window()) return owner->window();
@@ -325,6 +378,7 @@ void Form::setOwnerWindow(QWidget* owner) {
 void Form::Show(int modal, Form* owner) {
     if (!loaded_) Load();
     if (!window_) return;
+    if (modal) closePopupMenus();
     if (!(modal && !modalLoops_.empty() && window_->isVisible())) {
         // Owned by the window it is shown over: the window system keeps it above that window
         // (an owner relation only; the owner's unload does not destroy this window).
@@ -584,65 +638,63 @@ double Form::TextWidth(const QString& text) const {
     return scaleMode_ == vbPixels ? px : px * Screen::TwipsPerPixelX();
 }
 
-bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_) {
-        switch (event->type()) {
-            case QEvent::Close:
-                // The close box: QueryUnload with the control-menu reason, then Unload. A
-                // window whose procedure was replaced gets it as a system command first.
-                event->ignore();
-                if (HasWindowProc(window_))
-                    SendMessage(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
-                else
-                    Unload(vbFormControlMenu);
-                return true;
-            case QEvent::WindowStateChange: {
-                auto* sc = static_cast<QWindowStateChangeEvent*>(event);
-                const bool nowMax = window_->windowState() & Qt::WindowMaximized;
-                const bool wasMax = sc->oldState() & Qt::WindowMaximized;
-                if (nowMax && !wasMax && !DefWindowProcChangingState() && HasWindowProc(window_)) {
-                    // The window system maximized the window: undo it and let the window
-                    // procedure decide, as with a maximize command.
-                    QWidget* w = window_;
-                    w->setWindowState(sc->oldState());
-                    SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-                }
-                // Minimizing and coming back from minimized are size changes of the window
-                // (the window system sends no resize for them).
-                if (window_ && ((window_->windowState() ^ sc->oldState()) & Qt::WindowMinimized))
-                    Form_Resize();
-                break;
+bool Form::windowEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Close:
+            // The close box: QueryUnload with the control-menu reason, then Unload. A
+            // window whose procedure was replaced gets it as a system command first.
+            event->ignore();
+            if (HasWindowProc(window_))
+                SendMessage(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                Unload(vbFormControlMenu);
+            return true;
+        case QEvent::WindowStateChange: {
+            auto* sc = static_cast<QWindowStateChangeEvent*>(event);
+            const bool nowMax = window_->windowState() & Qt::WindowMaximized;
+            const bool wasMax = sc->oldState() & Qt::WindowMaximized;
+            if (nowMax && !wasMax && !DefWindowProcChangingState() && HasWindowProc(window_)) {
+                // The window system maximized the window: undo it and let the window
+                // procedure decide, as with a maximize command.
+                QWidget* w = window_;
+                w->setWindowState(sc->oldState());
+                SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
             }
-            case QEvent::WindowActivate:
-                Form_Activate();
-                break;
-            case QEvent::Resize:
+            // Minimizing and coming back from minimized are size changes of the window
+            // (the window system sends no resize for them).
+            if (window_ && ((window_->windowState() ^ sc->oldState()) & Qt::WindowMinimized))
                 Form_Resize();
-                break;
-            case QEvent::Hide:
-                if (!window_->isVisible())
-                    for (QEventLoop* loop : modalLoops_) loop->quit();
-                break;
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseMove: {
-                auto* me = static_cast<QMouseEvent*>(event);
-                const int shift = VbShift(me->modifiers());
-                const float x = float(me->position().x() * Screen::TwipsPerPixelX());
-                const float y = float(me->position().y() * Screen::TwipsPerPixelY());
-                if (event->type() == QEvent::MouseMove)
-                    Form_MouseMove(VbButtons(me->buttons()), shift, x, y);
-                else if (event->type() == QEvent::MouseButtonPress)
-                    Form_MouseDown(VbButton(me->button()), shift, x, y);
-                else
-                    Form_MouseUp(VbButton(me->button()), shift, x, y);
-                break;
-            }
-            default:
-                break;
+            break;
         }
+        case QEvent::WindowActivate:
+            Form_Activate();
+            break;
+        case QEvent::Resize:
+            Form_Resize();
+            break;
+        case QEvent::Hide:
+            if (!window_->isVisible())
+                for (QEventLoop* loop : modalLoops_) loop->quit();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const int shift = VbShift(me->modifiers());
+            const float x = float(me->position().x() * Screen::TwipsPerPixelX());
+            const float y = float(me->position().y() * Screen::TwipsPerPixelY());
+            if (event->type() == QEvent::MouseMove)
+                Form_MouseMove(VbButtons(me->buttons()), shift, x, y);
+            else if (event->type() == QEvent::MouseButtonPress)
+                Form_MouseDown(VbButton(me->button()), shift, x, y);
+            else
+                Form_MouseUp(VbButton(me->button()), shift, x, y);
+            break;
+        }
+        default:
+            break;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }
 
 }  // namespace forms

@@ -51,7 +51,8 @@ class Form : public QObject {
     bool Unload(int mode = vbFormCode);
     // A modal window, and a window without a task-bar button, is owned by the window it is shown
     // over (owner, else the active window of ours, else the one shown last): the window system
-    // keeps it above that window.
+    // keeps it above that window. A modal show first closes every open pop-up menu: nothing
+    // chosen in one may run beneath the modal window.
     void Show(int modal = vbModeless, Form* owner = nullptr);
     void Hide();
 
@@ -124,6 +125,26 @@ class Form : public QObject {
     double TextWidth(const QString& text) const;
     // True while a modal Show of this form waits.
     bool IsShownModal() const { return !modalLoops_.empty(); }
+    // True while a modal window waits that this form's window is not part of (the window is
+    // neither that window nor shown over it): the form cannot be used until it has closed.
+    bool BeneathModal() const;
+
+    // Destroys a widget (or other object) the form lets go of: at once when no handler of the
+    // form runs, else once the outermost running handler has returned, so that no event still
+    // being delivered to the form's windows and controls outlives its receiver.
+    void Retire(QObject* object);
+    // Marks a handler of the form (an event of its window, of a control, a previewed key) as
+    // running while it lives.
+    class Handling {
+      public:
+        explicit Handling(Form* form);
+        ~Handling();
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+
+      private:
+        Form* form_;
+    };
 
     // Loaded forms, in load order; the process ends when this becomes empty.
     static std::vector<Form*> LoadedForms();
@@ -173,10 +194,11 @@ class Form : public QObject {
     // Owns an item that has no member slot.
     void Adopt(FormItem* item) { items_.emplace_back(item); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     friend class KeyPreviewFilter;
+    friend class FormWindow;
+    // An event of the window: the form's own handling; true when it took the event.
+    bool windowEvent(QEvent* event);
     void destroyWindow();
     void placeAtStartUp(QWidget* owner);
     // The window this form is shown over (nullptr: none), and making it the owner.
@@ -192,6 +214,8 @@ class Form : public QObject {
     std::vector<std::unique_ptr<FormItem>> items_;
     std::vector<std::function<void()>> resets_;
     std::vector<QEventLoop*> modalLoops_;
+    int handling_ = 0;
+    std::vector<QPointer<QObject>> retired_;
     int mousePointer_ = 0;
     // Geometry and caption set while unloaded are applied at the next load.
     QString caption_;

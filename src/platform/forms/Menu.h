@@ -37,14 +37,19 @@ class Menu : public FormItem {
     // The pop-up of this item's children (created when the first child is added).
     QMenu* menu();
     // Pops the children up at the given global pixel position (the cursor's when omitted) and
-    // returns without waiting for the menu; the chosen item's Click runs when it is chosen.
-    void Popup(const QPoint& globalPos = QPoint(-1, -1));
+    // returns without waiting for the menu; the chosen item's Click runs when it is chosen, and
+    // onHidden, when given, once the menu has closed (before the chosen item's Click). While a
+    // modal window that the form is not part of waits, no menu shows: that window is brought
+    // to the front instead and onHidden runs at once.
+    void Popup(const QPoint& globalPos = QPoint(-1, -1), std::function<void()> onHidden = {});
     // Runs the Click handler as a click on the item would.
     void Click();
     // Takes pop-ups over (tests): while set, Popup hands the menu and the position to the
     // handler instead of showing the menu. nullptr shows menus again.
     static void SetPopupHandler(std::function<void(Menu*, const QPoint&)> handler);
 
+    // Runs on Click, and when the item is chosen in its menu, unless a modal window that the
+    // form is not part of waits: nothing chosen in a menu runs beneath a modal window.
     std::function<void()> onClick;
 
   private:
