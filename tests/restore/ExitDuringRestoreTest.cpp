@@ -95,12 +95,7 @@ void ExitInTheMiddleOfARestore(const QString& folder, const ExitPath& path) {
     });
     // A window that held the child up ends the wait, and the case fails below.
     QTimer giveUp;
-    giveUp.setSingleShot(true);
-    giveUp.setInterval(60000);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
-    });
+    ArmGiveUp(giveUp, 60000);
     bool chosen = false;
     QTimer watch;
     watch.setInterval(0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -79,6 +80,18 @@ struct Store {
                                    ("[Service]\nStoreFolder=" + folder + "\n").toUtf8());
     }
 };
+
+// Makes timer a one-shot that, after ms, closes an open pop-up menu and hides a modal
+// window: a menu or window that holds a restore up ends the wait, and the case fails instead of
+// waiting for ever.
+inline void ArmGiveUp(QTimer& timer, int ms) {
+    timer.setSingleShot(true);
+    timer.setInterval(ms);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+    });
+}
 
 // Signs in as the client's sign-in does and lists the account's root into the main window.
 inline void SignIn() {
