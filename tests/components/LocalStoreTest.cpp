@@ -498,16 +498,18 @@ TEST(StoreTool, RunByRootEverythingItMakesInAStoreIsTheOwners) {
          {"users/erin/Files/a/b/c/deep.txt", "users/erin/Versions/a/x (2024-01-01 00-00-00).txt",
           "users/erin/Files/later/on/run.sh", "users/erin/Versions/later/on", "accounts.lock"})
         EXPECT_TRUE(wanted.count(path)) << path << " is missing from the store the user made";
+    for (const auto& [path, owner] : wanted) {
+        EXPECT_EQ(Owner({owner.uid, owner.gid, 0}), Owner({kStoreUid, kStoreGid, 0}))
+            << path.toStdString() << " in the store the user made";
+        EXPECT_TRUE(made.count(path)) << path.toStdString() << " only in the store the user made";
+    }
     for (const auto& [path, owner] : made) {
-        EXPECT_EQ(owner.uid, kStoreUid) << path.toStdString();
-        EXPECT_EQ(owner.gid, kStoreGid) << path.toStdString();
-        EXPECT_TRUE(wanted.count(path)) << path.toStdString() << " only in the store root made";
-        if (wanted.count(path)) {
-            EXPECT_EQ(owner, wanted.at(path)) << path.toStdString();
+        if (!wanted.count(path)) {
+            ADD_FAILURE() << path.toStdString() << " only in the store root made";
+        } else {
+            EXPECT_EQ(owner, wanted.at(path)) << path.toStdString() << " in the store root made";
         }
     }
-    for (const auto& [path, owner] : wanted)
-        EXPECT_TRUE(made.count(path)) << path.toStdString() << " only in the store the user made";
 
     // The user reads and changes what root made: a file replaced deep down (its version kept
     // in a versions folder root made), a new folder inside one of root's, the account's record.
