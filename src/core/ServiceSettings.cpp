@@ -1,11 +1,14 @@
 #include "core/ServiceSettings.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QTextStream>
 
 #include "core/Globals.h"
+#include "platform/TextFile.h"
 
 namespace {
 const QHash<QString, QString>& defaults() {
@@ -24,8 +27,16 @@ const QHash<QString, QString>& defaults() {
 // Reads "key=value" lines of the [Service] section; names are case-insensitive.
 QHash<QString, QString> readServiceIni() {
     QHash<QString, QString> values;
-    QFile f(DataFolder() + QStringLiteral("/service.ini"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return values;
+    // A file that cannot be read, or anything but a regular file in its place (never waited
+    // on), gives the defaults, as a missing one does.
+    const int fd =
+        platform::OpenRegularFileForReading(DataFolder() + QStringLiteral("/service.ini"));
+    if (fd < 0) return values;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return values;
+    }
     QTextStream in(&f);
     bool inService = false;
     while (!in.atEnd()) {

@@ -1,6 +1,7 @@
 #pragma once
-// The service settings: <data folder>/service.ini, section "Service". A missing file or key
-// gives the default:
+// The service settings: <data folder>/service.ini, section "Service". A missing or unreadable
+// file (anything but a regular file in its place is not read, never waited on) or key gives
+// the default:
 //
 //   AccountServer   "local"   host of the account web server (account and e-mail lookups)
 //   LookupHost      "local"   host of the server-location and second e-mail lookups

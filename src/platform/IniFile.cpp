@@ -113,10 +113,15 @@ IniDocument::Line IniDocument::parse(const QString& raw) {
 
 IniDocument IniDocument::Load(const QString& path, bool* readable) {
     IniDocument doc;
-    QFile f(path);
     if (readable) *readable = true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (readable) *readable = !QFileInfo::exists(path);
+    // Never waits: a named pipe or a device in the file's place is not read at all, as a file
+    // that cannot be read.
+    const int fd = OpenRegularFileForReading(path);
+    const int err = errno;
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) ::close(fd);
+        if (readable) *readable = fd < 0 && err != EINVAL && !QFileInfo::exists(path);
         return doc;
     }
     QString text = decode(f.readAll(), &doc.encoding_);

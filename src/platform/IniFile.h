@@ -22,7 +22,8 @@ class IniDocument {
 
     // Reads the file; a missing or unreadable file gives an empty document. readable, when
     // given, is false for a file that exists but could not be read (writing it back would lose
-    // its content).
+    // its content). Only a regular file is read, and the read never waits: anything else at the
+    // path (a named pipe, a device, a folder) counts as a file that cannot be read.
     static IniDocument Load(const QString& path, bool* readable = nullptr);
     // Writes the document to the path through a temporary file and a rename, so a reader never
     // sees half a file. An existing file keeps its permissions; a new one is owner-only (0600).
@@ -72,9 +73,10 @@ class IniDocument {
     int sectionEnd(int h) const;
 };
 
-// The private-profile functions. GetPrivateProfileString returns the value (or the default),
-// cut to size - 1 characters; WritePrivateProfileString returns false when the file could not
-// be written (a missing folder included) and raises VbError 5 for entries CheckEntry refuses.
+// The private-profile functions. GetPrivateProfileString returns the value (or the default,
+// also for a file that cannot be read or is no regular file), cut to size - 1 characters;
+// WritePrivateProfileString returns false when the file could not be written (a missing folder
+// included) and raises VbError 5 for entries CheckEntry refuses.
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, int size, const QString& file);
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,

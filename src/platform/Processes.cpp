@@ -44,15 +44,26 @@ QString readExeName(qint64 pid) {
     ssize_t n = ::readlink(link.constData(), buf, sizeof buf - 1);
     if (n <= 0) return QString();
     QByteArray target(buf, int(n));
-    // The kernel adds this mark to the link of an executable whose file was removed or
-    // replaced while it runs. A file whose name merely ends so is told apart by the running
-    // file itself: a removed one has no links left. The marked path is never looked up, since
-    // a folder on it that cannot be searched would make a live file look removed.
+    // The kernel adds this mark to the link of an executable whose name was removed or
+    // replaced while it runs (another hard link to the file may remain). A program whose name
+    // merely ends so is told apart by the path as printed, mark included: when it names the
+    // running file itself, that is the program's name. When it names nothing, or another
+    // file, the mark is the kernel's. Where the path cannot be looked at (a folder on it that
+    // cannot be searched), the running file decides: one with no links left was removed.
     const QByteArray deleted(" (deleted)");
     if (target.endsWith(deleted)) {
         struct stat running {};
-        if (::stat(link.constData(), &running) == 0 && running.st_nlink == 0)
-            target.chop(deleted.size());
+        struct stat printed {};
+        if (::stat(link.constData(), &running) == 0) {
+            bool marked;
+            if (::lstat(target.constData(), &printed) == 0)
+                marked = printed.st_dev != running.st_dev || printed.st_ino != running.st_ino;
+            else if (errno == ENOENT || errno == ENOTDIR)
+                marked = true;
+            else
+                marked = running.st_nlink == 0;
+            if (marked) target.chop(deleted.size());
+        }
     }
     const QString path = QFile::decodeName(target);
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

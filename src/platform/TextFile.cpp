@@ -79,19 +79,34 @@ QByteArray ToUtf16LE(const QString& text) {
     return out;
 }
 
+int OpenRegularFileForReading(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    // Opened with no other status flag that F_SETFL changes, so clearing them all clears
+    // O_NONBLOCK alone.
+    else if (::fcntl(fd, F_SETFL, 0) != 0)
+        err = errno;
+    if (err == 0) return fd;
+    ::close(fd);
+    errno = err;
+    return -1;
+}
+
 QString ReadAllText(const QString& path) {
     return ReadTextTail(path, std::numeric_limits<qint64>::max(), nullptr);
 }
 
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
-    // Opened without waiting: a FIFO in the file's place would otherwise hold the open until a
-    // writer came. Only a regular file is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) raiseFor(path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw VbError::FileNotFound(path);
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0) {
+        if (errno == EINVAL) throw VbError::FileNotFound(path);
+        raiseFor(path, errno);
     }
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

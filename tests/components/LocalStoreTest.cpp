@@ -1,5 +1,6 @@
 // The local store: password hashes, version names, path parts, and the store tool and demo
 // seed script run end to end as programs.
+#include <grp.h>
 #include <unistd.h>
 
 #include <QDirIterator>
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "../support/StoreLockHolder.h"
@@ -154,9 +157,19 @@ struct ToolRun {
     QString out, err;
 };
 
-ToolRun tool(const QStringList& args, const QByteArray& stdinBytes = {}) {
+// The store tool (program, when given, is a copy of it); with asUid set, run as that user and
+// its group alone.
+ToolRun tool(const QStringList& args, const QByteArray& stdinBytes = {},
+             std::optional<uid_t> asUid = std::nullopt, gid_t asGid = 0,
+             const QString& program = QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store") {
     QProcess p;
-    p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", args);
+    if (asUid)
+        p.setChildProcessModifier([uid = *asUid, asGid] {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(asGid, asGid, asGid) != 0 ||
+                ::setresuid(uid, uid, uid) != 0)
+                ::_exit(127);
+        });
+    p.start(program, args);
     EXPECT_TRUE(p.waitForStarted()) << "build the orvane-store program first";
     p.write(stdinBytes);
     p.closeWriteChannel();
@@ -322,6 +335,37 @@ struct Owner {
 void PrintTo(const Owner& o, std::ostream* os) {
     *os << o.uid << ':' << o.gid << " mode " << std::oct << o.mode << std::dec;
 }
+
+// A user and group that own the stores of the tests run by root.
+constexpr uid_t kStoreUid = 4242;
+constexpr gid_t kStoreGid = 4343;
+
+Owner ownerOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return Owner{st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// Gives the folder and everything in it to the stores' user.
+void giveAway(const QString& folder) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kStoreUid, kStoreGid), 0);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kStoreUid, kStoreGid), 0);
+}
+
+// The owner and mode of the folder (".") and of every entry below it, by path.
+std::map<QString, Owner> ownersBelow(const QString& folder) {
+    std::map<QString, Owner> out{{".", ownerOf(folder)}};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(folder).relativeFilePath(path)] = ownerOf(path);
+    }
+    return out;
+}
 }  // namespace
 
 // Another program holds the store's lock and is stopped in the middle of its change. A read
@@ -370,20 +414,8 @@ TEST(StoreTool, ABusyStoreIsWaitedForWithinTheBoundAndNothingIsLost) {
 // accounts file made new belongs to the store folder's owner.
 TEST(StoreTool, RunByRootTheStoreStaysItsOwners) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the store tool on another's store";
-    constexpr uid_t kUid = 4242;
-    constexpr gid_t kGid = 4343;
-    auto ownerOf = [](const QString& path) {
-        struct stat st {};
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-        return Owner{st.st_uid, st.st_gid, st.st_mode & 07777};
-    };
-    auto giveAway = [&](const QString& folder) {
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUid, kGid), 0);
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kUid, kGid), 0);
-    };
+    constexpr uid_t kUid = kStoreUid;
+    constexpr gid_t kGid = kStoreGid;
 
     const QString store = testing_support::NewTempFolder() + "/store";
     ASSERT_EQ(tool({"create", store}).code, 0);
@@ -411,6 +443,90 @@ TEST(StoreTool, RunByRootTheStoreStaysItsOwners) {
     ASSERT_EQ(tool({"create", fresh}).code, 0);
     for (const char* name : {"/accounts.ini", "/accounts.lock"})
         EXPECT_EQ(ownerOf(fresh + name), (Owner{kUid, kGid, 0600})) << name;
+}
+
+// Everything the store tool run by root makes inside a user's store is that user's, with the
+// modes a run of the user's own gives. The same steps build two stores in folders of the
+// user: one run by root, one run as the user (create, add an account, import a tree of nested
+// folders, import it again with a file changed so that its earlier version is kept, import
+// below a target folder that does not exist yet). Every entry of the whole store has the same
+// owner, group and mode in both. The user's own tool then reads and changes the account that
+// root's runs made.
+TEST(StoreTool, RunByRootEverythingItMakesInAStoreIsTheOwners) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the store tool on another's store";
+    const QString base = testing_support::NewTempFolder();
+    const QString program = base + "/orvane-store";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", program));
+    const QString src = base + "/src";
+    testing_support::WriteFile(src + "/top.txt", "top");
+    testing_support::WriteFile(src + "/a/x.txt", "first x");
+    SetMtime(src + "/a/x.txt", 1704067200);
+    testing_support::WriteFile(src + "/a/b/c/deep.txt", "deep");
+    testing_support::WriteFile(src + "/a/run.sh", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(src + "/a/run.sh").constData(), 0750), 0);
+    ASSERT_TRUE(QDir().mkpath(src + "/empty"));
+    giveAway(base);
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0700), 0);
+
+    const QStringList steps[] = {
+        {"create", "STORE"},
+        {"add-account", "STORE", "erin", "--email", "erin@example.org", "--quota", "1G"},
+        {"import", "STORE", "erin", src},
+        {"import", "STORE", "erin", src},  // after x.txt changed: the first content is a version
+        {"import", "STORE", "erin", src + "/a", "--to", "later/on"},
+    };
+    auto build = [&](const QString& store, std::optional<uid_t> as) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(store).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(store).constData(), kStoreUid, kStoreGid), 0);
+        testing_support::WriteFile(src + "/a/x.txt", "first x");
+        SetMtime(src + "/a/x.txt", 1704067200);
+        for (const QStringList& step : steps) {
+            if (&step == &steps[3]) testing_support::WriteFile(src + "/a/x.txt", "second x");
+            QStringList args = step;
+            args.replaceInStrings(QRegularExpression("^STORE$"), store);
+            const ToolRun r = tool(args, {}, as, kStoreGid, program);
+            ASSERT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        }
+    };
+    const QString byRoot = base + "/by-root", byOwner = base + "/by-owner";
+    build(byRoot, std::nullopt);
+    build(byOwner, kStoreUid);
+
+    const std::map<QString, Owner> made = ownersBelow(byRoot);
+    const std::map<QString, Owner> wanted = ownersBelow(byOwner);
+    for (const char* path :
+         {"users/erin/Files/a/b/c/deep.txt", "users/erin/Versions/a/x (2024-01-01 00-00-00).txt",
+          "users/erin/Files/later/on/run.sh", "users/erin/Versions/later/on", "accounts.lock"})
+        EXPECT_TRUE(wanted.count(path)) << path << " is missing from the store the user made";
+    for (const auto& [path, owner] : wanted) {
+        EXPECT_EQ(Owner({owner.uid, owner.gid, 0}), Owner({kStoreUid, kStoreGid, 0}))
+            << path.toStdString() << " in the store the user made";
+        EXPECT_TRUE(made.count(path)) << path.toStdString() << " only in the store the user made";
+    }
+    for (const auto& [path, owner] : made) {
+        if (!wanted.count(path)) {
+            ADD_FAILURE() << path.toStdString() << " only in the store root made";
+        } else {
+            EXPECT_EQ(owner, wanted.at(path)) << path.toStdString() << " in the store root made";
+        }
+    }
+
+    // The user reads and changes what root made: a file replaced deep down (its version kept
+    // in a versions folder root made), a new folder inside one of root's, the account's record.
+    testing_support::WriteFile(src + "/a/b/c/deep.txt", "deeper");
+    testing_support::WriteFile(src + "/a/b/c/d/new.txt", "new");
+    giveAway(src);
+    const ToolRun again = tool({"import", byRoot, "erin", src}, {}, kStoreUid, kStoreGid, program);
+    EXPECT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains("1 added, 1 replaced")) << again.out.toStdString();
+    const ToolRun change =
+        tool({"set-account", byRoot, "erin", "--quota", "2G"}, {}, kStoreUid, kStoreGid, program);
+    EXPECT_EQ(change.code, 0) << change.err.toStdString();
+    const ToolRun list = tool({"list", byRoot}, {}, kStoreUid, kStoreGid, program);
+    EXPECT_EQ(list.code, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains("quota=2147483648")) << list.out.toStdString();
+    for (const ToolRun* r : {&again, &change, &list})
+        EXPECT_FALSE(r->err.contains("permission denied")) << r->err.toStdString();
 }
 
 TEST(StoreTool, DemoSeedScriptIsIdempotent) {

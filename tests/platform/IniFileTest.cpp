@@ -3,9 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "../support/TestSupport.h"
+#include "core/Globals.h"
+#include "core/ServiceSettings.h"
 #include "platform/IniFile.h"
+#include "platform/Registry.h"
 #include "platform/VbError.h"
 
 using namespace testing_support;
@@ -130,4 +134,78 @@ TEST(IniFile, RefusedEntriesAndUnwritableFilesChangeNothing) {
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir + "/nofolder/a.ini"));
     QDir().mkpath(dir + "/isdir.ini");
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir + "/isdir.ini"));
+}
+
+// Every reader of settings files meets a FIFO in a file's place without waiting for a writer,
+// and reads it as a file that cannot be read: defaults for the readers, and no write over it
+// (a writer would replace the FIFO with a file of its own). The FIFO is still there afterwards.
+TEST(IniFile, AFifoInAnIniFilesPlaceIsReadAsUnreadableWithoutWaiting) {
+    const QString folder = NewTempFolder();
+    QDir().mkpath(DataFolder());
+    const QString serviceIni = DataFolder() + "/service.ini";
+    const platform::RegKey software{platform::RegHive::CurrentUser, "Software\\OVZav", true};
+    struct Case {
+        const char* what;
+        QString fifo;
+        std::function<QString(const QString&)> read;  // what the reader gave
+        QString expected;
+    } cases[] = {
+        {"IniDocument::Load", folder + "/orvane.ini",
+         [](const QString& f) {
+             bool readable = true;
+             const platform::IniDocument doc = platform::IniDocument::Load(f, &readable);
+             return QString("sections %1, readable %2").arg(doc.Sections().size()).arg(readable);
+         },
+         "sections 0, readable 0"},
+        {"GetPrivateProfileString", folder + "/orvane.ini",
+         [](const QString& f) { return GetPrivateProfileString("Orvane", "User", "none", 256, f); },
+         "none"},
+        {"WritePrivateProfileString", folder + "/orvane.ini",
+         [](const QString& f) {
+             return QString::number(WritePrivateProfileString("Orvane", "User", "alice", f));
+         },
+         "0"},
+        {"RegistryStore::OpenKey", folder + "/registry.ini",
+         [&](const QString& f) {
+             platform::RegKey k;
+             return QString::number(platform::RegistryStore(f).OpenKey(software, QString(), &k));
+         },
+         QString::number(platform::ERROR_FILE_NOT_FOUND)},
+        {"RegistryStore::QueryValue", folder + "/registry.ini",
+         [&](const QString& f) {
+             int type = 0;
+             QByteArray data;
+             return QString::number(
+                 platform::RegistryStore(f).QueryValue(software, "CurrLogin", &type, &data, 2048));
+         },
+         QString::number(platform::ERROR_FILE_NOT_FOUND)},
+        {"RegistryStore::CreateKey", folder + "/registry.ini",
+         [&](const QString& f) {
+             platform::RegKey k;
+             return QString::number(platform::RegistryStore(f).CreateKey(
+                 platform::HiveKey(platform::RegHive::CurrentUser), "Software\\OVZav", &k));
+         },
+         QString::number(platform::ERROR_ACCESS_DENIED)},
+        {"RegistryStore::SetValue", folder + "/registry.ini",
+         [&](const QString& f) {
+             return QString::number(platform::RegistryStore(f).SetValue(
+                 software, "CurrLogin", platform::REG_SZ, platform::RegText("alice")));
+         },
+         QString::number(platform::ERROR_ACCESS_DENIED)},
+        {"ServiceSetting", serviceIni, [](const QString&) { return ServiceSetting("SmtpServer"); },
+         "smtp.orvane-quillmere.example"},
+    };
+    for (const Case& c : cases) {
+        if (!QFileInfo::exists(c.fifo)) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.fifo).constData(), 0600), 0);
+        }
+        QString got;
+        EXPECT_TRUE(ReturnsWithoutAWriter(c.fifo, [&] { got = c.read(c.fifo); }))
+            << c.what << " waited for a writer";
+        EXPECT_EQ(got, c.expected) << c.what;
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(c.fifo).constData(), &st) == 0 &&
+                    S_ISFIFO(st.st_mode))
+            << c.what << " replaced the FIFO";
+    }
 }

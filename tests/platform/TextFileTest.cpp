@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <chrono>
-#include <future>
 
 #include "../support/TestSupport.h"
 #include "platform/TextFile.h"
@@ -72,21 +70,11 @@ TEST(TextFile, AFifoInAFilesPlaceIsRefusedWithoutWaiting) {
         {"ReadTextTail", [&] { return platform::ReadTextTail(fifo, 1 << 20, nullptr); }},
     };
     for (const Case& c : cases) {
-        auto error = std::async(std::launch::async, [&]() -> int {
-            try {
-                c.read();
-                return 0;
-            } catch (const VbError& e) {
-                return e.Number;
-            }
-        });
-        const bool returned = error.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        while (error.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-        }
-        EXPECT_TRUE(returned) << c.what << " waited for a writer";
-        EXPECT_EQ(error.get(), 53) << c.what;
+        int error = -1;
+        EXPECT_TRUE(
+            ReturnsWithoutAWriter(fifo, [&] { error = VbErrorNumberOf([&] { c.read(); }); }))
+            << c.what << " waited for a writer";
+        EXPECT_EQ(error, 53) << c.what;
     }
 }
 

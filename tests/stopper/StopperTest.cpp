@@ -149,6 +149,14 @@ TEST(Stopper, EndsTheClientsProcessesThenStartsTheUninstallerWithItsArguments) {
     ::chmod(QFile::encodeName(client).constData(), 0755);
     ended.push_back(start("OrvaneQMRestore_100", uid));
     ASSERT_TRUE(QFile::remove(folder + "/orvane_int_100"));
+    // A client whose name is removed while a second hard link to its file remains: the file
+    // still has a link, but the name the kernel shows with its mark names nothing.
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder + "/linked").constData(), 0755), 0);
+    ended.push_back(start("linked/OrvaneQMRestore_100", uid));
+    ASSERT_EQ(::link(QFile::encodeName(folder + "/linked/OrvaneQMRestore_100").constData(),
+                     QFile::encodeName(folder + "/linked/keep").constData()),
+              0);
+    ASSERT_TRUE(QFile::remove(folder + "/linked/OrvaneQMRestore_100"));
     kept.push_back(start("OrvaneQMRestore_100", 65534));  // another user's
     // A program really named with the mark, in a folder that the stopper's user can no longer
     // search once the program runs: that its path cannot be looked up does not make it a

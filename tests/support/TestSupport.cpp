@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -135,6 +139,17 @@ int ListenOnLoopback(int backlog, quint16* port) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     *port = ntohs(a.sin_port);
     return fd;
+}
+
+bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>& read) {
+    auto done = std::async(std::launch::async, read);
+    const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = ::open(QFile::encodeName(fifoPath).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    done.get();
+    return returned;
 }
 
 }  // namespace testing_support

@@ -57,5 +57,10 @@ QStringList TypingSamples();
 void WhenUp(std::function<bool()> up, std::function<void()> act);
 // A TCP socket listening on a free port of the loopback address; the port is stored in *port.
 int ListenOnLoopback(int backlog, quint16* port);
+// Runs read, which reads what lies at fifoPath (a FIFO the test made), on a thread of its own
+// and tells whether it came back without a writer. A read that has not come back within 10 s
+// waits on the FIFO: its other end is then opened until the read comes back, so that such a
+// reader fails the test instead of hanging it.
+bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>& read);
 
 }  // namespace testing_support

@@ -453,8 +453,12 @@ bool LocalStore::Exists() const {
 }
 
 bool LocalStore::Create(QString* error) {
-    if (!platform::CreateOwnerOnlyFolder(folder_) ||
-        !platform::CreateOwnerOnlyFolder(folder_ + QStringLiteral("/users"))) {
+    // The store folder is the one thing made as this process's own: whoever owns it owns the
+    // store, and what is made inside it is given to them.
+    Fd store = platform::CreateOwnerOnlyFolder(folder_) ? OpenFolder(folder_) : Fd();
+    if (!store.ok() ||
+        !MakeDirChain(store.get(), {QStringLiteral("users")}, 0700, NewItemOwner(store.get()))
+             .ok()) {
         if (error) *error = QStringLiteral("Cannot create the store folder %1.").arg(folder_);
         return false;
     }
@@ -641,9 +645,13 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
         if (error) *error = QStringLiteral("The account \"%1\" exists already.").arg(account.name);
         return false;
     }
-    const QString base = AccountFolder(account.name);
-    if (!platform::CreateOwnerOnlyFolder(base + QStringLiteral("/Files")) ||
-        !platform::CreateOwnerOnlyFolder(base + QStringLiteral("/Versions"))) {
+    Fd store = OpenFolder(folder_);
+    const std::optional<ItemOwner> owner = NewItemOwner(store.get());
+    const QStringList base{QStringLiteral("users"), account.name};
+    if (!store.ok() ||
+        !MakeDirChain(store.get(), base + QStringList{QStringLiteral("Files")}, 0700, owner).ok() ||
+        !MakeDirChain(store.get(), base + QStringList{QStringLiteral("Versions")}, 0700, owner)
+             .ok()) {
         if (error)
             *error = QStringLiteral("Cannot create the folders of the account \"%1\".")
                          .arg(account.name);
@@ -739,6 +747,7 @@ namespace {
 struct Importer {
     int versionsRoot;  // the account's Versions folder
     ImportReport& report;
+    std::optional<ItemOwner> owner;  // who the folders and files made are given to
 
     void note(int& counter, const QString& rel, const QString& what) {
         ++counter;
@@ -750,7 +759,7 @@ struct Importer {
     // until the new content has fully arrived. Returns the version's folder and name.
     bool keepAsVersion(int dstDir, const QStringList& relDir, const QString& name, const Stat& st,
                        Fd* vdirOut, QString* vnameOut, QString* why) {
-        Fd vdir = MakeDirChain(versionsRoot, relDir);
+        Fd vdir = MakeDirChain(versionsRoot, relDir, 0700, owner);
         if (!vdir.ok()) {
             *why = QStringLiteral("cannot create the versions folder: ") + ErrnoText(errno);
             return false;
@@ -814,7 +823,7 @@ struct Importer {
                     continue;
                 }
                 Fd src = OpenDirAt(srcDir, e.name);
-                Fd dst = MakeDirChain(dstDir, {e.name});
+                Fd dst = MakeDirChain(dstDir, {e.name}, 0700, owner);
                 if (!src.ok() || !dst.ok()) {
                     note(report.failed, rel, ErrnoText(errno));
                     continue;
@@ -852,6 +861,7 @@ struct Importer {
             CopyOptions opt;
             opt.replaceFile = replacing;
             opt.mode = (srcSt.mode & 0777) | 0600;
+            opt.owner = owner;
             QString err;
             if (CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
                 // The current content stays; the version made for it goes again.
@@ -905,24 +915,28 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         return false;
     }
     Fd store = OpenFolder(folder_);
+    const std::optional<ItemOwner> owner = NewItemOwner(store.get());
     Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name}) : Fd();
-    Fd files = account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Files")}) : Fd();
-    Fd versions = account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Versions")}) : Fd();
+    Fd files =
+        account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Files")}, 0700, owner) : Fd();
+    Fd versions = account.ok()
+                      ? MakeDirChain(account.get(), {QStringLiteral("Versions")}, 0700, owner)
+                      : Fd();
     if (!files.ok() || !versions.ok()) {
         if (error)
             *error = QStringLiteral("The folders of the account \"%1\" cannot be opened: %2")
                          .arg(a->name, ErrnoText(errno));
         return false;
     }
-    Fd target = MakeDirChain(files.get(), targetParts);
-    Fd versionsTarget = MakeDirChain(versions.get(), targetParts);
+    Fd target = MakeDirChain(files.get(), targetParts, 0700, owner);
+    Fd versionsTarget = MakeDirChain(versions.get(), targetParts, 0700, owner);
     if (!target.ok() || !versionsTarget.ok()) {
         if (error)
             *error =
                 QStringLiteral("The target folder cannot be created: %1").arg(ErrnoText(errno));
         return false;
     }
-    Importer imp{versionsTarget.get(), report};
+    Importer imp{versionsTarget.get(), report, owner};
     imp.importDir(src.get(), target.get(), {});
     qint64 used = 0;
     return RecountUsedBytes(a->name, &used, error);

@@ -6,8 +6,9 @@
 //   <store>/users/<account>/Versions/...  earlier versions, mirroring Files; a version of
 //                                         Files/a/report.txt is Versions/a/report (<stamp>).txt
 //
-// The store folder and everything in it are owner-only. The engine, the store tool and the
-// in-process account lookups all go through this class.
+// The store folder and everything in it are owner-only. What this class makes in a store from
+// a process run as root is given to the store folder's owner. The engine, the store
+// tool and the in-process account lookups all go through this class.
 #include <QDateTime>
 #include <QList>
 #include <QString>

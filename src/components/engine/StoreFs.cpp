@@ -100,6 +100,23 @@ bool NameRoundTrips(const QByteArray& raw, QString* name) {
     return true;
 }
 
+std::optional<ItemOwner> NewItemOwner(int storeFolderFd) {
+    if (::geteuid() != 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(storeFolderFd, &st) != 0) return std::nullopt;
+    if (st.st_uid == 0 && st.st_gid == ::getegid()) return std::nullopt;
+    return ItemOwner{st.st_uid, st.st_gid};
+}
+
+bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner) {
+    if (!owner) return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    // A file system that gives every item one owner has given it already.
+    if (st.st_uid == owner->uid && st.st_gid == owner->gid) return true;
+    return ::fchown(fd, owner->uid, owner->gid) == 0;
+}
+
 Fd OpenFolder(const QString& path) {
     return Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
@@ -202,15 +219,24 @@ Fd OpenDirChain(int dirfd, const QStringList& parts) {
     return cur;
 }
 
-Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode) {
+Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode,
+                const std::optional<ItemOwner>& owner) {
     Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
     if (!cur.ok()) return cur;
     for (const QString& p : parts) {
         QByteArray n = EncodeName(p);
-        if (::mkdirat(cur.get(), n.constData(), mode) != 0 && errno != EEXIST) return Fd();
+        bool made = ::mkdirat(cur.get(), n.constData(), mode) == 0;
+        if (!made && errno != EEXIST) return Fd();
         Fd next = OpenDirAt(cur.get(), p);
         if (!next.ok()) {
             explainOpenFailure(cur.get(), p);
+            return Fd();
+        }
+        if (made && !GiveNewItem(next.get(), owner)) {
+            const int err = errno;
+            next.reset();
+            ::unlinkat(cur.get(), n.constData(), AT_REMOVEDIR);
+            errno = err;
             return Fd();
         }
         cur = std::move(next);
@@ -536,6 +562,11 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
         out.reset();
         if (!unnamed) ::unlinkat(dstDir, tmpRaw.constData(), 0);
     };
+    if (!GiveNewItem(out.get(), opt.owner)) {
+        const int e = errno;
+        dropTemp();
+        return fail(ErrnoText(e));
+    }
 
     loff_t inOff = 0;
     bool useRange = true;

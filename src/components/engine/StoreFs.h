@@ -65,6 +65,24 @@ QString ErrnoText(int err);
 QByteArray EncodeName(const QString& name);
 bool NameRoundTrips(const QByteArray& raw, QString* name);
 
+// Who the items that a change of the store makes are given to. A store belongs to the owner of
+// its folder: a process of that user makes its items its own anyway, but one run as root
+// (the store tool run by an administrator) would make them root's, and the store's user could
+// then no longer reach them. So a process run as root gives each item it makes inside a store
+// to the folder's owner and group, right after making it and before it gets its final name;
+// the permission bits stay those the process gives. Only items just made are given away, by
+// their open handle, never by a path that a link could lead elsewhere.
+struct ItemOwner {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+// The owner that items made inside the open store folder must be given: nothing for a process
+// not run as root (its items stay its own, as always), nor when the folder is root's already.
+std::optional<ItemOwner> NewItemOwner(int storeFolderFd);
+// Gives the item this process has just made (open as fd) to owner, when there is one; false,
+// errno set, when it cannot be given.
+bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner);
+
 // Opens a folder given by a full path; the path itself may pass through links (it is the
 // folder the user or the configuration chose). errno is left set on failure.
 Fd OpenFolder(const QString& path);
@@ -88,8 +106,11 @@ Fd OpenDirAt(int dirfd, const QString& name);
 // Opens the chain of folders parts[0]/parts[1]/... below dirfd, none of them a link.
 // On failure returns an invalid Fd with errno set (ELOOP for a link, ENOTDIR for a file).
 Fd OpenDirChain(int dirfd, const QStringList& parts);
-// Like OpenDirChain, but creates missing folders (mode 0700 unless given).
-Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode = 0700);
+// Like OpenDirChain, but creates missing folders (mode 0700 unless given); each folder it
+// makes is given to owner (when given) before anything is made inside it, and one that cannot
+// be given is removed again and fails the chain.
+Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode = 0700,
+                const std::optional<ItemOwner>& owner = std::nullopt);
 // The chain of folders last reached below one root folder, kept open: the next folder of a
 // walk is opened (or made) from its parent's handle, never again from the root. A folder is
 // made at most once: made() tells whether this chain made the folder it last opened. Like
@@ -157,8 +178,10 @@ struct CopyOptions {
     // copying is left out (the final rename still never replaces what appeared meanwhile,
     // unless replaceFile allows a regular file).
     bool freshFolder = false;
-    bool keepTimes = true;   // set the copy's modified time to the source's
-    mode_t mode = 0644;      // permission bits of the copy
+    bool keepTimes = true;  // set the copy's modified time to the source's
+    mode_t mode = 0644;     // permission bits of the copy
+    // Who the copy (and the temporary it is written to) is given to, right after it is made.
+    std::optional<ItemOwner> owner;
     qint64 chunk = 8 << 20;  // bytes between two progress calls
 };
 enum class CopyResult { Done, Stopped, Failed };
