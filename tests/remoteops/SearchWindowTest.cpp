@@ -332,6 +332,29 @@ std::string CloseCaseName(const testing::TestParamInfo<CloseCase>& info) {
     return std::string(by[int(info.param.by)]) + at[int(info.param.at)];
 }
 
+// After a close during a run: the window has gone quietly, once the events under way have been
+// handled, and the main window then searches for key as before, finding only expected.
+void expectClosedQuietlyAndSearchAgain(const QString& key, const QString& expected) {
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+    EXPECT_FALSE(bSearchRunning);
+    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
+    for (const QString& line : testing_support::TraceLines())
+        EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
+
+    QStringList rows;
+    When again(
+        autoRunDone,
+        [&] {
+            rows = Rows();
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
+        },
+        "the second search");
+    typeInMainSearchBox(key);
+    ASSERT_TRUE(again.done());
+    EXPECT_EQ(rows, QStringList({expected}));
+}
+
 class SearchClosed : public RemoteOps, public testing::WithParamInterface<CloseCase> {};
 }  // namespace
 
@@ -341,26 +364,7 @@ TEST_P(SearchClosed, ClosingAtAnyMomentOfARunFromTheMainWindowEndsItQuietly) {
     When closing([c] { return reached(c.at); }, [c] { closeBy(c.by); }, "the moment of the close");
     typeInMainSearchBox(".txt");
     ASSERT_TRUE(closing.done());
-    // The window goes once the events under way have been handled.
-    for (int i = 0; i < 5; ++i) DoEvents();
-    EXPECT_FALSE(frmSearchRemote.IsLoaded());
-    EXPECT_FALSE(bSearchRunning);
-    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
-    for (const QString& line : testing_support::TraceLines())
-        EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
-
-    // The main window searches again as before.
-    QStringList rows;
-    When again(
-        autoRunDone,
-        [&] {
-            rows = Rows();
-            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
-        },
-        "the second search");
-    typeInMainSearchBox("c1.txt");
-    ASSERT_TRUE(again.done());
-    EXPECT_EQ(rows, QStringList({"C/c1.txt"}));
+    expectClosedQuietlyAndSearchAgain("c1.txt", "C/c1.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, SearchClosed,
@@ -453,24 +457,7 @@ TEST_P(SearchClosedDuringSelectAll, AltCClosesTheWindowWhileTheSelectAllRuns) {
         EXPECT_GT(rowsAtClose, 0);
         EXPECT_LT(rowsAtClose, kCount);
     }
-    for (int i = 0; i < 5; ++i) DoEvents();
-    EXPECT_FALSE(frmSearchRemote.IsLoaded());
-    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
-    for (const QString& line : testing_support::TraceLines())
-        EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
-
-    // The main window searches again as before.
-    QStringList again;
-    When second(
-        autoRunDone,
-        [&] {
-            again = Rows();
-            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
-        },
-        "the second search");
-    typeInMainSearchBox("f2999");
-    ASSERT_TRUE(second.done());
-    EXPECT_EQ(again, QStringList({"Big/f2999.txt"}));
+    expectClosedQuietlyAndSearchAgain("f2999", "Big/f2999.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SearchClosedDuringSelectAll,
