@@ -94,13 +94,11 @@ void SignIn(benchmark::State& state) {
     }
     if (state.error_occurred()) return;
     // Outside the timed part: each sign-in checked the password itself, and a wrong one fails.
-    std::string bad;
-    if (LocalStore::KeyDerivations() - derivationsBefore < qint64(state.iterations()))
-        bad = "the sign-ins derived the password's key " +
-              std::to_string(LocalStore::KeyDerivations() - derivationsBefore) + " times in " +
+    const qint64 derived = LocalStore::KeyDerivations() - derivationsBefore;
+    std::string bad = WrongPasswordCheck();
+    if (bad.empty() && derived < qint64(state.iterations()))
+        bad = "the sign-ins derived the password's key " + std::to_string(derived) + " times in " +
               std::to_string(state.iterations()) + " sign-ins";
-    else
-        bad = WrongPasswordCheck();
     if (bad.empty()) return;
     std::fprintf(stderr, "CHECK FAILED: sign-in: %s\n", bad.c_str());
     bench::CheckFailures().push_back("sign-in: " + bad);
