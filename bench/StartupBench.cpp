@@ -201,7 +201,7 @@ class XDisplay {
         std::string value;
         if (r && r->type == type)
             value.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                         size_t(xcb_get_property_value_length(r)) * (r->format / 8));
+                         size_t(xcb_get_property_value_length(r)));
         std::free(r);
         return value;
     }
