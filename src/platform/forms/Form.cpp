@@ -130,8 +130,9 @@ class KeyPreviewFilter : public QObject {
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (!receiver->isWidgetType() || handingOn(event)) return false;
+        if (!receiver->isWidgetType()) return false;
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        if (handingOn(event)) return false;
         QWidget* top = static_cast<QWidget*>(receiver)->window();
         if (answeredElsewhere(top, static_cast<QKeyEvent*>(event))) return true;
         for (Form* f : loadedForms())
