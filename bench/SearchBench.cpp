@@ -11,7 +11,8 @@
 //   "ratio: search-1M-cpu-vs-find-iname", the CPU time against find -iname, for information;
 // and as plain lines the time against the listing find, and the peak memory before and after
 // the searches. After the timed part every search's rows are checked against the names that
-// hold the key, in the window's order, with their size and date cells; find -iname's output
+// hold the key, in the window's order, with their size and date cells (each date exactly as
+// worked out from its file's time in the profile's display zone); find -iname's output
 // against the same names; and the listing find's file against every entry of the tree. A
 // difference ends the program with status 1.
 //
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,16 +32,15 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <optional>
 
 #include "BenchSupport.h"
 #include "browser/Ruzud.h"
 #include "components/engine/LocalStore.h"
 #include "components/engine/ServiceEngine.h"
 #include "core/Globals.h"
+#include "core/Transfer.h"
 #include "core/modGeneral.h"
 #include "platform/AppPaths.h"
-#include "platform/Locale.h"
 #include "remoteops/frmSearchRemote.h"
 #include "signin/clsController.h"
 
@@ -49,6 +50,28 @@ constexpr int kFolders = 1000;
 constexpr int kFilesPerFolder = 999;
 const QString kPassword = QStringLiteral("bench-password");
 const QString kKey = QStringLiteral("7777");
+
+// The display zone the bench writes into the profile: one with minutes, so that every date
+// moves by hours and minutes, and some into the next day.
+const QString kZoneName = QStringLiteral("IST");
+const QString kZoneOffset = QStringLiteral("+0530");
+constexpr qint64 kZoneOffsetSecs = 5 * 3600 + 30 * 60;
+
+// The modified time given to the k-th file that holds the key: 1 March 2010 00:20:30 UTC and
+// then 11 hours 7 minutes apart, so that the times fall on every hour of the day (none on
+// midnight, which is shown without a time) over half a year.
+qint64 RowTime(int k) {
+    return 1267402830 + qint64(k) * (11 * 3600 + 7 * 60);
+}
+
+// The Modified Date cell of a file modified at utcSecs, worked out here rather than by the
+// client's date code: moved by the zone's offset, in the en-US general form ("3/1/2010
+// 5:50:30 AM"), a blank and the zone's name.
+QString DateText(qint64 utcSecs) {
+    return QDateTime::fromSecsSinceEpoch(utcSecs + kZoneOffsetSecs, Qt::UTC)
+               .toString(QStringLiteral("M/d/yyyy h:mm:ss AP ")) +
+           kZoneName;
+}
 
 struct Fixture {
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/orvane-search-bench-XXXXXX")};
@@ -83,12 +106,13 @@ struct Fixture {
                     base + QByteArray::number(n).rightJustified(7, '0') + ".dat";
                 const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
                 if (fd < 0) return;
-                struct stat st {};
                 const bool found = QByteArray::number(n).rightJustified(7, '0').contains("7777");
-                if (found && ::fstat(fd, &st) != 0) return;
+                const qint64 time = RowTime(expected);
+                const timespec times[2] = {{time_t(time), 0}, {time_t(time), 0}};
+                if (found && ::futimens(fd, times) != 0) return;
                 ::close(fd);
                 if (found) {
-                    rowTimes.push_back(st.st_mtime);
+                    rowTimes.push_back(time);
                     ++expected;
                     expectedRows << "all/" + dir.section('/', -1) + "/" +
                                         QString::fromLatin1(name.mid(name.lastIndexOf('/') + 1));
@@ -97,6 +121,9 @@ struct Fixture {
         }
         // The sign-in reads the store folder from the service settings.
         QDir().mkpath(program + "/OrvaneQM");
+        // The profile's display zone, which the Modified Date cells are shown in.
+        Transfer->Trf_WriteUserProfile(QStringLiteral("TimeStamp"),
+                                       kZoneName + QChar(8) + kZoneOffset);
         QFile settings(program + "/OrvaneQM/service.ini");
         if (!settings.open(QIODevice::WriteOnly)) return;
         settings.write(("[Service]\nStoreFolder=" + store + "\n").toUtf8());
@@ -255,16 +282,13 @@ struct Row {
 };
 
 // What is wrong with the rows a search showed ("" when nothing): every name that holds the key,
-// in the window's order, each with the size of its empty file and its file's modified time. The
-// date cell is read back and must lie the same span (the display zone's offset, a whole number
-// of quarter hours within 14 hours) from its file's time on every row; its zone's name too.
+// in the window's order, each with the size of its empty file and its file's modified time in
+// the profile's display zone, to the second, with the zone's name.
 QString checkRows(const std::vector<Row>& rows, const Fixture& f) {
     if (rows.size() != size_t(f.expectedRows.size()))
         return QStringLiteral("the search found %1 rows, not the %2 names that hold the key")
             .arg(rows.size())
             .arg(f.expectedRows.size());
-    std::optional<qint64> offset;
-    QString zone;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         if (r.path != f.expectedRows[qsizetype(i)])
@@ -273,15 +297,10 @@ QString checkRows(const std::vector<Row>& rows, const Fixture& f) {
                 .arg(r.path, f.expectedRows[qsizetype(i)]);
         if (r.size.isEmpty() || GetSizeinBytes(r.size) != 0)
             return QStringLiteral("the size of %1 is shown as \"%2\"").arg(r.path, r.size);
-        const qsizetype cut = r.date.lastIndexOf(QLatin1Char(' '));
-        const std::optional<QDateTime> shown =
-            cut > 0 ? platform::ParseDate(r.date.left(cut)) : std::nullopt;
-        const qint64 span = shown ? shown->toSecsSinceEpoch() - f.rowTimes[i] : 0;
-        if (!shown || (offset && (span != *offset || r.date.mid(cut + 1) != zone)) ||
-            span % 900 != 0 || std::abs(span) > 14 * 3600)
-            return QStringLiteral("the date of %1 is shown as \"%2\"").arg(r.path, r.date);
-        offset = span;
-        zone = r.date.mid(cut + 1);
+        const QString date = DateText(f.rowTimes[i]);
+        if (r.date != date)
+            return QStringLiteral("the date of %1 is shown as \"%2\", not \"%3\"")
+                .arg(r.path, r.date, date);
     }
     return {};
 }

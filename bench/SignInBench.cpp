@@ -3,6 +3,9 @@
 // instances (clsController.Cont_login), beside one PBKDF2-HMAC-SHA256 of the store's rounds
 // done with OpenSSL, in the same run. Prints "ratio: sign-in <sign-in time / one PBKDF2>", from
 // medians of interleaved repetitions (5 unless --benchmark_repetitions says otherwise).
+// After each repetition's timed sign-ins, in the same run: every sign-in derived the password's
+// key, and a wrong password is refused by the account lookup and by the engine sign-in, each
+// refusal after deriving its key. A check that fails ends the program with status 1.
 #include <openssl/evp.h>
 
 #include <QApplication>
@@ -18,6 +21,8 @@
 namespace {
 
 const QString kPassword = QStringLiteral("bench-pässword");
+// One letter off: a password the store's rules allow, which must not sign in.
+const QString kWrongPassword = QStringLiteral("bench-pässwort");
 
 struct Fixture {
     QTemporaryDir program;
@@ -48,15 +53,37 @@ Fixture& fixture() {
     return f;
 }
 
+// The account lookup of the sign-in with the given password: true when the account server
+// accepted it.
+bool AccountLookup(const QString& password) {
+    QString err;
+    const QString reply =
+        LookupRequest(objWebRequest.get(), AccountServerHost(),
+                      QStringLiteral("/cgi-bin/orvanee_get_kestrix_and_orvane?"),
+                      QStringLiteral("user=bench&pass=") + URLEncode(password), err);
+    return reply.startsWith(QLatin1String("kestrix:"));
+}
+
+// What is wrong with the sign-in's refusal of a wrong password ("" when nothing): the account
+// lookup and the engine sign-in must each refuse it, and only after deriving its key.
+std::string WrongPasswordCheck() {
+    qint64 before = LocalStore::KeyDerivations();
+    if (AccountLookup(kWrongPassword)) return "the account lookup accepted a wrong password";
+    if (LocalStore::KeyDerivations() == before)
+        return "the account lookup refused a wrong password without deriving its key";
+    before = LocalStore::KeyDerivations();
+    if (clsController->Cont_login(QStringLiteral("bench"), kWrongPassword))
+        return "the engine sign-in accepted a wrong password";
+    if (LocalStore::KeyDerivations() == before)
+        return "the engine sign-in refused a wrong password without deriving its key";
+    return {};
+}
+
 void SignIn(benchmark::State& state) {
     fixture();
-    const QString query = QStringLiteral("user=bench&pass=") + URLEncode(kPassword);
+    const qint64 derivationsBefore = LocalStore::KeyDerivations();
     for (auto _ : state) {
-        QString err;
-        const QString reply =
-            LookupRequest(objWebRequest.get(), AccountServerHost(),
-                          QStringLiteral("/cgi-bin/orvanee_get_kestrix_and_orvane?"), query, err);
-        if (!reply.startsWith(QLatin1String("kestrix:"))) {
+        if (!AccountLookup(kPassword)) {
             state.SkipWithError("the account lookup failed");
             break;
         }
@@ -65,6 +92,17 @@ void SignIn(benchmark::State& state) {
             break;
         }
     }
+    if (state.error_occurred()) return;
+    // Outside the timed part: each sign-in checked the password itself, and a wrong one fails.
+    const qint64 derived = LocalStore::KeyDerivations() - derivationsBefore;
+    std::string bad = WrongPasswordCheck();
+    if (bad.empty() && derived < qint64(state.iterations()))
+        bad = "the sign-ins derived the password's key " + std::to_string(derived) + " times in " +
+              std::to_string(state.iterations()) + " sign-ins";
+    if (bad.empty()) return;
+    std::fprintf(stderr, "CHECK FAILED: sign-in: %s\n", bad.c_str());
+    bench::CheckFailures().push_back("sign-in: " + bad);
+    state.SkipWithError(bad.c_str());
 }
 
 void OpenSslPbkdf2(benchmark::State& state) {
@@ -93,5 +131,5 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter({{"sign-in", "SignIn", "OpenSslPbkdf2"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return bench::ReportCheckFailures();
 }

@@ -3,10 +3,15 @@
 // with text, two labels, two fields, two check boxes, three buttons; this program started with
 // --plain-sign-in-window) and for a bare Qt Widgets window (--bare-window), in the same run,
 // rounds interleaved. A window counts as shown when the X server maps it; the peak memory of
-// each process at that moment is read as well. Needs a display:
+// each process at that moment is read as well. The first window each program maps must be its
+// own (its _NET_WM_PID is the started process) and carry its title: for the client, the
+// caption of its sign-in window. Any other window (an empty one, a message) fails the round
+// and the program ends with status 1. Needs a display:
 //
-//   xvfb-run -a build/bench/StartupBench [rounds]
+//   xvfb-run -a build/bench/StartupBench [rounds [program]]
 //
+// A program named after the rounds is timed in the client's place (to see the check refuse a
+// program that maps some other window).
 // Prints, from the medians of the rounds:
 //   ratio: startup                             client / plain window with the sign-in content
 //   ratio: startup-vs-bare-window              client / bare window
@@ -48,10 +53,15 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The titles of the first windows the three programs map.
+const char* const kSignInTitle = "Orvane for Quillmere - Zazavez Azivizo";
+const char* const kBareTitle = "bare";
+const char* const kPlainTitle = "plain sign-in";
+
 int BareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget w;
-    w.setWindowTitle(QStringLiteral("bare"));
+    w.setWindowTitle(QString::fromLatin1(kBareTitle));
     w.resize(400, 300);
     w.show();
     return app.exec();
@@ -60,7 +70,7 @@ int BareWindow(int argc, char** argv) {
 int PlainSignInWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget w(nullptr, Qt::FramelessWindowHint);
-    w.setWindowTitle(QStringLiteral("plain sign-in"));
+    w.setWindowTitle(QString::fromLatin1(kPlainTitle));
     w.resize(488, 295);
     QPixmap background(480, 295);
     background.fill(QColor(246, 246, 246));
@@ -117,6 +127,10 @@ long PeakKb(pid_t pid) {
 struct Sample {
     double ms = -1;
     long peakKb = 0;
+    pid_t pid = 0;
+    // The window mapped: its title and the process it names as its own (-1: none).
+    std::string title;
+    long windowPid = -1;
 };
 
 class XDisplay {
@@ -125,6 +139,9 @@ class XDisplay {
         conn_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(conn_)) return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        netWmName_ = atom("_NET_WM_NAME");
+        netWmPid_ = atom("_NET_WM_PID");
+        utf8_ = atom("UTF8_STRING");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(conn_);
@@ -147,6 +164,7 @@ class XDisplay {
         pid_t pid = 0;
         const auto start = Clock::now();
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return s;
+        s.pid = pid;
         const int fd = xcb_get_file_descriptor(conn_);
         const auto deadline = start + std::chrono::seconds(60);
         while (Clock::now() < deadline && s.ms < 0) {
@@ -154,6 +172,7 @@ class XDisplay {
                 if ((ev->response_type & 0x7f) == XCB_MAP_NOTIFY && s.ms < 0) {
                     s.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     s.peakKb = PeakKb(pid);
+                    describe(reinterpret_cast<xcb_map_notify_event_t*>(ev)->window, s);
                 }
                 std::free(ev);
             }
@@ -168,12 +187,51 @@ class XDisplay {
     }
 
   private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    }
+    // The value of a property of a window, as bytes; empty when it has none of that type.
+    std::string property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, w, name, type, 0, 1024), nullptr);
+        std::string value;
+        if (r && r->type == type)
+            value.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                         size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        return value;
+    }
+    // Fills in the title and owning process of the window mapped. Under a window manager the
+    // window mapped on the root is the manager's frame: the program's window is then the first
+    // window below it that has a title.
+    void describe(xcb_window_t w, Sample& s, int depth = 0) {
+        std::string title = property(w, netWmName_, utf8_);
+        if (title.empty()) title = property(w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        if (!title.empty() || depth == 3) {
+            s.title = title;
+            const std::string pid = property(w, netWmPid_, XCB_ATOM_CARDINAL);
+            if (pid.size() == 4) s.windowPid = *reinterpret_cast<const uint32_t*>(pid.data());
+            return;
+        }
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr);
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && s.windowPid < 0; ++i)
+            describe(children[i], s, depth + 1);
+        std::free(tree);
+    }
     void drain() {
         xcb_flush(conn_);
         while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) std::free(ev);
     }
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
+    xcb_atom_t netWmName_ = XCB_ATOM_NONE, netWmPid_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE;
     bool ok_ = false;
 };
 
@@ -183,6 +241,18 @@ std::string LoadAverage() {
     std::string a, b, c;
     if (!(in >> a >> b >> c)) return "unknown";
     return a + " " + b + " " + c;
+}
+
+// Whether the sample's window is the one the program should have mapped first: its own, with
+// the given title. Says what was mapped instead when it is not.
+bool MappedItsWindow(const Sample& s, const char* program, const char* title) {
+    if (s.ms < 0) return true;  // nothing mapped: told by the caller
+    if (s.windowPid == long(s.pid) && s.title == title) return true;
+    std::fprintf(stderr,
+                 "CHECK FAILED: %s: the first window mapped is titled \"%s\" and belongs to "
+                 "process %ld, not the window \"%s\" of the started process %d\n",
+                 program, s.title.c_str(), s.windowPid, title, int(s.pid));
+    return false;
 }
 
 double Median(std::vector<double> v) {
@@ -206,7 +276,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path self = fs::canonical("/proc/self/exe");
-    const fs::path client = self.parent_path().parent_path() / "OrvaneQMRestore_100";
+    const fs::path client =
+        argc > 2 ? fs::path(argv[2]) : self.parent_path().parent_path() / "OrvaneQMRestore_100";
     if (!fs::exists(client)) {
         std::fprintf(stderr, "The client %s is not built.\n", client.c_str());
         return 1;
@@ -232,16 +303,32 @@ int main(int argc, char** argv) {
     const std::vector<std::string> clientArgs = {(program / "OrvaneQMRestore_100").string()};
     const std::vector<std::string> bareArgs = {self.string(), "--bare-window"};
     const std::vector<std::string> plainArgs = {self.string(), "--plain-sign-in-window"};
+    // Each start's first window, checked: the sign-in window for the client.
+    bool wrongWindow = false;
+    auto checked = [&](const Sample& c, const Sample& b, const Sample& p) {
+        const bool ok = MappedItsWindow(c, "client", kSignInTitle) &
+                        MappedItsWindow(b, "bare window", kBareTitle) &
+                        MappedItsWindow(p, "plain sign-in window", kPlainTitle);
+        wrongWindow |= !ok;
+        return ok;
+    };
     // One start of each first: the client makes its data folder, and both warm the caches.
-    display.Launch(clientArgs, env);
-    display.Launch(bareArgs, env);
-    display.Launch(plainArgs, env);
+    {
+        const Sample c = display.Launch(clientArgs, env);
+        const Sample b = display.Launch(bareArgs, env);
+        const Sample p = display.Launch(plainArgs, env);
+        checked(c, b, p);
+    }
 
     std::vector<double> clientMs, bareMs, plainMs, clientKb, bareKb, plainKb;
     for (int r = 0; r < rounds; ++r) {
         const Sample c = display.Launch(clientArgs, env);
         const Sample b = display.Launch(bareArgs, env);
         const Sample p = display.Launch(plainArgs, env);
+        if (!checked(c, b, p)) {
+            std::fprintf(stderr, "round %d: a program mapped another window than its own\n", r + 1);
+            continue;
+        }
         if (c.ms < 0 || b.ms < 0 || p.ms < 0) {
             std::fprintf(stderr, "round %d: a window was not shown within a minute\n", r + 1);
             continue;
@@ -274,5 +361,5 @@ int main(int argc, char** argv) {
                     Median(clientKb) / Median(bareKb));
     std::printf("load average: %s at the start, %s at the end\n", loadAtStart.c_str(),
                 LoadAverage().c_str());
-    return 0;
+    return wrongWindow ? 1 : 0;
 }

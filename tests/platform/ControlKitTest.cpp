@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include "../support/TestSupport.h"
+#include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ImageList.h"
@@ -129,6 +131,47 @@ TEST(ControlKit, KeysReachThePreviewingFormFirst) {
     QTest::keyClick(f.window(), Qt::Key_Return);
     EXPECT_EQ(f.log,
               (QStringList{"text down 67 0", "text up 67 0", "form down 13 0", "form up 13 0"}));
+}
+
+// A key that comes while a control's own key handler lets events run is previewed like any
+// other: by the same form while the handler pumps messages, and by a window the handler shows
+// modally. The key being handled is not previewed a second time.
+TEST(ControlKit, KeysThatComeWhileAControlHandlesItsOwnKeyAreStillPreviewed) {
+    KitForm f, over;
+    f.KeyPreview = over.KeyPreview = true;
+    f.Load();
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "a modal window over the form" : "messages pumped");
+        f.log.clear();
+        over.log.clear();
+        QStringList heard;
+        f.txtA->onKeyDown = [&](int& k, int) {
+            heard << QString("text down %1").arg(k);
+            if (k != vbKeyF1) return;
+            if (modal) {
+                over.Load();
+                QTimer::singleShot(0, [&] {
+                    QTest::keyClick(over.txtA->widget(), Qt::Key_B);
+                    over.Hide();
+                });
+                over.Show(vbModal, &f);
+            } else {
+                QTimer::singleShot(0, [&] { QTest::keyClick(f.txtA->widget(), Qt::Key_B); });
+                while (!heard.contains("text down 66")) platform::DoEvents();
+            }
+        };
+        QTest::keyClick(f.txtA->widget(), Qt::Key_F1);
+        if (modal) {
+            EXPECT_EQ(f.log, (QStringList{"form down 112 0", "form up 112 0"}));
+            EXPECT_EQ(over.log, (QStringList{"form down 66 0", "form up 66 0"}));
+            EXPECT_EQ(over.txtA->Text(), "b");
+        } else {
+            EXPECT_EQ(f.log, (QStringList{"form down 112 0", "form down 66 0", "form up 66 0",
+                                          "form up 112 0"}));
+            EXPECT_EQ(heard, (QStringList{"text down 112", "text down 66"}));
+        }
+    }
+    over.Unload();
 }
 
 TEST(ControlKit, KeysWithoutACodeAreTypedAndStillReachKeyPress) {

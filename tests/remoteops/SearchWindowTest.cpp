@@ -332,6 +332,29 @@ std::string CloseCaseName(const testing::TestParamInfo<CloseCase>& info) {
     return std::string(by[int(info.param.by)]) + at[int(info.param.at)];
 }
 
+// After a close during a run: the window has gone quietly, once the events under way have been
+// handled, and the main window then searches for key as before, finding only expected.
+void expectClosedQuietlyAndSearchAgain(const QString& key, const QString& expected) {
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_FALSE(frmSearchRemote.IsLoaded());
+    EXPECT_FALSE(bSearchRunning);
+    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
+    for (const QString& line : testing_support::TraceLines())
+        EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
+
+    QStringList rows;
+    When again(
+        autoRunDone,
+        [&] {
+            rows = Rows();
+            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
+        },
+        "the second search");
+    typeInMainSearchBox(key);
+    ASSERT_TRUE(again.done());
+    EXPECT_EQ(rows, QStringList({expected}));
+}
+
 class SearchClosed : public RemoteOps, public testing::WithParamInterface<CloseCase> {};
 }  // namespace
 
@@ -341,26 +364,7 @@ TEST_P(SearchClosed, ClosingAtAnyMomentOfARunFromTheMainWindowEndsItQuietly) {
     When closing([c] { return reached(c.at); }, [c] { closeBy(c.by); }, "the moment of the close");
     typeInMainSearchBox(".txt");
     ASSERT_TRUE(closing.done());
-    // The window goes once the events under way have been handled.
-    for (int i = 0; i < 5; ++i) DoEvents();
-    EXPECT_FALSE(frmSearchRemote.IsLoaded());
-    EXPECT_FALSE(bSearchRunning);
-    EXPECT_EQ(Ruzud->txtSearchText->Text(), "Search for files/folders");
-    for (const QString& line : testing_support::TraceLines())
-        EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
-
-    // The main window searches again as before.
-    QStringList rows;
-    When again(
-        autoRunDone,
-        [&] {
-            rows = Rows();
-            AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
-        },
-        "the second search");
-    typeInMainSearchBox("c1.txt");
-    ASSERT_TRUE(again.done());
-    EXPECT_EQ(rows, QStringList({"C/c1.txt"}));
+    expectClosedQuietlyAndSearchAgain("c1.txt", "C/c1.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, SearchClosed,
@@ -374,6 +378,94 @@ INSTANTIATE_TEST_SUITE_P(Close, SearchClosed,
                                          CloseCase{CloseBy::ClosePicture, CloseAt::LastPump},
                                          CloseCase{CloseBy::AltC, CloseAt::LastPump}),
                          CloseCaseName);
+
+namespace {
+// Where the Space key that starts a select-all over many rows is pressed: on a row (the one
+// row left unchecked: checking it checks the select-all box, which applies itself to every
+// row) or on the select-all box itself.
+enum class SpaceOn { ARow, TheSelectAllBox };
+
+int checkedRows() {
+    forms::UniListView* lv = frmSearchRemote->lvw_SearchResult;
+    int n = 0;
+    for (int i = 1; i <= lv->Count(); ++i) n += lv->Item(i)->Checked() ? 1 : 0;
+    return n;
+}
+
+class SearchClosedDuringSelectAll : public RemoteOps,
+                                    public testing::WithParamInterface<SpaceOn> {};
+}  // namespace
+
+TEST_P(SearchClosedDuringSelectAll, AltCClosesTheWindowWhileTheSelectAllRuns) {
+    constexpr int kCount = 3000;
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < kCount; ++i) files[QString("Big/f%1.txt").arg(i, 4, 10, QChar('0'))] = {};
+    SignIn(files);
+    const SpaceOn on = GetParam();
+    QPointer<QWidget> spaceTarget;
+    bool spaceUnderway = false;
+    int rowsAtClose = -1;
+    // The select-all runs inside the Space key's handling and lets events run every few rows:
+    // Alt+C comes from the keyboard then, to the control that has the Space key.
+    When walking(
+        [&] {
+            if (!spaceUnderway || !frmSearchRemote.IsLoaded() ||
+                frmSearchRemote->chkSelectAll->Value() != forms::vbChecked)
+                return false;
+            const int n = checkedRows();
+            return on == SpaceOn::ARow || (n > 0 && n < kCount);
+        },
+        [&] {
+            rowsAtClose = checkedRows();
+            QTest::keyClick(spaceTarget, Qt::Key_C, Qt::AltModifier);
+        },
+        "the select-all under way");
+    int rows = -1;
+    bool closedDuringTheWalk = false;
+    When found(
+        autoRunDone,
+        [&] {
+            rows = frmSearchRemote->lvw_SearchResult->Count();
+            forms::UniListView* lv = frmSearchRemote->lvw_SearchResult;
+            if (on == SpaceOn::ARow) {
+                // Every row checked with the box, then the first one unchecked with Space.
+                QTest::mouseClick(frmSearchRemote->chkSelectAll->widget(), Qt::LeftButton);
+                spaceTarget = lv->view();
+                spaceTarget->setFocus();
+                QTest::keyClick(spaceTarget, Qt::Key_Home);
+                QTest::keyClick(spaceTarget, Qt::Key_Space);
+                EXPECT_EQ(checkedRows(), kCount - 1);
+            } else {
+                spaceTarget = frmSearchRemote->chkSelectAll->widget();
+                spaceTarget->setFocus();
+            }
+            EXPECT_EQ(frmSearchRemote->chkSelectAll->Value(), forms::vbUnchecked);
+            spaceUnderway = true;
+            QTest::keyClick(spaceTarget, Qt::Key_Space);
+            spaceUnderway = false;
+            closedDuringTheWalk = !frmSearchRemote.IsLoaded();
+            if (!closedDuringTheWalk)
+                QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+        },
+        "the results");
+    typeInMainSearchBox(".txt");
+    ASSERT_TRUE(found.done());
+    EXPECT_EQ(rows, kCount);
+    ASSERT_TRUE(walking.done());
+    EXPECT_TRUE(closedDuringTheWalk);
+    if (on == SpaceOn::TheSelectAllBox) {
+        EXPECT_GT(rowsAtClose, 0);
+        EXPECT_LT(rowsAtClose, kCount);
+    }
+    expectClosedQuietlyAndSearchAgain("f2999", "Big/f2999.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Space, SearchClosedDuringSelectAll,
+                         testing::Values(SpaceOn::ARow, SpaceOn::TheSelectAllBox),
+                         [](const testing::TestParamInfo<SpaceOn>& info) {
+                             return info.param == SpaceOn::ARow ? std::string("SpaceOnARow")
+                                                                : std::string("SpaceOnTheBox");
+                         });
 
 TEST_F(Search, StopActsDuringThePauseBetweenTopLevelFolders) {
     // A, then 40 empty folders, then Z: each folder is followed by a pause.

@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 
 #include "platform/forms/KeyCodes.h"
@@ -129,8 +130,9 @@ class KeyPreviewFilter : public QObject {
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (busy_ || !receiver->isWidgetType()) return false;
+        if (!receiver->isWidgetType()) return false;
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        if (handingOn(event)) return false;
         QWidget* top = static_cast<QWidget*>(receiver)->window();
         if (answeredElsewhere(top, static_cast<QKeyEvent*>(event))) return true;
         for (Form* f : loadedForms())
@@ -158,7 +160,13 @@ class KeyPreviewFilter : public QObject {
         return elsewhere;
     }
     std::map<int, QPointer<QWidget>> pressedIn_;
-    static inline bool busy_ = false;
+    // The keys that a form has previewed and is handing on to their controls, innermost last.
+    // Only these pass unpreviewed (also on their way up to the control's parents): a key that
+    // comes while a control's own handler lets events run is previewed like any other.
+    static bool handingOn(const QEvent* event) {
+        return std::find(handedOn_.begin(), handedOn_.end(), event) != handedOn_.end();
+    }
+    static inline std::vector<const QEvent*> handedOn_;
 };
 
 bool Form::dispatchKey(QObject* receiver, QEvent* event) {
@@ -190,9 +198,9 @@ bool Form::dispatchKey(QObject* receiver, QEvent* event) {
     }
     if (own) return false;
     // The control's own handling follows, without previewing the key a second time.
-    KeyPreviewFilter::busy_ = true;
+    KeyPreviewFilter::handedOn_.push_back(event);
     qApp->notify(receiver, event);
-    KeyPreviewFilter::busy_ = false;
+    KeyPreviewFilter::handedOn_.pop_back();
     // Delivered (and passed up to the window if the control left it): no second round.
     event->accept();
     return true;
