@@ -523,6 +523,10 @@ LocalStore::LockWaitScope::~LockWaitScope() {
     currentWaitScope = previous_;
 }
 
+bool LocalStore::LockWaitScope::Active() {
+    return currentWaitScope != nullptr;
+}
+
 LocalStore::LocalStore(const QString& folder) : folder_(folder) {
     while (folder_.size() > 1 && folder_.endsWith(QLatin1Char('/'))) folder_.chop(1);
 }

@@ -77,6 +77,8 @@ class LocalStore {
         LockWaitScope(const LockWaitScope&) = delete;
         LockWaitScope& operator=(const LockWaitScope&) = delete;
         std::unique_ptr<LockWaiter> MakeWaiter() const { return make_(); }
+        // Whether the calling thread's waits use the waiters of a scope.
+        static bool Active();
 
       private:
         std::function<std::unique_ptr<LockWaiter>()> make_;
