@@ -159,15 +159,15 @@ TEST_F(Recalculate, ABusyStoreIsWaitedForOnceWithTheWindowPaintedAndTold) {
         const qint64 ms = clock.elapsed();
         EXPECT_GE(ms, LocalStore::kLockWaitMs);
         EXPECT_LE(ms, LocalStore::kLockWaitMs + 2000) << "waited more than once";
+        EXPECT_GT(gaps.Ticks(), 10);
+        EXPECT_GT(gaps.Paints(), 0);
+        EXPECT_LT(gaps.LongestGapMs(), 300);
         ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1)
             << MesgBoxForm::AnsweredTexts().join('|').toStdString();
         EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("account store is busy"))
             << MesgBoxForm::AnsweredTexts()[0].toStdString();
         EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 1 MB Out of 2,048 MB");
         EXPECT_EQ(r->MousePointer(), forms::vbDefault);
-        EXPECT_GT(gaps.Ticks(), 10);
-        EXPECT_GT(gaps.Paints(), 0);
-        EXPECT_LT(gaps.LongestGapMs(), 300);
         EXPECT_FALSE(holder.KilledBySafety());
     }
     MesgBoxForm::AnsweredTexts().clear();

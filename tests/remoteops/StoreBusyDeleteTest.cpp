@@ -86,6 +86,11 @@ TEST_F(StoreBusyDelete, TheRunStopsAtTheBusyItemWithOneMessageAndThePaintedWindo
     EXPECT_FALSE(holder->KilledBySafety());
     holder.reset();
 
+    // While it waited the windows answered: painted, their timers running all along.
+    EXPECT_GT(gaps.Ticks(), 10);
+    EXPECT_GT(gaps.Paints(), 0);
+    EXPECT_LT(gaps.LongestGapMs(), 300);
+
     // The run stopped at the third item: the fourth was never tried.
     ASSERT_EQ(before.size(), 4);
     EXPECT_EQ(gone(), before.mid(0, 2));
@@ -108,10 +113,6 @@ TEST_F(StoreBusyDelete, TheRunStopsAtTheBusyItemWithOneMessageAndThePaintedWindo
     EXPECT_TRUE(log.contains(line)) << log.toStdString();
     EXPECT_FALSE(log.contains(before[3])) << log.toStdString();
 
-    // While it waited the windows answered: painted, their timers running all along.
-    EXPECT_GT(gaps.Ticks(), 10);
-    EXPECT_GT(gaps.Paints(), 0);
-    EXPECT_LT(gaps.LongestGapMs(), 300);
     EXPECT_FALSE(Deleteremotefrm.IsLoaded());
     EXPECT_EQ(colRestoreItemSet.Count(), 0);
 }
