@@ -58,5 +58,5 @@ void WindowStoreWaits::TellBusy(const QString& text) {
         clsController->GetErrorString();
         message = dav_geterrorstring();
     }
-    MesgBox->MessageBox(message, 2, 0, strProductTitle);
+    MesgBox->MessageBox(message, 3, 0, strProductTitle);
 }
