@@ -194,6 +194,20 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
     return true;
 }
 
+// Opens a lock file of the store for reading and writing, making it when it is missing: a new
+// one belongs to the store folder's owner. errno is left set on failure.
+int openLockFile(const QByteArray& path, const QString& storeFolder) {
+    int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            takeFolderOwner(fd, storeFolder);
+        else if (errno == EEXIST)  // another program made it just now
+            fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return fd;
+}
+
 // The waiters of this thread's store-lock waits (none: a wait blocks the thread).
 thread_local const LocalStore::LockWaitScope* currentWaitScope = nullptr;
 
@@ -280,15 +294,7 @@ class StoreLock {
   public:
     StoreLock(const QString& folder, bool exclusive) {
         const QByteArray path = QFile::encodeName(folder + QStringLiteral("/accounts.lock"));
-        fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0 && errno == ENOENT) {
-            fd_ =
-                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd_ >= 0)
-                takeFolderOwner(fd_, folder);
-            else if (errno == EEXIST)  // another program made it just now
-                fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        }
+        fd_ = openLockFile(path, folder);
         // A store that cannot be written is still read: its lock file may exist read-only.
         if (fd_ < 0 && !exclusive)
             fd_ = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -408,6 +414,19 @@ class StoreLock {
     bool givenUp_ = false;
 };
 
+// Whether the lock was taken; *busy and *error say why not.
+bool lockTaken(const StoreLock& lock, const QString& folder, bool* busy, QString* error) {
+    *busy = lock.busy();
+    if (lock.ok()) return true;
+    if (error) *error = lock.errorText(folder);
+    return false;
+}
+
+void setNoAccountError(const QString& name, QString* error) {
+    if (error)
+        *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(name));
+}
+
 // The lock of an account's files, users/<account>/changes.lock (see LocalStore::FileChange).
 // Every take of it happens under the store's exclusive lock and never waits.
 class ChangeLock {
@@ -415,15 +434,7 @@ class ChangeLock {
     ChangeLock(const QString& storeFolder, const QString& account) {
         const QByteArray path = QFile::encodeName(storeFolder + QStringLiteral("/users/") +
                                                   account + QStringLiteral("/changes.lock"));
-        fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0 && errno == ENOENT) {
-            fd_ =
-                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd_ >= 0)
-                takeFolderOwner(fd_, storeFolder);
-            else if (errno == EEXIST)
-                fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        }
+        fd_ = openLockFile(path, storeFolder);
         if (fd_ < 0) errno_ = errno;
     }
     ~ChangeLock() {
@@ -862,12 +873,7 @@ bool LocalStore::ChangeAccount(const QString& name,
                                const std::function<bool(StoreAccount&, QString*)>& change,
                                QString* error) {
     StoreLock lock(folder_, true);
-    busy_ = lock.busy();
-    if (!lock.ok()) {
-        if (error) *error = lock.errorText(folder_);
-        return false;
-    }
-    if (!readAccounts(error)) return false;
+    if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
     for (StoreAccount& a : accounts_) {
         if (a.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         StoreAccount changed = a;
@@ -892,8 +898,7 @@ bool LocalStore::ChangeAccount(const QString& name,
         }
         return true;
     }
-    if (error)
-        *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(name));
+    setNoAccountError(name, error);
     return false;
 }
 
@@ -928,17 +933,10 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
                                   bool* stored) {
     if (stored) *stored = false;
     StoreLock lock(folder_, true);
-    busy_ = lock.busy();
-    if (!lock.ok()) {
-        if (error) *error = lock.errorText(folder_);
-        return false;
-    }
-    if (!readAccounts(error)) return false;
+    if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
     StoreAccount* a = findStored(storedName);
     if (!a) {
-        if (error)
-            *error = QStringLiteral("There is no account \"%1\".")
-                         .arg(remotepath::Printable(storedName));
+        setNoAccountError(storedName, error);
         return false;
     }
     ChangeLock changes(folder_, a->name);
@@ -972,17 +970,11 @@ void LocalStore::FileChange::release() {
 bool LocalStore::FileChange::Begin(const Check& check, QString* error) {
     release();
     StoreLock lock(store_.folder_, true);
-    store_.busy_ = lock.busy();
-    if (!lock.ok()) {
-        if (error) *error = lock.errorText(store_.folder_);
+    if (!lockTaken(lock, store_.folder_, &store_.busy_, error) || !store_.readAccounts(error))
         return false;
-    }
-    if (!store_.readAccounts(error)) return false;
     StoreAccount* a = store_.findStored(name_);
     if (!a) {
-        if (error)
-            *error =
-                QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(name_));
+        setNoAccountError(name_, error);
         return false;
     }
     ChangeLock changes(store_.folder_, a->name);
@@ -1021,10 +1013,8 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error) {
 bool LocalStore::FileChange::Finish(std::optional<qint64> delta, QString* error) {
     if (fd_ < 0) return true;
     StoreLock lock(store_.folder_, true);
-    store_.busy_ = lock.busy();
-    if (!lock.ok()) {
+    if (!lockTaken(lock, store_.folder_, &store_.busy_, error)) {
         release();
-        if (error) *error = lock.errorText(store_.folder_);
         return false;
     }
     bool ok = true;
