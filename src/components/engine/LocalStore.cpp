@@ -284,6 +284,70 @@ LockWaitEnd waitInKernel(int fd, int op, Clock::time_point deadline, const std::
     return end;
 }
 
+// A helper thread waits in the kernel while this one asks the waiter every few milliseconds
+// whether to go on (a window's thread keeps its windows answering meanwhile). A waiter that
+// gives up ends the helper's wait at once.
+LockWaitEnd waitAsking(LocalStore::LockWaiter& waiter, int fd, int op, Clock::time_point deadline,
+                       int* errOut) {
+    if (!waiter.KeepWaiting()) return LockWaitEnd::GivenUp;
+    std::atomic<bool> stop{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    LockWaitEnd end = LockWaitEnd::Failed;
+    int err = 0;
+    std::thread helper([&] {
+        const LockWaitEnd e = waitInKernel(fd, op, deadline, &stop, &err);
+        std::lock_guard<std::mutex> hold(m);
+        end = e;
+        done = true;
+        cv.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(m);
+            if (cv.wait_for(hold, std::chrono::milliseconds(10), [&] { return done; })) break;
+        }
+        if (!waiter.KeepWaiting()) {
+            stop = true;
+            break;
+        }
+    }
+    // The helper is sent the signal until it has seen the stop.
+    for (;;) {
+        std::unique_lock<std::mutex> hold(m);
+        if (done) break;
+        ::pthread_kill(helper.native_handle(), lockWaitSignal());
+        cv.wait_for(hold, std::chrono::milliseconds(1), [&] { return done; });
+    }
+    helper.join();
+    if (stop) return LockWaitEnd::GivenUp;  // a lock taken meanwhile goes with the file
+    if (end == LockWaitEnd::Failed) *errOut = err;
+    return end;
+}
+
+// Takes flock(fd, op). A lock that another open file holds is waited for in the kernel, at most
+// LocalStore::kLockWaitMs, with the waiter of the thread's wait scope asked meanwhile (told when
+// the wait runs out).
+LockWaitEnd takeLock(int fd, int op, int* err) {
+    int rc;
+    while ((rc = ::flock(fd, op | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) return LockWaitEnd::Taken;
+    if (errno != EWOULDBLOCK) {
+        *err = errno;
+        return LockWaitEnd::Failed;
+    }
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
+    std::unique_ptr<LocalStore::LockWaiter> waiter =
+        currentWaitScope ? currentWaitScope->MakeWaiter() : nullptr;
+    const LockWaitEnd end = waiter ? waitAsking(*waiter, fd, op, deadline, err)
+                                   : waitInKernel(fd, op, deadline, nullptr, err);
+    if (end == LockWaitEnd::RanOut && waiter) waiter->RanOut();
+    return end;
+}
+
 // The store's lock file. Every read-change-write of accounts.ini holds it exclusively for the
 // whole step and every plain read holds it shared, so that the store tool and a signed-in
 // client never write back a record the other changed meanwhile. flock locks belong to the open
@@ -331,27 +395,11 @@ class StoreLock {
 
   private:
     void take(bool exclusive) {
-        const int op = exclusive ? LOCK_EX : LOCK_SH;
-        int rc;
-        while ((rc = ::flock(fd_, op | LOCK_NB)) != 0 && errno == EINTR) {
-        }
-        if (rc == 0) return;
-        if (errno != EWOULDBLOCK) {
-            errno_ = errno;
-            return drop();
-        }
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
-        std::unique_ptr<LocalStore::LockWaiter> waiter =
-            currentWaitScope ? currentWaitScope->MakeWaiter() : nullptr;
-        const LockWaitEnd end = waiter ? waitAsking(*waiter, op, deadline)
-                                       : waitInKernel(fd_, op, deadline, nullptr, &errno_);
-        switch (end) {
+        switch (takeLock(fd_, exclusive ? LOCK_EX : LOCK_SH, &errno_)) {
             case LockWaitEnd::Taken:
                 return;
             case LockWaitEnd::RanOut:
                 ranOut_ = true;
-                if (waiter) waiter->RanOut();
                 break;
             case LockWaitEnd::GivenUp:
                 givenUp_ = true;
@@ -360,47 +408,6 @@ class StoreLock {
                 break;
         }
         drop();
-    }
-
-    // A helper thread waits in the kernel while this one asks the waiter every few milliseconds
-    // whether to go on (a window's thread keeps its windows answering meanwhile). A waiter that
-    // gives up ends the helper's wait at once.
-    LockWaitEnd waitAsking(LocalStore::LockWaiter& waiter, int op, Clock::time_point deadline) {
-        if (!waiter.KeepWaiting()) return LockWaitEnd::GivenUp;
-        std::atomic<bool> stop{false};
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        LockWaitEnd end = LockWaitEnd::Failed;
-        int err = 0;
-        std::thread helper([&] {
-            const LockWaitEnd e = waitInKernel(fd_, op, deadline, &stop, &err);
-            std::lock_guard<std::mutex> hold(m);
-            end = e;
-            done = true;
-            cv.notify_all();
-        });
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> hold(m);
-                if (cv.wait_for(hold, std::chrono::milliseconds(10), [&] { return done; })) break;
-            }
-            if (!waiter.KeepWaiting()) {
-                stop = true;
-                break;
-            }
-        }
-        // The helper is sent the signal until it has seen the stop.
-        for (;;) {
-            std::unique_lock<std::mutex> hold(m);
-            if (done) break;
-            ::pthread_kill(helper.native_handle(), lockWaitSignal());
-            cv.wait_for(hold, std::chrono::milliseconds(1), [&] { return done; });
-        }
-        helper.join();
-        if (stop) return LockWaitEnd::GivenUp;  // a lock taken meanwhile goes with the file
-        if (end == LockWaitEnd::Failed) errno_ = err;
-        return end;
     }
 
     void drop() {
@@ -428,7 +435,8 @@ void setNoAccountError(const QString& name, QString* error) {
 }
 
 // The lock of an account's files, users/<account>/changes.lock (see LocalStore::FileChange).
-// Every take of it happens under the store's exclusive lock and never waits.
+// Every take of it happens under the store's exclusive lock. The steps at work hold it shared;
+// an exclusive take (which never waits) tells that none is.
 class ChangeLock {
   public:
     ChangeLock(const QString& storeFolder, const QString& account) {
@@ -456,6 +464,8 @@ class ChangeLock {
         errno_ = errno;
         return false;
     }
+    // Takes the lock, waiting as a store lock is waited for.
+    LockWaitEnd take(int op) { return fd_ < 0 ? LockWaitEnd::Failed : takeLock(fd_, op, &errno_); }
     int error() const { return errno_; }
     int release() {
         const int fd = fd_;
@@ -978,14 +988,21 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error) {
         return false;
     }
     ChangeLock changes(store_.folder_, a->name);
-    // Every take of the change lock happens under the store's exclusive lock, so nobody takes it
-    // exclusively now: the shared take fails only when the lock file cannot be used.
     const bool alone = changes.tryTake(LOCK_EX);
-    if (!alone && !changes.tryTake(LOCK_SH)) {
-        if (error)
-            *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
-                         .arg(a->name, ErrnoText(changes.error()));
-        return false;
+    // Every take of the change lock happens under the store's exclusive lock, so no step holds
+    // it exclusively now. A copy of a step's descriptor that a program started meanwhile took
+    // along may, until that program runs its own code: the shared lock is waited for.
+    if (!alone) {
+        const LockWaitEnd end = changes.take(LOCK_SH);
+        if (end != LockWaitEnd::Taken) {
+            store_.busy_ = end != LockWaitEnd::Failed;
+            if (error)
+                *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
+                             .arg(a->name, store_.busy_
+                                               ? QStringLiteral("the wait ran out or was given up")
+                                               : ErrnoText(changes.error()));
+            return false;
+        }
     }
     qint64 base = -1;
     if (alone) {
