@@ -61,7 +61,8 @@ class LocalStore {
 
     // One wait for the store's lock, run as the waiting thread wants it: made when the lock is
     // found taken, asked every few milliseconds whether to wait on (false gives the wait up at
-    // once), told when the wait has run out, and dropped when the wait ends.
+    // once), told when the wait has run out, and dropped when the wait ends. The lock itself is
+    // waited for in the kernel by a helper thread meanwhile.
     class LockWaiter {
       public:
         virtual ~LockWaiter() = default;
@@ -69,7 +70,8 @@ class LocalStore {
         virtual void RanOut() {}
     };
     // While it lives, the waits of the thread that made it for the store's lock use the waiters
-    // it makes (a window's thread keeps its windows answering). Without one a wait sleeps.
+    // it makes (a window's thread keeps its windows answering). Without one the thread waits in
+    // the kernel.
     class LockWaitScope {
       public:
         explicit LockWaitScope(std::function<std::unique_ptr<LockWaiter>()> makeWaiter);
