@@ -3,6 +3,8 @@
 // next step or sign-in makes true, and two programs changing one account at once end with the
 // true figure.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -320,4 +322,33 @@ TEST(UsedSpace, TwoProgramsChangingOneAccountEndWithTheTrueFigure) {
     EXPECT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
     EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
     EXPECT_EQ(OnDisk(ts.folder), 200 * 8192 + (4 << 20) + 100000);
+}
+
+// The store tool run by root on a user's store: the change lock that its import makes belongs to
+// the store folder's owner and is owner-only.
+TEST(UsedSpace, TheChangeLockAnImportMakesBelongsToTheStoreFoldersOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the store tool on another's store";
+    constexpr uid_t kUid = 4242;
+    constexpr gid_t kGid = 4343;
+    TestStore ts;
+    QDirIterator it(ts.folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    ASSERT_EQ(::chown(QFile::encodeName(ts.folder).constData(), kUid, kGid), 0);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kUid, kGid), 0);
+    const QString lock = ts.folder + "/users/alice/changes.lock";
+    ASSERT_FALSE(QFileInfo::exists(lock));
+    const QString source = testing_support::NewTempFolder() + "/import";
+    testing_support::WriteFile(source + "/a.txt", "alpha");
+    QProcess tool;
+    tool.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store",
+               {"import", ts.folder, "alice", source});
+    ASSERT_TRUE(tool.waitForFinished(-1));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUid);
+    EXPECT_EQ(st.st_gid, kGid);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Recorded(ts.folder), 5);
 }
