@@ -8,6 +8,7 @@
 #include "platform/Locale.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
+#include "signin/WindowStoreWaits.h"
 #include "signin/clsController.h"
 
 namespace {
@@ -26,6 +27,8 @@ double numberOf(const QString& text) {
 void TransferClass::Trf_UpdateKestrixDiskInfo() {
     QString s;
     try {
+        // A store that stays locked leaves the line as it is, and the command that asked says so.
+        WindowStoreWaits storeWaits;
         Ruzud->setMousePointer(11);
         if (!bConnected) {
             Ruzud->setMousePointer(0);
@@ -35,6 +38,7 @@ void TransferClass::Trf_UpdateKestrixDiskInfo() {
         if (s.contains(QLatin1Char('-'))) s = s.mid(1);
         if (s.isEmpty() || s == QLatin1String("0")) {
             Ruzud->setMousePointer(0);
+            storeWaits.TellBusy();
             return;
         }
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/forms/KeyCodes.h"
+#include "signin/WindowStoreWaits.h"
 #include "signin/clsController.h"
 
 // The entries of the recalculation's root listing (nothing reads them).
@@ -114,14 +115,19 @@ void RuzudForm::lblrecalculateClick() {
     step([&] { lblrecalculate->setMouseIcon(forms::StdPicture()); });
     step([&] { lblrecalculate->setMousePointer(forms::vbDefault); });
     step([&] { setMousePointer(forms::vbHourglass); });
+    // A store that stays locked ends the recalculation at that step, with one message.
+    WindowStoreWaits storeWaits;
     step([] {
         QString action = QStringLiteral("KXDiskSpaceUpdate");
         clsController->Cont_CheckKXAcountStatus(action);
     });
-    step([] {
-        QString root = strRemoteRoot;
-        clsController->Cont_GetRemoteDirContents(root, colRootDirContents, colRemoteDirAux);
-    });
-    step([] { Transfer->Trf_UpdateKestrixDiskInfo(); });
+    if (!WindowStoreWaits::StoreBusy()) {
+        step([] {
+            QString root = strRemoteRoot;
+            clsController->Cont_GetRemoteDirContents(root, colRootDirContents, colRemoteDirAux);
+        });
+        step([] { Transfer->Trf_UpdateKestrixDiskInfo(); });
+    }
     step([&] { setMousePointer(forms::vbDefault); });
+    step([&] { storeWaits.TellBusy(); });
 }

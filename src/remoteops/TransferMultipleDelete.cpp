@@ -14,6 +14,7 @@
 #include "platform/VbError.h"
 #include "remoteops/Deleteremotefrm.h"
 #include "remoteops/RemoteDelete.h"
+#include "signin/WindowStoreWaits.h"
 #include "signin/clsController.h"
 
 namespace {
@@ -43,6 +44,10 @@ void TransferClass::Trf_DoMultipledelete(bool) {
             return;
         }
         DeletedEntries().clear();
+        // The waits of the run for the account store keep the windows painted; a store that
+        // stays locked ends the run at the item that met it.
+        WindowStoreWaits storeWaits;
+        QString busyMessage;
         mainPointer(forms::vbHourglass);
         const int n = colRestoreItemSet.Count();
         int failed = 0;
@@ -87,10 +92,14 @@ void TransferClass::Trf_DoMultipledelete(bool) {
             } else {
                 // An item stopped by the user's cancel is no failure to report.
                 if (!bDeleteCancel) ++failed;
-                Options->Opt_WriteInto_TransferLog(QStringLiteral("Could not delete ") + shown +
-                                                       QStringLiteral(" Reason: ") +
-                                                       dav_geterrorstring(),
-                                                   2);
+                const QString line = QStringLiteral("Could not delete ") + shown +
+                                     QStringLiteral(" Reason: ") + dav_geterrorstring();
+                Options->Opt_WriteInto_TransferLog(line, 2);
+                // The items after it are left as they are; the line is the run's one message.
+                if (WindowStoreWaits::StoreBusy()) {
+                    busyMessage = line;
+                    break;
+                }
             }
             DoEvents();
             platform::Sleep(1);
@@ -106,7 +115,9 @@ void TransferClass::Trf_DoMultipledelete(bool) {
                                                 false, true, false, false, false);
         Trf_ClearEnumRestoreItemSet();
         mainPointer(forms::vbDefault);
-        if (failed > 0)
+        if (!busyMessage.isEmpty())
+            storeWaits.TellBusy(busyMessage);
+        else if (failed > 0)
             MesgBox->MessageBox(QStringLiteral("%1 of the %2 item(s) could not be deleted. The "
                                                "transfer log has the details.")
                                     .arg(failed)

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/ServiceSettings.h"
+#include "signin/WindowStoreWaits.h"
 #include "signin/clsMonitor.h"
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
@@ -49,6 +50,7 @@ void clsControllerClass::GetErrorString() {
 bool clsControllerClass::Cont_login(const QString& username, const QString& passwd,
                                     bool bNonSSLPort) {
     try {
+        const WindowStoreWaits storeWaits;
         browse_.reset();
         restore_.reset();
         SetEngineStoreFolder(StoreFolderSetting());
@@ -180,6 +182,7 @@ bool clsControllerClass::Cont_CreateRemDir(QString& sDirPath) {
 
 bool clsControllerClass::Cont_DeleteRemItem(QString& sRemPathStr, long* statcode) {
     try {
+        const WindowStoreWaits storeWaits;
         long dummy = 0;
         bool ok = browse()->DeleteItem(sRemPathStr, statcode ? *statcode : dummy);
         if (!ok) GetErrorString();
@@ -205,6 +208,7 @@ bool clsControllerClass::Cont_SearchRemItem(QString& sRemPathStr, QString& Sch_U
 bool clsControllerClass::Cont_DeleteRemFolder(QString& sRemPathStr, bool bSyncData,
                                               bool bIsFileDelete) {
     try {
+        const WindowStoreWaits storeWaits;
         bool ok = browse()->DeleteFolder(sRemPathStr, bSyncData, bIsFileDelete);
         if (!ok) GetErrorString();
         return ok;
@@ -229,6 +233,7 @@ bool clsControllerClass::Cont_RenameRemItem(QString& sFromPathStr, QString& sToP
 
 bool clsControllerClass::Cont_CopyRemItem(QString& sFromPathStr, QString& sToPathStr) {
     try {
+        const WindowStoreWaits storeWaits;
         if (JobProgressCheck()) return false;
         bool ok = browse()->CopyItem(sFromPathStr, sToPathStr);
         if (!ok) GetErrorString();
@@ -241,6 +246,7 @@ bool clsControllerClass::Cont_CopyRemItem(QString& sFromPathStr, QString& sToPat
 
 QString clsControllerClass::Cont_GetQuotaInfo() {
     try {
+        const WindowStoreWaits storeWaits;
         return browse()->GetQuotaInfo();
     } catch (const std::exception& e) {
         TraceError(e, where("Cont_GetQuotaInfo"));
@@ -250,6 +256,7 @@ QString clsControllerClass::Cont_GetQuotaInfo() {
 
 short clsControllerClass::Cont_CheckKXAcountStatus(QString& Action) {
     try {
+        const WindowStoreWaits storeWaits;
         return browse()->AccountAction(Action);
     } catch (const std::exception& e) {
         TraceError(e, where("Cont_CheckKXAcountStatus"));
@@ -285,6 +292,7 @@ QString dav_geterrorstring() { return StripNull(strEngineError, false); }
 
 short EngineAccountStatus(const QString& user, const QString& password) {
     try {
+        const WindowStoreWaits storeWaits;
         auto engine = newEngine();
         return engine->GetAccountStatus(user, password);
     } catch (...) {

@@ -1,6 +1,11 @@
 // The quota line's Recalculate button against a store whose used space changed behind the
 // client's back.
+#include <QElapsedTimer>
+
 #include "../restore/RestoreTestSupport.h"
+#include "../support/EventGaps.h"
+#include "../support/StoreLockHolder.h"
+#include "core/MesgBox.h"
 #include "core/Transfer.h"
 #include "platform/Runtime.h"
 #include "platform/forms/Screen.h"
@@ -121,4 +126,52 @@ TEST_F(Recalculate, AboveNinetySixDotsPerInchTheNoteIsShortAndWholeInItsTip) {
     EXPECT_EQ(seen.tip, kNote);
     EXPECT_EQ(r->lblRecalcMess->ToolTipText(), kNote);
     EXPECT_EQ(r->lblRecalcMess->Width(), r->PicRecalcMess->Width() - 300);
+}
+
+// Another program keeps the store locked while the quota line is brought up to date, by the
+// Recalculate button or by the tree's pop-up Refresh: the client waits the store's bound once,
+// with the main window painted and its timers running all the while, says in one message that
+// the store is busy and leaves the line as it was. Once the store is free the line follows.
+TEST_F(Recalculate, ABusyStoreIsWaitedForOnceWithTheWindowPaintedAndTold) {
+    testing_support::WriteFile(store.folder + "/users/ann/Files/more.bin", Pattern(5 << 20, 2));
+    Seen seen;
+    watch(seen);  // the balloon's pauses are recorded, not waited
+    struct Way {
+        const char* what;
+        std::function<void()> run;
+    } ways[] = {
+        {"Recalculate", [&] { click(); }},
+        {"pop-up Refresh", [&] { r->popmnurefremote->onClick(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        MesgBoxForm::AnsweredTexts().clear();
+        MesgBoxForm::QueueAnswer(0);
+        testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(holder.Holding());
+        testing_support::EventGaps gaps;
+        gaps.Watch(r->window());
+        QElapsedTimer clock;
+        clock.start();
+        gaps.Start();
+        way.run();
+        gaps.Stop();
+        const qint64 ms = clock.elapsed();
+        EXPECT_GE(ms, LocalStore::kLockWaitMs);
+        EXPECT_LE(ms, LocalStore::kLockWaitMs + 2000) << "waited more than once";
+        EXPECT_GT(gaps.Ticks(), 10);
+        EXPECT_GT(gaps.Paints(), 0);
+        EXPECT_LT(gaps.LongestGapMs(), 300);
+        ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1)
+            << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+        EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("account store is busy"))
+            << MesgBoxForm::AnsweredTexts()[0].toStdString();
+        EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 1 MB Out of 2,048 MB");
+        EXPECT_EQ(r->MousePointer(), forms::vbDefault);
+        EXPECT_FALSE(holder.KilledBySafety());
+    }
+    MesgBoxForm::AnsweredTexts().clear();
+    click();
+    EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 6 MB Out of 2,048 MB");
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
 }

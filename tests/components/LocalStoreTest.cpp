@@ -394,6 +394,8 @@ TEST(StoreTool, ABusyStoreIsWaitedForWithinTheBoundAndNothingIsLost) {
             EXPECT_EQ(r.code, 1);
             EXPECT_GE(r.ms, LocalStore::kLockWaitMs);
             EXPECT_TRUE(r.err.contains("is busy")) << r.err.toStdString();
+            // It says what happened: the wait ran its course while the lock stayed taken.
+            EXPECT_TRUE(r.err.contains("the wait ran out after 5 seconds")) << r.err.toStdString();
         }
         EXPECT_EQ(testing_support::FileBytes(accounts), before);
         EXPECT_TRUE(QFileInfo::exists(leftover));

@@ -251,19 +251,21 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
     return true;
 }
 
-void AdjustUsedBytes(EngineState& s, qint64 delta) {
-    if (delta == 0) return;
-    LocalStore store(s.StoreFolder());
+bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
+                     const LocalStore::FileChange::Check& check) {
     QString err;
-    // Only the count changes, in the record as it stands under the store's lock.
-    if (!store.ChangeAccount(
-            s.accountName,
-            [&](StoreAccount& a, QString*) {
-                if (a.usedBytes >= 0) a.usedBytes = std::max<qint64>(0, a.usedBytes + delta);
-                return true;
-            },
-            &err))
-        s.Log(QStringLiteral("Used space not updated: ") + err);
+    if (change.Begin(check, &err)) return true;
+    if (change.Busy())
+        FailBusy(s, err);
+    else
+        s.Fail(err);
+    return false;
+}
+
+void FinishFileChange(EngineState& s, LocalStore::FileChange& change, std::optional<qint64> delta) {
+    QString err;
+    if (!change.Finish(delta, &err))
+        s.Log(QStringLiteral("The used space will be counted again: ") + err);
 }
 
 }  // namespace engine
@@ -295,6 +297,11 @@ const QString kStoreBusy = QStringLiteral(
     "The account store is busy: another program is changing it. Try again in a moment.");
 }  // namespace
 
+void FailBusy(EngineState& s, const QString& detail) {
+    s.Fail(kStoreBusy);
+    s.Log(detail);
+}
+
 bool SignIn(EngineState& s, const QString& user, const QString& password) {
     s.lastError.clear();
     s.certFailure = false;
@@ -307,8 +314,12 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
     QString err;
     QStringList notes;
     if (!store.Load(&err, &notes)) {
-        s.Fail(store.Busy() ? kStoreBusy : QStringLiteral("The account store cannot be read."));
-        s.Log(err);
+        if (store.Busy()) {
+            FailBusy(s, err);
+        } else {
+            s.Fail(QStringLiteral("The account store cannot be read."));
+            s.Log(err);
+        }
         return false;
     }
     for (const QString& note : notes) s.Log(note);
@@ -347,6 +358,13 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
         return false;
     }
     s.Log(QStringLiteral("Signed in as %1.").arg(s.loginName));
+    // A count left unknown (a step that changed the account's files was killed, or is still at
+    // work) is counted now.
+    if (a->usedBytes < 0) {
+        qint64 used = 0;
+        if (!store.RecountUsedBytes(a->name, &used, &err))
+            s.Log(QStringLiteral("The used space was not counted: ") + err);
+    }
     return true;
 }
 

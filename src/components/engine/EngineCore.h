@@ -123,8 +123,17 @@ QString ClockText(qint64 seconds);
 bool SetIniValue(const QString& file, const QString& section, const QString& key,
                  const QString& value, QString* error);
 
-// Adds delta to the account's counted used bytes (when they were counted).
-void AdjustUsedBytes(EngineState& s, qint64 delta);
+// Begins a step that changes the signed-in account's files (see LocalStore::FileChange). A step
+// that cannot begin fails with the reason (the busy text when the store stayed locked) and
+// changes nothing.
+bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
+                     const LocalStore::FileChange::Check& check = {});
+// Settles the account's used space once the step's files changed (or failed to); delta as for
+// LocalStore::FileChange::Finish. A count that cannot be written is logged and stays unknown, so
+// that the next reader counts it.
+void FinishFileChange(EngineState& s, LocalStore::FileChange& change, std::optional<qint64> delta);
+// Fails the operation because the store stayed locked; detail (the store's own text) is logged.
+void FailBusy(EngineState& s, const QString& detail);
 
 // Signs in (checks the account and password) and starts a new session.
 bool SignIn(EngineState& s, const QString& user, const QString& password);

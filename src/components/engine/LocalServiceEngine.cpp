@@ -324,13 +324,22 @@ bool deleteOneFile(EngineState& s, Existing& item, long& status) {
             QStringLiteral("\"%1\" is a folder; it cannot be deleted as a file.").arg(item.shown));
         return false;
     }
-    if (::unlinkat(item.where.parent.get(), EncodeName(item.where.parts.last()).constData(), 0) !=
-        0) {
-        status = 500;
-        s.Fail(QStringLiteral("\"%1\" cannot be deleted: %2.").arg(item.shown, ErrnoText(errno)));
+    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
+    if (!BeginFileChange(s, change)) {
+        status = 503;
         return false;
     }
-    AdjustUsedBytes(s, -item.where.st.size);
+    // The size the file has now that the step has begun is what its delete frees.
+    const QByteArray name = EncodeName(item.where.parts.last());
+    const Stat now = StatAt(item.where.parent.get(), item.where.parts.last());
+    if (::unlinkat(item.where.parent.get(), name.constData(), 0) != 0) {
+        const int e = errno;
+        FinishFileChange(s, change, 0);
+        status = 500;
+        s.Fail(QStringLiteral("\"%1\" cannot be deleted: %2.").arg(item.shown, ErrnoText(e)));
+        return false;
+    }
+    FinishFileChange(s, change, -(now.kind == Kind::File ? now.size : item.where.st.size));
     s.Log(QStringLiteral("Deleted %1/%2.")
               .arg(item.where.inVersions ? QStringLiteral("the earlier version ") : QString(),
                    item.where.parts.join(QLatin1Char('/'))));
@@ -398,6 +407,8 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         return false;
     }
     const QString name = item->where.parts.last();
+    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
+    if (!BeginFileChange(s, change)) return false;
     qint64 sizeBefore = 0;
     {
         Fd d = OpenLocatedDir(*dirs, item->where);
@@ -428,7 +439,7 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
                           .arg(rel, verr));
         }
     }
-    AdjustUsedBytes(s, -freed);
+    FinishFileChange(s, change, -freed);
     if (!ok) {
         if (closed)
             s.Fail(QStringLiteral("The session was closed during the delete."));
@@ -523,40 +534,69 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
         return false;
     }
     Fd srcDir = isDir ? OpenLocatedDir(*dirs, item->where) : Fd();
-    qint64 size = isDir ? (srcDir.ok() ? TreeSize(srcDir.get()) : 0) : item->where.st.size;
-    LocalStore store(s.StoreFolder());
-    QString err;
-    if (store.Load(&err)) {
-        if (auto a = store.Find(s.accountName); a && a->quotaBytes > 0) {
-            qint64 used = a->usedBytes >= 0 ? a->usedBytes : store.CountUsedBytes(a->name);
-            if (used + size > a->quotaBytes) {
-                s.Fail(
-                    QStringLiteral("There is not enough space left in the account for the copy."));
+    const qint64 size = isDir ? (srcDir.ok() ? TreeSize(srcDir.get()) : 0) : item->where.st.size;
+    // The quota is checked under the store's lock, against the account's true used space; a
+    // store that stays locked fails the copy before anything is copied.
+    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
+    if (!BeginFileChange(s, change, [&](const StoreAccount& a, qint64 used, QString* why) {
+            if (a.quotaBytes > 0 && used + size > a.quotaBytes) {
+                *why =
+                    QStringLiteral("There is not enough space left in the account for the copy.");
                 return false;
             }
-        }
-    }
+            return true;
+        }))
+        return false;
+    // The copy is put together in the account's Incoming folder and moved into place whole, so
+    // that a copy killed part-way leaves nothing in the account's files. A files folder on
+    // another file system (a mount) is copied into directly.
+    Fd store = OpenFolder(s.StoreFolder());
+    Fd account =
+        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), s.accountName}) : Fd();
+    Fd incoming =
+        account.ok() ? MakeDirChain(account.get(), {LocalStore::IncomingFolderName()}) : Fd();
+    const std::optional<FolderId> incomingId = incoming.ok() ? IdOf(incoming.get()) : std::nullopt;
+    const std::optional<FolderId> targetId = IdOf(t->dir.get());
+    const bool staged = incomingId && targetId && incomingId->dev == targetId->dev;
+    const int into = staged ? incoming.get() : t->dir.get();
+    const QString name = staged ? change.Mark() : t->name;
+    QString err;
     bool ok;
+    qint64 added = 0;
     if (isDir) {
-        ok = srcDir.ok() && CopyTree(srcDir.get(), t->dir.get(), t->name, &err);
-        if (!ok) {
-            // Take back what was copied so far.
-            RemoveTree(t->dir.get(), t->name, {}, nullptr);
-        }
+        ok = srcDir.ok() && CopyTree(srcDir.get(), into, name, &err);
+        Fd copied = ok ? OpenDirAt(into, name) : Fd();
+        added = copied.ok() ? TreeSize(copied.get()) : 0;
     } else {
         Stat st;
         Fd in = OpenFileAt(item->where.parent.get(), item->where.parts.last(), &st, &err);
         CopyOptions opt;
         opt.replaceFile = false;
         opt.mode = st.mode;
-        ok = in.ok() &&
-             CopyFileInto(in.get(), st, t->dir.get(), t->name, opt, {}, &err) == CopyResult::Done;
+        ok = in.ok() && CopyFileInto(in.get(), st, into, name, opt, {}, &err) == CopyResult::Done;
+        added = st.size;
     }
+    if (ok && staged &&
+        ::renameat2(into, EncodeName(name).constData(), t->dir.get(),
+                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0) {
+        err = errno == EEXIST ? QStringLiteral("the target exists already") : ErrnoText(errno);
+        ok = false;
+    }
+    bool takenBack = true;
+    if (!ok) {
+        // Take back what was copied so far.
+        takenBack = !isDir || RemoveTree(into, name, {}, nullptr);
+        if (!isDir && staged) ::unlinkat(into, EncodeName(name).constData(), 0);
+    }
+    // What stayed behind in Incoming is not counted; a failed copy in place that could not be
+    // taken back whole is counted from disk.
+    FinishFileChange(s, change,
+                     ok ? std::optional<qint64>(added)
+                        : (staged || takenBack ? std::optional<qint64>(0) : std::nullopt));
     if (!ok) {
         s.Fail(QStringLiteral("\"%1\" cannot be copied: %2.").arg(item->shown, err));
         return false;
     }
-    AdjustUsedBytes(s, size);
     s.Log(QStringLiteral("Copied /%1 to /%2.")
               .arg(item->where.parts.join(QLatin1Char('/')),
                    (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
@@ -578,12 +618,18 @@ QString LocalServiceEngine::GetQuotaInfo() {
     std::optional<StoreAccount> a;
     if (store.Load(&err)) a = store.Find(s.accountName);
     if (!a) {
-        s.Fail(store.Busy() ? err : QStringLiteral("The account cannot be read from the store."));
+        if (store.Busy())
+            FailBusy(s, err);
+        else
+            s.Fail(QStringLiteral("The account cannot be read from the store."));
         return {};
     }
+    // A count left unknown is counted now (and kept when no step is changing the files).
     qint64 used = a->usedBytes;
-    if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err))
+    if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err)) {
+        s.Log(QStringLiteral("The used space was not kept: ") + err);
         used = store.CountUsedBytes(a->name);
+    }
     const double mb = 1048576.0;
     return QStringLiteral("%1/%2").arg(qRound64(used / mb)).arg(qRound64(a->quotaBytes / mb));
 }
@@ -603,11 +649,18 @@ short LocalServiceEngine::AccountAction(QString& action) {
     LocalStore store(s.StoreFolder());
     QString err;
     qint64 used = 0;
-    if (!store.RecountUsedBytes(s.accountName, &used, &err)) {
-        s.Fail(QStringLiteral("The used space could not be counted: %1").arg(err));
+    bool stored = false;
+    if (!store.RecountUsedBytes(s.accountName, &used, &err, &stored)) {
+        if (store.Busy())
+            FailBusy(s, err);
+        else
+            s.Fail(QStringLiteral("The used space could not be counted: %1").arg(err));
         return 0;
     }
-    s.Log(QStringLiteral("Used space counted again: %1 bytes.").arg(used));
+    s.Log(stored ? QStringLiteral("Used space counted again: %1 bytes.").arg(used)
+                 : QStringLiteral("Used space counted again: %1 bytes, not kept while another "
+                                  "step changes the account's files.")
+                       .arg(used));
     return 1;
 }
 

@@ -5,8 +5,11 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -190,27 +194,171 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
     return true;
 }
 
-// The waiters of this thread's store-lock waits (none: a wait sleeps).
+// Opens a lock file of the store for reading and writing, making it when it is missing: a new
+// one belongs to the store folder's owner. errno is left set on failure.
+int openLockFile(const QByteArray& path, const QString& storeFolder) {
+    int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            takeFolderOwner(fd, storeFolder);
+        else if (errno == EEXIST)  // another program made it just now
+            fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// The waiters of this thread's store-lock waits (none: a wait blocks the thread).
 thread_local const LocalStore::LockWaitScope* currentWaitScope = nullptr;
+
+using Clock = std::chrono::steady_clock;
+
+// How a wait in the kernel for a lock ended.
+enum class LockWaitEnd { Taken, RanOut, GivenUp, Failed };
+
+// The signal that ends a flock() waiting in the kernel: its handler does nothing and is
+// installed without SA_RESTART, so that the call returns with EINTR. It is only ever sent to a
+// thread that waits for a lock.
+int lockWaitSignal() {
+    static const int sig = [] {
+        const int s = SIGRTMIN + 5;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        ::sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        ::sigaction(s, &sa, nullptr);
+        return s;
+    }();
+    return sig;
+}
+
+// Waits in the kernel until flock(fd, op) takes the lock, the deadline passes, or *stop is set
+// (whoever sets it also sends this thread lockWaitSignal()). A timer of this thread sends it the
+// signal at the deadline and every millisecond after it, so that a signal which lands just
+// before the call cannot leave the call waiting.
+LockWaitEnd waitInKernel(int fd, int op, Clock::time_point deadline, const std::atomic<bool>* stop,
+                         int* err) {
+    const int sig = lockWaitSignal();
+    sigset_t only, old;
+    ::sigemptyset(&only);
+    ::sigaddset(&only, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &old);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = sig;
+    event._sigev_un._tid = ::gettid();
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        *err = errno;
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return LockWaitEnd::Failed;
+    }
+    const qint64 left = std::max<qint64>(
+        1, std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count());
+    itimerspec when{};
+    when.it_value.tv_sec = time_t(left / 1000000000);
+    when.it_value.tv_nsec = long(left % 1000000000);
+    when.it_interval.tv_nsec = 1000000;
+    ::timer_settime(timer, 0, &when, nullptr);
+    LockWaitEnd end = LockWaitEnd::Failed;
+    for (;;) {
+        if (stop && *stop) {
+            end = LockWaitEnd::GivenUp;
+            break;
+        }
+        if (::flock(fd, op) == 0) {
+            end = LockWaitEnd::Taken;
+            break;
+        }
+        if (errno != EINTR) {
+            *err = errno;
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            end = LockWaitEnd::RanOut;
+            break;
+        }
+    }
+    ::timer_delete(timer);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return end;
+}
+
+// A helper thread waits in the kernel while this one asks the waiter every few milliseconds
+// whether to go on (a window's thread keeps its windows answering meanwhile). A waiter that
+// gives up ends the helper's wait at once.
+LockWaitEnd waitAsking(LocalStore::LockWaiter& waiter, int fd, int op, Clock::time_point deadline,
+                       int* errOut) {
+    if (!waiter.KeepWaiting()) return LockWaitEnd::GivenUp;
+    std::atomic<bool> stop{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    LockWaitEnd end = LockWaitEnd::Failed;
+    int err = 0;
+    std::thread helper([&] {
+        const LockWaitEnd e = waitInKernel(fd, op, deadline, &stop, &err);
+        std::lock_guard<std::mutex> hold(m);
+        end = e;
+        done = true;
+        cv.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(m);
+            if (cv.wait_for(hold, std::chrono::milliseconds(10), [&] { return done; })) break;
+        }
+        if (!waiter.KeepWaiting()) {
+            stop = true;
+            break;
+        }
+    }
+    // The helper is sent the signal until it has seen the stop.
+    for (;;) {
+        std::unique_lock<std::mutex> hold(m);
+        if (done) break;
+        ::pthread_kill(helper.native_handle(), lockWaitSignal());
+        cv.wait_for(hold, std::chrono::milliseconds(1), [&] { return done; });
+    }
+    helper.join();
+    if (stop) return LockWaitEnd::GivenUp;  // a lock taken meanwhile goes with the file
+    if (end == LockWaitEnd::Failed) *errOut = err;
+    return end;
+}
+
+// Takes flock(fd, op). A lock that another open file holds is waited for in the kernel, at most
+// LocalStore::kLockWaitMs, with the waiter of the thread's wait scope asked meanwhile (told when
+// the wait runs out).
+LockWaitEnd takeLock(int fd, int op, int* err) {
+    int rc;
+    while ((rc = ::flock(fd, op | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) return LockWaitEnd::Taken;
+    if (errno != EWOULDBLOCK) {
+        *err = errno;
+        return LockWaitEnd::Failed;
+    }
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
+    std::unique_ptr<LocalStore::LockWaiter> waiter =
+        currentWaitScope ? currentWaitScope->MakeWaiter() : nullptr;
+    const LockWaitEnd end = waiter ? waitAsking(*waiter, fd, op, deadline, err)
+                                   : waitInKernel(fd, op, deadline, nullptr, err);
+    if (end == LockWaitEnd::RanOut && waiter) waiter->RanOut();
+    return end;
+}
 
 // The store's lock file. Every read-change-write of accounts.ini holds it exclusively for the
 // whole step and every plain read holds it shared, so that the store tool and a signed-in
 // client never write back a record the other changed meanwhile. flock locks belong to the open
 // file, so a process never takes it twice at once (a second open would wait for the first).
-// A lock that another program holds is waited for at most LocalStore::kLockWaitMs.
+// A lock that another program holds is waited for in the kernel, at most
+// LocalStore::kLockWaitMs.
 class StoreLock {
   public:
     StoreLock(const QString& folder, bool exclusive) {
         const QByteArray path = QFile::encodeName(folder + QStringLiteral("/accounts.lock"));
-        fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0 && errno == ENOENT) {
-            fd_ =
-                ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd_ >= 0)
-                takeFolderOwner(fd_, folder);
-            else if (errno == EEXIST)  // another program made it just now
-                fd_ = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        }
+        fd_ = openLockFile(path, folder);
         // A store that cannot be written is still read: its lock file may exist read-only.
         if (fd_ < 0 && !exclusive)
             fd_ = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -226,13 +374,14 @@ class StoreLock {
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
     bool ok() const { return fd_ >= 0; }
-    // Another program held the lock for the whole wait, or the wait was given up.
+    // Other programs kept the lock for the whole wait, or the wait was given up.
     bool busy() const { return ranOut_ || givenUp_; }
     QString errorText(const QString& folder) const {
         if (ranOut_)
             return QStringLiteral(
-                       "The account store %1 is busy: another program has held it for %2 "
-                       "seconds. Nothing was read or changed; try again when it is done.")
+                       "The account store %1 is busy: other programs kept it locked until the "
+                       "wait ran out after %2 seconds. Nothing was read or changed; try again in "
+                       "a moment.")
                 .arg(folder)
                 .arg(LocalStore::kLockWaitMs / 1000);
         if (givenUp_)
@@ -246,31 +395,22 @@ class StoreLock {
 
   private:
     void take(bool exclusive) {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
-        std::unique_ptr<LocalStore::LockWaiter> waiter;
-        for (;;) {
-            if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return;
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) {
-                errno_ = errno;
-                break;
-            }
-            if (!waiter && currentWaitScope) waiter = currentWaitScope->MakeWaiter();
-            const Clock::time_point now = Clock::now();
-            if (now >= deadline) {
+        switch (takeLock(fd_, exclusive ? LOCK_EX : LOCK_SH, &errno_)) {
+            case LockWaitEnd::Taken:
+                return;
+            case LockWaitEnd::RanOut:
                 ranOut_ = true;
-                if (waiter) waiter->RanOut();
                 break;
-            }
-            if (waiter && !waiter->KeepWaiting()) {
+            case LockWaitEnd::GivenUp:
                 givenUp_ = true;
                 break;
-            }
-            std::this_thread::sleep_for(
-                std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(10)));
+            case LockWaitEnd::Failed:
+                break;
         }
+        drop();
+    }
+
+    void drop() {
         ::close(fd_);
         fd_ = -1;
     }
@@ -280,6 +420,75 @@ class StoreLock {
     bool ranOut_ = false;
     bool givenUp_ = false;
 };
+
+// Whether the lock was taken; *busy and *error say why not.
+bool lockTaken(const StoreLock& lock, const QString& folder, bool* busy, QString* error) {
+    *busy = lock.busy();
+    if (lock.ok()) return true;
+    if (error) *error = lock.errorText(folder);
+    return false;
+}
+
+void setNoAccountError(const QString& name, QString* error) {
+    if (error)
+        *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(name));
+}
+
+// The lock of an account's files, users/<account>/changes.lock (see LocalStore::FileChange).
+// Every take of it happens under the store's exclusive lock. The steps at work hold it shared;
+// an exclusive take (which never waits) tells that none is.
+class ChangeLock {
+  public:
+    ChangeLock(const QString& storeFolder, const QString& account) {
+        const QByteArray path = QFile::encodeName(storeFolder + QStringLiteral("/users/") +
+                                                  account + QStringLiteral("/changes.lock"));
+        fd_ = openLockFile(path, storeFolder);
+        if (fd_ < 0) errno_ = errno;
+    }
+    ~ChangeLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+    // Takes (or converts to) LOCK_EX or LOCK_SH without waiting.
+    static bool tryTake(int fd, int op) {
+        for (;;) {
+            if (::flock(fd, op | LOCK_NB) == 0) return true;
+            if (errno != EINTR) return false;
+        }
+    }
+    bool tryTake(int op) {
+        if (fd_ < 0) return false;
+        if (tryTake(fd_, op)) return true;
+        errno_ = errno;
+        return false;
+    }
+    // Takes the lock, waiting as a store lock is waited for.
+    LockWaitEnd take(int op) { return fd_ < 0 ? LockWaitEnd::Failed : takeLock(fd_, op, &errno_); }
+    int error() const { return errno_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_ = -1;
+    int errno_ = 0;
+};
+
+// Removes what copies of killed steps left in the account's Incoming folder. The caller holds
+// the account's change lock exclusively: no step that could own any of it is at work.
+void clearIncoming(const QString& storeFolder, const QString& account) {
+    Fd store = OpenFolder(storeFolder);
+    Fd incoming = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), account,
+                                                          LocalStore::IncomingFolderName()})
+                             : Fd();
+    std::vector<DirEntry> left;
+    if (!incoming.ok() || !ListDir(incoming.get(), left)) return;
+    for (const DirEntry& e : left) RemoveTree(incoming.get(), e.name, {}, nullptr);
+}
 
 bool sameContent(int a, int b) {
     if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
@@ -333,6 +542,10 @@ LocalStore::LockWaitScope::LockWaitScope(std::function<std::unique_ptr<LockWaite
 
 LocalStore::LockWaitScope::~LockWaitScope() {
     currentWaitScope = previous_;
+}
+
+bool LocalStore::LockWaitScope::Active() {
+    return currentWaitScope != nullptr;
 }
 
 LocalStore::LocalStore(const QString& folder) : folder_(folder) {
@@ -553,11 +766,12 @@ bool LocalStore::readAccounts(QString* error, QStringList* notes) {
             cur->edition = value;
         else if (key == QLatin1String("subaccount"))
             cur->subAccount = value == QLatin1String("1");
-        else if (key == QLatin1String("used")) {
+        else if (key == QLatin1String("used") || key == QLatin1String("usedbase")) {
             bool ok = false;
             qint64 v = value.toLongLong(&ok);
-            cur->usedBytes = ok ? v : -1;
-        }
+            (key == QLatin1String("used") ? cur->usedBytes : cur->usedBase) = ok && v >= 0 ? v : -1;
+        } else if (key == QLatin1String("usedmark"))
+            cur->usedMark = value;
     }
     // An account whose record ends before its status (a file cut short) is not active.
     for (int i = 0; i < accounts_.size(); ++i) {
@@ -601,9 +815,17 @@ bool LocalStore::writeAccounts(QString* error) const {
         text += QStringLiteral("edition=%1\n").arg(a.edition);
         text += QStringLiteral("subaccount=%1\n").arg(a.subAccount ? 1 : 0);
         if (a.usedBytes >= 0) text += QStringLiteral("used=%1\n").arg(a.usedBytes);
+        if (a.usedBase >= 0) text += QStringLiteral("usedbase=%1\n").arg(a.usedBase);
+        if (!a.usedMark.isEmpty()) text += QStringLiteral("usedmark=%1\n").arg(a.usedMark);
     }
     removeStaleTemporaries(folder_, QStringLiteral("accounts.ini"));
     return writeFileAtomically(folder_, QStringLiteral("accounts.ini"), text.toUtf8(), error);
+}
+
+StoreAccount* LocalStore::findStored(const QString& name) {
+    for (StoreAccount& a : accounts_)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return &a;
+    return nullptr;
 }
 
 std::optional<StoreAccount> LocalStore::Find(const QString& name) const {
@@ -669,17 +891,17 @@ bool LocalStore::ChangeAccount(const QString& name,
                                const std::function<bool(StoreAccount&, QString*)>& change,
                                QString* error) {
     StoreLock lock(folder_, true);
-    busy_ = lock.busy();
-    if (!lock.ok()) {
-        if (error) *error = lock.errorText(folder_);
-        return false;
-    }
-    if (!readAccounts(error)) return false;
+    if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
     for (StoreAccount& a : accounts_) {
         if (a.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         StoreAccount changed = a;
         if (!change(changed, error)) return false;
         changed.name = a.name;
+        // The used space belongs to the steps that change the account's files (FileChange,
+        // RecountUsedBytes): a change of the record leaves it as it stands.
+        changed.usedBytes = a.usedBytes;
+        changed.usedBase = a.usedBase;
+        changed.usedMark = a.usedMark;
         if (!IsValidFieldText(changed.email) || !IsValidFieldText(changed.edition)) {
             if (error)
                 *error = QStringLiteral(
@@ -694,8 +916,7 @@ bool LocalStore::ChangeAccount(const QString& name,
         }
         return true;
     }
-    if (error)
-        *error = QStringLiteral("There is no account \"%1\".").arg(remotepath::Printable(name));
+    setNoAccountError(name, error);
     return false;
 }
 
@@ -726,20 +947,121 @@ qint64 LocalStore::CountUsedBytes(const QString& storedName) const {
     return total;
 }
 
-bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QString* error) {
-    // Only the count is written, into the record as it stands when written, so that a change
-    // another program made meanwhile is kept.
-    const qint64 counted = CountUsedBytes(storedName);
-    if (!ChangeAccount(
-            storedName,
-            [&](StoreAccount& a, QString*) {
-                a.usedBytes = counted;
-                return true;
-            },
-            error))
+bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
+                                  bool* stored) {
+    if (stored) *stored = false;
+    StoreLock lock(folder_, true);
+    if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
+    StoreAccount* a = findStored(storedName);
+    if (!a) {
+        setNoAccountError(storedName, error);
         return false;
-    if (used) *used = counted;
+    }
+    ChangeLock changes(folder_, a->name);
+    if (!changes.tryTake(LOCK_EX)) {
+        // A step is changing the account's files: the count of the moment is not kept.
+        if (used) *used = CountUsedBytes(a->name);
+        return true;
+    }
+    clearIncoming(folder_, a->name);
+    a->usedBytes = CountUsedBytes(a->name);
+    a->usedBase = -1;
+    a->usedMark.clear();
+    if (used) *used = a->usedBytes;
+    if (!writeAccounts(error)) return false;
+    if (stored) *stored = true;
     return true;
+}
+
+LocalStore::FileChange::FileChange(const QString& storeFolder, const QString& storedName)
+    : store_(storeFolder), name_(storedName) {}
+
+LocalStore::FileChange::~FileChange() {
+    release();
+}
+
+void LocalStore::FileChange::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool LocalStore::FileChange::Begin(const Check& check, QString* error) {
+    release();
+    StoreLock lock(store_.folder_, true);
+    if (!lockTaken(lock, store_.folder_, &store_.busy_, error) || !store_.readAccounts(error))
+        return false;
+    StoreAccount* a = store_.findStored(name_);
+    if (!a) {
+        setNoAccountError(name_, error);
+        return false;
+    }
+    ChangeLock changes(store_.folder_, a->name);
+    const bool alone = changes.tryTake(LOCK_EX);
+    // Every take of the change lock happens under the store's exclusive lock, so no step holds
+    // it exclusively now. A copy of a step's descriptor that a program started meanwhile took
+    // along may, until that program runs its own code: the shared lock is waited for.
+    if (!alone) {
+        const LockWaitEnd end = changes.take(LOCK_SH);
+        if (end != LockWaitEnd::Taken) {
+            store_.busy_ = end != LockWaitEnd::Failed;
+            if (error)
+                *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
+                             .arg(a->name, store_.busy_
+                                               ? QStringLiteral("the wait ran out or was given up")
+                                               : ErrnoText(changes.error()));
+            return false;
+        }
+    }
+    qint64 base = -1;
+    if (alone) {
+        clearIncoming(store_.folder_, a->name);
+        base = a->usedBytes >= 0 ? a->usedBytes : store_.CountUsedBytes(a->name);
+    }
+    if (check && !check(*a, base >= 0 ? base : store_.CountUsedBytes(a->name), error)) return false;
+    if (alone && !changes.tryTake(LOCK_SH)) {
+        if (error)
+            *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
+                         .arg(a->name, ErrnoText(changes.error()));
+        return false;
+    }
+    mark_ = QStringLiteral("%1%2")
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    a->usedBytes = -1;
+    a->usedBase = base;
+    a->usedMark = mark_;
+    if (!store_.writeAccounts(error)) return false;
+    fd_ = changes.release();
+    return true;
+}
+
+bool LocalStore::FileChange::Finish(std::optional<qint64> delta, QString* error) {
+    if (fd_ < 0) return true;
+    StoreLock lock(store_.folder_, true);
+    if (!lockTaken(lock, store_.folder_, &store_.busy_, error)) {
+        release();
+        return false;
+    }
+    bool ok = true;
+    StoreAccount* a = store_.readAccounts(error) ? store_.findStored(name_) : nullptr;
+    // Another step at work keeps the count unknown: the last of them settles it. (A failed
+    // take gives the shared lock up as well, which the step no longer needs.)
+    if (a && ChangeLock::tryTake(fd_, LOCK_EX)) {
+        if (delta && a->usedMark == mark_ && a->usedBase >= 0) {
+            a->usedBytes = std::max<qint64>(0, a->usedBase + *delta);
+        } else {
+            clearIncoming(store_.folder_, a->name);
+            a->usedBytes = store_.CountUsedBytes(a->name);
+        }
+        a->usedBase = -1;
+        a->usedMark.clear();
+        ok = store_.writeAccounts(error);
+    } else if (!a) {
+        ok = false;
+    }
+    // Given back before the store's lock, under which the next step looks at it.
+    release();
+    return ok;
 }
 
 namespace {
@@ -936,8 +1258,9 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
                 QStringLiteral("The target folder cannot be created: %1").arg(ErrnoText(errno));
         return false;
     }
+    FileChange change(folder_, a->name);
+    if (!change.Begin({}, error)) return false;
     Importer imp{versionsTarget.get(), report, owner};
     imp.importDir(src.get(), target.get(), {});
-    qint64 used = 0;
-    return RecountUsedBytes(a->name, &used, error);
+    return change.Finish(std::nullopt, error);
 }

@@ -30,7 +30,12 @@ struct StoreAccount {
     QString unknownStatus;  // with status Other: the word found in the file, kept when saved
     QString edition;
     bool subAccount = false;
-    qint64 usedBytes = -1;  // last count of stored bytes (files and versions); -1 not counted
+    qint64 usedBytes = -1;  // count of stored bytes (files and versions); -1 not counted
+    // Kept by the steps that change the account's files (LocalStore::FileChange): while any of
+    // them is at work or after one was killed, usedBytes is -1, usedBase holds the count from
+    // before (-1 when it was not known) and usedMark names the step that began last.
+    qint64 usedBase = -1;
+    QString usedMark;
 };
 
 QString AccountStatusText(AccountStatus s);
@@ -57,7 +62,8 @@ class LocalStore {
 
     // One wait for the store's lock, run as the waiting thread wants it: made when the lock is
     // found taken, asked every few milliseconds whether to wait on (false gives the wait up at
-    // once), told when the wait has run out, and dropped when the wait ends.
+    // once), told when the wait has run out, and dropped when the wait ends. The lock itself is
+    // waited for in the kernel by a helper thread meanwhile.
     class LockWaiter {
       public:
         virtual ~LockWaiter() = default;
@@ -65,7 +71,8 @@ class LocalStore {
         virtual void RanOut() {}
     };
     // While it lives, the waits of the thread that made it for the store's lock use the waiters
-    // it makes (a window's thread keeps its windows answering). Without one a wait sleeps.
+    // it makes (a window's thread keeps its windows answering). Without one the thread waits in
+    // the kernel.
     class LockWaitScope {
       public:
         explicit LockWaitScope(std::function<std::unique_ptr<LockWaiter>()> makeWaiter);
@@ -73,6 +80,8 @@ class LocalStore {
         LockWaitScope(const LockWaitScope&) = delete;
         LockWaitScope& operator=(const LockWaitScope&) = delete;
         std::unique_ptr<LockWaiter> MakeWaiter() const { return make_(); }
+        // Whether the calling thread's waits use the waiters of a scope.
+        static bool Active();
 
       private:
         std::function<std::unique_ptr<LockWaiter>()> make_;
@@ -162,8 +171,30 @@ class LocalStore {
 
     // Sum of the account's stored bytes (Files and Versions).
     qint64 CountUsedBytes(const QString& storedName) const;
-    // Counts the used bytes again and stores them in accounts.ini.
-    bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error);
+    // Counts the used bytes again, under the exclusive lock. The count is stored in accounts.ini
+    // only when no step is changing the account's files (see FileChange); while one is, *used
+    // gets the count of the moment and accounts.ini keeps the count unknown for the last such
+    // step to settle. stored (when given) tells which it was.
+    bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
+                          bool* stored = nullptr);
+
+    // A step that changes the files of an account (a copy, a delete, an import). It keeps the
+    // account's used space true, also when several programs change the account at once and when
+    // one of them is killed at any moment:
+    //  - Begin, under the store's exclusive lock, takes the account's change lock
+    //    (users/<account>/changes.lock) shared for as long as the step's files change (the kernel
+    //    drops it when the process dies), marks the used space unknown and remembers the count
+    //    from before and a mark of its own;
+    //  - Finish, under the exclusive lock again, writes a known count only when it can take the
+    //    change lock exclusively (no other step is at work): the count from before plus the
+    //    step's own change when nobody began since, otherwise a count from disk. While others
+    //    are at work the count stays unknown, and the last of them settles it.
+    // An unknown count is counted from disk by the next reader (RecountUsedBytes), which stores
+    // it when no step is at work. A step killed before Finish leaves the count unknown, so it is
+    // counted again. Copies are put together in users/<account>/Incoming and moved into place
+    // when whole; what a killed copy left there is removed when no step is at work.
+    class FileChange;
+    static QString IncomingFolderName() { return QStringLiteral("Incoming"); }
 
     // Copies the content of a local folder into the account's files, below targetParts
     // (folder names below the files root; empty for the root). A file that exists with other
@@ -175,8 +206,39 @@ class LocalStore {
   private:
     bool readAccounts(QString* error, QStringList* notes = nullptr);  // the caller holds the lock
     bool writeAccounts(QString* error) const;                         // the caller holds it
+    StoreAccount* findStored(const QString& name);
 
     QString folder_;
     QList<StoreAccount> accounts_;
     mutable bool busy_ = false;
+};
+
+class LocalStore::FileChange {
+  public:
+    FileChange(const QString& storeFolder, const QString& storedName);
+    // Without Finish, the count stays unknown and the next reader counts it.
+    ~FileChange();
+    FileChange(const FileChange&) = delete;
+    FileChange& operator=(const FileChange&) = delete;
+
+    // Called under the lock, before anything is marked, with the account's record and its used
+    // bytes (counted from disk when not known); false (with the reason) ends the step.
+    using Check = std::function<bool(const StoreAccount&, qint64 usedBytes, QString*)>;
+    // Before the first file changes. False (Busy() when the store stayed locked) changes nothing.
+    bool Begin(const Check& check, QString* error);
+    // After the files changed, or failed to: delta is what the step added to the account's
+    // bytes (negative: what it freed), nothing when it cannot tell. False when the count could
+    // not be written; it then stays unknown and is counted again by the next reader.
+    bool Finish(std::optional<qint64> delta, QString* error);
+    bool Busy() const { return store_.Busy(); }
+    // A name of the step's own, unique in the store (for what it puts together in Incoming).
+    const QString& Mark() const { return mark_; }
+
+  private:
+    void release();
+
+    LocalStore store_;
+    QString name_;
+    QString mark_;
+    int fd_ = -1;  // the account's change lock, held shared from Begin to Finish
 };

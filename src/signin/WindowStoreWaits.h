@@ -1,0 +1,30 @@
+#pragma once
+// The window thread's waits for the account store outside the sign-in.
+#include <QString>
+#include <optional>
+
+#include "components/engine/LocalStore.h"
+
+// While the outermost of these lives (one for a command of a window), a wait for the account
+// store's lock, at most LocalStore::kLockWaitMs, keeps the windows painted and their timers
+// running; keys and clicks wait until it is over. A wait that runs out marks the store busy for
+// the rest of the command: every later wait in it gives up at once, so that the command stops
+// at the step that met the busy store and says so once. Under the sign-in's own waits
+// (SignInStoreWaits) it changes nothing.
+class WindowStoreWaits {
+  public:
+    WindowStoreWaits();
+    ~WindowStoreWaits();
+    WindowStoreWaits(const WindowStoreWaits&) = delete;
+    WindowStoreWaits& operator=(const WindowStoreWaits&) = delete;
+
+    // A wait of the running command ran out: the store stayed busy.
+    static bool StoreBusy();
+    // When this one is the outermost and the store stayed busy: shows text in a message (the
+    // engine's last error text when text is empty), once for the command.
+    void TellBusy(const QString& text = {});
+
+  private:
+    std::optional<LocalStore::LockWaitScope> scope_;
+    bool told_ = false;
+};
