@@ -2,6 +2,7 @@
 // the store changes nothing, a copy, delete or import killed part-way leaves a figure that the
 // next step or sign-in makes true, and two programs changing one account at once end with the
 // true figure.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -351,4 +352,71 @@ TEST(UsedSpace, TheChangeLockAnImportMakesBelongsToTheStoreFoldersOwner) {
     EXPECT_EQ(st.st_gid, kGid);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(Recorded(ts.folder), 5);
+}
+
+// The store tool is killed while an import puts the new content of a changed file in place.
+// Nothing half-made is left among the account's files (the current file stays whole, with its
+// old content), and what the import left in its Incoming folder goes at the next step.
+TEST(UsedSpace, AnImportKilledWhileItReplacesAFileLeavesNothingHalfMadeInTheFiles) {
+    constexpr qint64 kSize = 96LL << 20;
+    const QByteArray current = Pattern(kSize, 1);
+    const QString source = testing_support::NewTempFolder() + "/import";
+    testing_support::WriteFile(source + "/Big/big.bin", Pattern(kSize, 2));
+    // The copy of the new content is caught through the tool's open files; a tool that got
+    // through before it was seen is run again over a fresh store.
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        TestStore ts;
+        ts.put("Big/big.bin", current);
+        const QString account = ts.folder + "/users/alice";
+        QProcess tool;
+        tool.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store",
+                   {"import", ts.folder, "alice", source});
+        ASSERT_TRUE(tool.waitForStarted(-1));
+        const pid_t pid = pid_t(tool.processId());
+        const QByteArray fds = QString("/proc/%1/fd").arg(pid).toUtf8();
+        const QByteArray within = QFile::encodeName(account) + "/";
+        // A bare look at the tool's open files, quick enough to see a copy that takes a few
+        // tens of milliseconds.
+        auto copying = [&] {
+            DIR* d = ::opendir(fds.constData());
+            if (!d) return false;
+            bool seen = false;
+            while (const dirent* e = ::readdir(d)) {
+                char target[4096];
+                const ssize_t n = ::readlinkat(::dirfd(d), e->d_name, target, sizeof target - 1);
+                if (n <= 0) continue;
+                const QByteArray t(target, int(n));
+                if (t.startsWith(within) && (t.endsWith(".part") || t.contains("/Incoming/"))) {
+                    seen = true;
+                    break;
+                }
+            }
+            ::closedir(d);
+            return seen;
+        };
+        while (!caught && !tool.waitForFinished(0)) {
+            if (copying()) {
+                ::kill(pid, SIGKILL);
+                caught = true;
+            }
+        }
+        tool.waitForFinished(-1);
+        if (!caught) continue;
+        ASSERT_EQ(tool.exitStatus(), QProcess::CrashExit);
+        const std::map<QString, QByteArray> files = Tree(ts.files());
+        QStringList names;
+        for (const auto& [name, bytes] : files) names << name;
+        EXPECT_EQ(names, (QStringList{"Big/", "Big/big.bin"}));
+        EXPECT_TRUE(files.count("Big/big.bin") && files.at("Big/big.bin") == current)
+            << "the current file is not whole";
+
+        auto e = SignedIn();
+        EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder)) << "after the sign-in";
+        EXPECT_TRUE(QDir(account + "/Incoming")
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty())
+            << "the import's leftovers stay in Incoming";
+    }
+    ASSERT_TRUE(caught) << "the import always ended before its copy was seen";
 }

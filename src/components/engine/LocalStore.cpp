@@ -1070,6 +1070,42 @@ struct Importer {
     int versionsRoot;  // the account's Versions folder
     ImportReport& report;
     std::optional<ItemOwner> owner;  // who the folders and files made are given to
+    // The account's Incoming folder (-1: none), where the new content of a changed file is put
+    // together before it replaces the current one, so that an import killed part-way leaves
+    // nothing half-made among the account's files (what it leaves in Incoming goes at the
+    // next step that finds no other step at work).
+    int incoming = -1;
+    std::optional<FolderId> incomingId;
+
+    bool stagedHere(int dstDir) const {
+        const std::optional<FolderId> id = incoming >= 0 ? IdOf(dstDir) : std::nullopt;
+        return id && incomingId && id->dev == incomingId->dev;
+    }
+
+    // Copies the new content into Incoming, then renames it over the current file (a regular
+    // file only: a link or folder that appeared meanwhile is left alone).
+    bool replaceThroughIncoming(int srcFd, const Stat& srcSt, int dstDir, const QString& name,
+                                CopyOptions opt, QString* err) {
+        const QString staged =
+            QStringLiteral("import-%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                            QLatin1Char('0'));
+        const QByteArray stagedRaw = EncodeName(staged);
+        opt.replaceFile = false;
+        if (CopyFileInto(srcFd, srcSt, incoming, staged, opt, {}, err) != CopyResult::Done)
+            return false;
+        const Stat now = StatAt(dstDir, name);
+        int rc = -1;
+        if (now.kind == Kind::File)
+            rc = ::renameat(incoming, stagedRaw.constData(), dstDir, EncodeName(name).constData());
+        else
+            errno = now.kind == Kind::Missing ? ENOENT : now.kind == Kind::Dir ? EISDIR : ELOOP;
+        if (rc != 0) {
+            *err = ErrnoText(errno);
+            ::unlinkat(incoming, stagedRaw.constData(), 0);
+            return false;
+        }
+        return true;
+    }
 
     void note(int& counter, const QString& rel, const QString& what) {
         ++counter;
@@ -1185,7 +1221,12 @@ struct Importer {
             opt.mode = (srcSt.mode & 0777) | 0600;
             opt.owner = owner;
             QString err;
-            if (CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {}, &err) != CopyResult::Done) {
+            const bool copied = replacing && stagedHere(dstDir)
+                                    ? replaceThroughIncoming(in.get(), srcSt, dstDir, e.name, opt,
+                                                             &err)
+                                    : CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {},
+                                                   &err) == CopyResult::Done;
+            if (!copied) {
                 // The current content stays; the version made for it goes again.
                 if (replacing) ::unlinkat(vdir.get(), EncodeName(vname).constData(), 0);
                 note(report.failed, rel, err);
@@ -1260,7 +1301,12 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     }
     FileChange change(folder_, a->name);
     if (!change.Begin({}, error)) return false;
-    Importer imp{versionsTarget.get(), report, owner};
+    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt};
+    Fd incoming = MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner);
+    if (incoming.ok()) {
+        imp.incoming = incoming.get();
+        imp.incomingId = IdOf(incoming.get());
+    }
     imp.importDir(src.get(), target.get(), {});
     return change.Finish(std::nullopt, error);
 }
