@@ -1,6 +1,7 @@
 // The local store: password hashes, version names, path parts, and the store tool and demo
 // seed script run end to end as programs.
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDirIterator>
@@ -694,4 +695,28 @@ TEST(LocalStore, AccountsFileWithoutStatusOrDamagedIsNeverReadAsActive) {
             EXPECT_TRUE(notes.isEmpty()) << notes.join("|").toStdString();
         }
     }
+}
+
+// A named pipe in the place of accounts.ini is refused at once, with the reason, by the store
+// and by the engine's sign-in; the pipe stays as it was.
+TEST(LocalStore, AFifoInThePlaceOfTheAccountsFileIsRefusedWithoutWaiting) {
+    TestStore ts;
+    const QString file = ts.folder + "/accounts.ini";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    bool loaded = true;
+    QString err;
+    EXPECT_TRUE(testing_support::ReturnsWithoutAWriter(file, [&] {
+        LocalStore s(ts.folder);
+        loaded = s.Load(&err);
+    })) << "the store waited for a writer";
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(err.contains("not a regular file")) << err.toStdString();
+    bool signedIn = true;
+    EXPECT_TRUE(testing_support::ReturnsWithoutAWriter(file, [&] {
+        LocalServiceEngine e;
+        signedIn = e.Login("alice", kPassword, false);
+    })) << "the sign-in waited for a writer";
+    EXPECT_FALSE(signedIn);
+    EXPECT_TRUE(QFileInfo(file).exists() && !QFileInfo(file).isFile());
 }

@@ -702,9 +702,18 @@ bool LocalStore::Load(QString* error, QStringList* notes) {
 
 bool LocalStore::readAccounts(QString* error, QStringList* notes) {
     accounts_.clear();
-    QFile f(folder_ + QStringLiteral("/accounts.ini"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("The account store %1 cannot be read.").arg(folder_);
+    // Opened without waiting: a named pipe put in the file's place would otherwise hold the
+    // read, and the store's lock with it, until some program wrote to it.
+    const int fd = platform::OpenRegularFileForReading(folder_ + QStringLiteral("/accounts.ini"));
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const bool notAFile = fd < 0 && errno == EINVAL;
+        if (fd >= 0) ::close(fd);
+        if (error)
+            *error = notAFile ? QStringLiteral("The account store %1 cannot be read: accounts.ini "
+                                               "is not a regular file.")
+                                    .arg(folder_)
+                              : QStringLiteral("The account store %1 cannot be read.").arg(folder_);
         return false;
     }
     QString text = QString::fromUtf8(f.readAll());
