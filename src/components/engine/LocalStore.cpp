@@ -710,8 +710,9 @@ bool LocalStore::readAccounts(QString* error, QStringList* notes) {
         const bool notAFile = fd < 0 && errno == EINVAL;
         if (fd >= 0) ::close(fd);
         if (error)
-            *error = notAFile ? QStringLiteral("The account store %1 cannot be read: accounts.ini "
-                                               "is not a regular file.")
+            *error = notAFile ? QStringLiteral(
+                                    "The account store %1 cannot be read: accounts.ini "
+                                    "is not a regular file.")
                                     .arg(folder_)
                               : QStringLiteral("The account store %1 cannot be read.").arg(folder_);
         return false;
