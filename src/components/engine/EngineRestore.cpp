@@ -435,10 +435,12 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     };
     // The log's ending is written once; nothing is restored after it. A session closed while
     // the restore runs (the client's Exit signs out and may end the process inside the
-    // callback) ends the restore as a Stop does, and the log is on disk before the close
-    // returns.
+    // callback) ends the restore as a Stop does: the temporary of the file being copied is
+    // removed and the log is on disk before the close returns.
+    RunningTemp runningCopy;
     bool ended = false;
     auto endStopped = [&] {
+        runningCopy.Drop();
         if (ended) return;
         ended = true;
         const QString text = summary();
@@ -546,6 +548,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         opt.replaceFile = true;
         opt.freshFolder = freshFolder;
         opt.mode = st.mode & 0777;
+        opt.running = &runningCopy;
         CopyResult r = CopyFileInto(
             in.get(), st, destDir, e.name, opt,
             [&](qint64 fileDone) { return progress.transfer(e.shown, st.size, fileDone); }, &why);
