@@ -15,6 +15,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "components/engine/EngineCore.h"
@@ -95,6 +96,10 @@ class SessionLog {
     void line(const QString& text) {
         if (!fd_.ok()) return;
         const QByteArray bytes = (remotepath::Printable(text) + QLatin1Char('\n')).toUtf8();
+        if (!writer_.joinable()) {
+            writeAll(bytes);  // no writing thread could be started: each line at once
+            return;
+        }
         std::lock_guard<std::mutex> hold(mutex_);
         pending_ += bytes;
     }
@@ -117,19 +122,26 @@ class SessionLog {
 
   private:
     void startWriter() {
-        writer_ = std::thread([this] {
-            std::unique_lock<std::mutex> hold(mutex_);
-            while (!wake_.wait_for(hold, kWriteGap, [this] { return closing_; })) {
-                if (pending_.isEmpty()) continue;
-                QByteArray out;
-                out.swap(pending_);
-                hold.unlock();
-                writeAll(out);
-                hold.lock();
-            }
-        });
+        try {
+            writer_ = std::thread([this] { writeEvery(); });
+        } catch (const std::system_error&) {
+            // No thread: line() writes each line itself.
+        }
     }
-    // Only the writing thread (or close, once that thread has ended) writes.
+    // The writing thread: what is pending goes out every kWriteGap until the close.
+    void writeEvery() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        while (!wake_.wait_for(hold, kWriteGap, [this] { return closing_; })) {
+            if (pending_.isEmpty()) continue;
+            QByteArray out;
+            out.swap(pending_);
+            hold.unlock();
+            writeAll(out);
+            hold.lock();
+        }
+    }
+    // Only one writes at a time: the writing thread, or (when there is none, or once it has
+    // ended) the caller.
     void writeAll(const QByteArray& bytes) {
         const char* p = bytes.constData();
         qsizetype left = bytes.size();
