@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -191,9 +195,71 @@ inline void RemoveTree(const QString& path) {
     std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
 }
 
-// Writes back what earlier runs left dirty, so that no run pays for the one before it.
-inline void Settle() {
-    ::sync();
+namespace detail {
+// Reads the whole of an open file.
+inline void readAll(int fd) {
+    static std::vector<char> buffer(1 << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+}
+// Whether every page of the open file is in the page cache (cachestat, Linux 6.5 and later);
+// false where that cannot be asked.
+inline bool allCached(int fd, qint64 size) {
+#ifdef __NR_cachestat
+    struct {
+        quint64 off, len;
+    } range{0, 0};
+    struct {
+        quint64 cache, dirty, writeback, evicted, recentlyEvicted;
+    } stat{};
+    if (::syscall(__NR_cachestat, fd, &range, &stat, 0) == 0)
+        return stat.cache >= quint64((size + 4095) / 4096);
+#else
+    (void)fd;
+    (void)size;
+#endif
+    return false;
+}
+// Reads every regular file below dirfd whose pages are not all in the page cache.
+inline void keepResident(int dirfd) {
+    int dupfd = ::dup(dirfd);
+    DIR* d = dupfd >= 0 ? ::fdopendir(dupfd) : nullptr;
+    if (!d) {
+        if (dupfd >= 0) ::close(dupfd);
+        return;
+    }
+    while (struct dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        struct stat st {};
+        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dirfd, e->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (sub >= 0) keepResident(sub), ::close(sub);
+        } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            const int fd = ::openat(dirfd, e->d_name, O_RDONLY | O_CLOEXEC);
+            if (fd >= 0 && !allCached(fd, st.st_size)) readAll(fd);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    ::closedir(d);
+}
+}  // namespace detail
+
+// Before every timed run, on every side alike and outside the timed part: what earlier runs
+// left dirty on the trees' file system is written back, and every page of the source tree is
+// in the page cache. The machine's memory management takes back page-cache pages that stayed
+// unread for about a minute; a source tree that had waited that long was partly read from disk
+// again by whichever side ran first, which made that side's time swing by a factor of two.
+inline void Settle(const QString& source) {
+    const int fd =
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        ::sync();
+        return;
+    }
+    if (::syncfs(fd) != 0) ::sync();
+    detail::keepResident(fd);
+    ::close(fd);
 }
 
 namespace detail {
@@ -378,7 +444,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string loadAtStart_;
 };
 
-// The stores of the tree cases, each made once per run and kept until ClearStores.
+// The stores of the tree cases, each made at its case's first run and removed after the case.
 inline std::map<std::string, std::unique_ptr<StoreWithTree>>& Stores() {
     static std::map<std::string, std::unique_ptr<StoreWithTree>> stores;
     return stores;
@@ -387,9 +453,6 @@ inline StoreWithTree& StoreFor(const TreeCase& c) {
     auto& slot = Stores()[c.name];
     if (!slot) slot = std::make_unique<StoreWithTree>(c.write);
     return *slot;
-}
-inline void ClearStores() {
-    Stores().clear();
 }
 
 // Differences found by the benchmarks' checks; a program that found any ends with status 1.
@@ -414,16 +477,46 @@ inline std::string CheckCopy(const TreeListing& source, const QString& copy, boo
     CheckFailures().push_back(text);
     return text;
 }
-// After a timed copy or restore of the case's tree: checks the copy outside the timed part
-// and, on a difference, ends the case with the reason. False when they differed.
-inline bool CheckedOutsideTiming(benchmark::State& state, StoreWithTree& f, const QString& copy,
-                                 bool keepsTimes, const std::string& what) {
+// The wall time of every timed restore or copy, in milliseconds, by benchmark name
+// ("engine/large-500MB") and round: RunRestoreCases sets the round before each run.
+struct RunRecord {
+    int round = 0;
+    double ms = 0;
+};
+inline int& CurrentRound() {
+    static int round = 0;
+    return round;
+}
+inline std::map<std::string, std::vector<RunRecord>>& RunTimes() {
+    static std::map<std::string, std::vector<RunRecord>> times;
+    return times;
+}
+
+// One timed run of a restore case, done alike for every side inside the benchmark's loop.
+// Outside the timed part: the tree the last run wrote is removed, `prepare` readies the side,
+// and the machine is settled. Then `run` alone is timed (it returns false after ending the case
+// with its error). Outside the timed part again, the tree written is checked against the
+// source (times only where the side keeps them); a difference ends the case, and the run's
+// time is kept only when the tree passed. False when the case ended.
+template <class Prepare, class Run>
+bool TimedRun(benchmark::State& state, StoreWithTree& f, const QString& dest,
+              const std::string& name, bool keepsTimes, Prepare&& prepare, Run&& run) {
     state.PauseTiming();
-    const std::string bad = CheckCopy(f.Source(), copy, keepsTimes, what);
+    RemoveTree(dest);
+    prepare();
+    Settle(f.files);
     state.ResumeTiming();
-    if (bad.empty()) return true;
-    state.SkipWithError(bad.c_str());
-    return false;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = run();
+    const auto end = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    const std::string bad = ran ? CheckCopy(f.Source(), dest, keepsTimes, name) : std::string();
+    if (ran && bad.empty())
+        RunTimes()[name].push_back(
+            {CurrentRound(), std::chrono::duration<double, std::milli>(end - start).count()});
+    state.ResumeTiming();
+    if (!bad.empty()) state.SkipWithError(bad.c_str());
+    return ran && bad.empty();
 }
 
 // Prints the failed checks once more at the end; 1 when there were any.
@@ -437,60 +530,207 @@ inline int ReportCheckFailures() {
 enum class PeerCopy { Plain, KeepingTimes, Bare };
 
 // The peer's side of a restore case: "cp -r" of the case's tree (keeping times or not), or the
-// least copy.
+// least copy. Its copy passes the same check as our restore (times only where it keeps them):
+// a check that failed on it would say more about the check than the restore.
 inline void CopyTree(benchmark::State& state, const TreeCase* c, PeerCopy how) {
     const bool bare = how == PeerCopy::Bare, keepsTimes = how == PeerCopy::KeepingTimes;
     StoreWithTree& f = StoreFor(*c);
     const QString dest = f.root.path() + QStringLiteral("/copied");
+    const std::string name = std::string(bare         ? "bare-copy/"
+                                         : keepsTimes ? "cp-r-times/"
+                                                      : "cp-r/") +
+                             c->name;
     for (auto _ : state) {
-        state.PauseTiming();
-        RemoveTree(dest);
-        Settle();
-        state.ResumeTiming();
-        if (bare)
-            BareCopy(f.files, dest);
-        else
-            PlainCopy(f.files, dest, keepsTimes);
-        // The peer's copy passes the same check as our restore (times only where it keeps
-        // them): a check that failed on it would say more about the check than the restore.
-        const char* peer = bare ? "bare-copy/" : keepsTimes ? "cp-r-times/" : "cp-r/";
-        if (!CheckedOutsideTiming(state, f, dest, keepsTimes, peer + std::string(c->name))) break;
+        const bool ok = TimedRun(
+            state, f, dest, name, keepsTimes, [] {},
+            [&] {
+                if (bare)
+                    BareCopy(f.files, dest);
+                else
+                    PlainCopy(f.files, dest, keepsTimes);
+                return true;
+            });
+        if (!ok) break;
     }
-    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
-    state.SetItemsProcessed(state.iterations() * f.tree.files);
     RemoveTree(dest);
 }
 
+namespace detail {
+// The value at fraction q of sorted values (linear between neighbours).
+inline double quantile(const std::vector<double>& sorted, double q) {
+    const double pos = q * double(sorted.size() - 1);
+    const size_t i = size_t(pos);
+    const double rest = pos - double(i);
+    return i + 1 < sorted.size() ? sorted[i] * (1 - rest) + sorted[i + 1] * rest : sorted[i];
+}
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : quantile(v, 0.5);
+}
+// The runs of one side in one round.
+inline std::vector<double> roundTimes(const std::string& name, int round) {
+    std::vector<double> out;
+    for (const RunRecord& r : RunTimes()[name])
+        if (r.round == round) out.push_back(r.ms);
+    return out;
+}
+}  // namespace detail
+
+// The reporter of the restore benchmarks. Google Benchmark's own line for every single run is
+// left out; instead each round prints one line per side with its runs, and the end one line
+// per case, "ratio: <case> <ours / peer>": the median over the rounds of the round's ratio
+// (the median of our runs in that round over the median of the peer's), and beside it the
+// spread of those per-round ratios (their interquartile range and their lowest and highest,
+// relative to the median). Our runs and the peer's of one round lie seconds apart, so a machine
+// that changes speed for a while moves both alike.
+class RestoreRatioReporter : public benchmark::ConsoleReporter {
+  public:
+    using Pair = RatioReporter::Pair;
+    RestoreRatioReporter(std::vector<Pair> pairs, std::vector<Pair> asides, int rounds)
+        : pairs_(std::move(pairs)),
+          asides_(std::move(asides)),
+          rounds_(rounds),
+          loadAtStart_(LoadAverage()) {}
+    bool ReportContext(const Context& context) override {
+        if (contextShown_) return true;
+        contextShown_ = true;
+        const bool ok = ConsoleReporter::ReportContext(context);
+        std::printf("%d rounds; load average at the start: %s\n", rounds_, loadAtStart_.c_str());
+        return ok;
+    }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.error_occurred)
+                std::printf("%s: ERROR: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
+    }
+    void Finalize() override {}
+    // One line per side that ran in the round.
+    void PrintRound(const std::vector<std::string>& names, int round) const {
+        for (const std::string& name : names) {
+            const std::vector<double> t = detail::roundTimes(name, round);
+            if (t.empty()) continue;
+            std::string text;
+            for (double ms : t) text += " " + std::to_string(long(ms + 0.5));
+            std::printf("round %d/%d %-28s%s ms\n", round + 1, rounds_, name.c_str(), text.c_str());
+        }
+        std::fflush(stdout);
+    }
+    void PrintRatios() const {
+        std::printf("\n");
+        for (const Pair& p : pairs_) print("ratio:", p);
+        for (const Pair& p : asides_) print("for comparison:", p);
+        std::printf("load average: %s at the start, %s at the end\n", loadAtStart_.c_str(),
+                    LoadAverage().c_str());
+        std::fflush(stdout);
+    }
+
+  private:
+    void print(const char* head, const Pair& p) const {
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds_; ++round) {
+            const double ours = detail::median(detail::roundTimes(p.ours, round));
+            const double peer = detail::median(detail::roundTimes(p.peer, round));
+            if (ours > 0 && peer > 0) ratios.push_back(ours / peer);
+        }
+        if (ratios.empty()) return;
+        std::sort(ratios.begin(), ratios.end());
+        const double m = detail::quantile(ratios, 0.5);
+        std::printf(
+            "%s %s %.3f (median of %zu rounds; spread of the rounds: IQR %.1f%%, "
+            "min-max %.3f-%.3f of the median)\n",
+            head, p.caseName.c_str(), m, ratios.size(),
+            100 * (detail::quantile(ratios, 0.75) - detail::quantile(ratios, 0.25)) / m,
+            ratios.front() / m, ratios.back() / m);
+    }
+    std::vector<Pair> pairs_, asides_;
+    int rounds_;
+    std::string loadAtStart_;
+    bool contextShown_ = false;
+};
+
+// The number of rounds asked for with --benchmark_repetitions (5 unless given).
+inline int RoundsAsked(int argc, char** argv, int rounds) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--benchmark_repetitions=", 0) == 0)
+            rounds = std::max(1, std::atoi(a.c_str() + std::strlen("--benchmark_repetitions=")));
+    }
+    return rounds;
+}
+
+// Keeps the whole program on the CPU it started on, unless it was started on a set of CPUs
+// already (taskset). Both sides then run on the same CPU (the copies are our children, which
+// keep it): on a virtual machine the CPUs are not equally fast, and a side that landed on a
+// slower one looked up to a third slower.
+inline void StayOnOneCpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) == 1) return;
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0) return;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
 // Registers per tree case "cp-r-times/<tree>", "<ours>/<tree>" (restore), "cp-r/<tree>" and
-// "bare-copy/<tree>", and runs them as interleaved repetitions (5 unless
-// --benchmark_repetitions says otherwise). The ratio lines "<ratioPrefix><tree>" are against
-// "cp -r --preserve=timestamps" (a restore keeps modified times too); the plain "cp -r" and the
-// bare copy are printed for comparison. Returns the program's status: 1 when a copy differed
-// from its source.
+// "bare-copy/<tree>", and runs the cases one after the other, each in rounds (5 unless
+// --benchmark_repetitions says otherwise; --benchmark_filter picks sides by name), its store
+// made before and removed after. A round times our restore and "cp -r --preserve=timestamps"
+// three times each, one after the other in turn (which of them starts changes every time),
+// then the plain "cp -r" and the bare copy once each. The ratio lines
+// "<ratioPrefix><tree>" are against "cp -r --preserve=timestamps" (a restore keeps modified
+// times too); the plain "cp -r" and the bare copy are printed for comparison. Returns the
+// program's status: 1 when a copy differed from its source.
 inline int RunRestoreCases(int argc, char** argv, const std::string& ours,
                            const std::string& ratioPrefix,
                            void (*restore)(benchmark::State&, const TreeCase*)) {
     std::vector<RatioReporter::Pair> pairs, asides;
     for (const TreeCase& c : TreeCases()) {
+        const std::string mine = ours + "/" + c.name;
+        pairs.push_back({ratioPrefix + c.name, mine, std::string("cp-r-times/") + c.name});
+        asides.push_back(
+            {ratioPrefix + c.name + " against cp -r", mine, std::string("cp-r/") + c.name});
+        asides.push_back({ratioPrefix + c.name + " against a bare copy", mine,
+                          std::string("bare-copy/") + c.name});
+    }
+    const int rounds = RoundsAsked(argc, argv, 5);
+    benchmark::Initialize(&argc, argv);
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    const std::regex picked(filter.empty() || filter == "all" ? "." : filter);
+    StayOnOneCpu();
+    RestoreRatioReporter reporter(pairs, asides, rounds);
+    for (const TreeCase& c : TreeCases()) {
         const std::string times = std::string("cp-r-times/") + c.name;
+        const std::string mine = ours + "/" + c.name;
         const std::string copy = std::string("cp-r/") + c.name;
         const std::string bare = std::string("bare-copy/") + c.name;
-        const std::string mine = ours + "/" + c.name;
+        const std::vector<std::string> names = {mine, times, copy, bare};
         for (benchmark::internal::Benchmark* b :
              {benchmark::RegisterBenchmark(times.c_str(), CopyTree, &c, PeerCopy::KeepingTimes),
               benchmark::RegisterBenchmark(mine.c_str(), restore, &c),
               benchmark::RegisterBenchmark(copy.c_str(), CopyTree, &c, PeerCopy::Plain),
               benchmark::RegisterBenchmark(bare.c_str(), CopyTree, &c, PeerCopy::Bare)})
-            b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-        pairs.push_back({ratioPrefix + c.name, mine, times});
-        asides.push_back({ratioPrefix + c.name + " against cp -r", mine, copy});
-        asides.push_back({ratioPrefix + c.name + " against a bare copy", mine, bare});
+            b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+        auto run = [&](const std::string& name) {
+            if (std::regex_search(name, picked))
+                benchmark::RunSpecifiedBenchmarks(&reporter, "^" + name + "/");
+        };
+        for (int round = 0; round < rounds; ++round) {
+            CurrentRound() = round;
+            for (int i = 0; i < 3; ++i) {
+                const bool oursFirst = (round + i) % 2 == 0;
+                run(oursFirst ? mine : times);
+                run(oursFirst ? times : mine);
+            }
+            run(copy);
+            run(bare);
+            reporter.PrintRound(names, round);
+        }
+        benchmark::ClearRegisteredBenchmarks();
+        Stores().erase(c.name);
     }
-    ArgsWithRepetitions args(argc, argv, 5);
-    benchmark::Initialize(args.argc(), args.argv());
-    RatioReporter reporter(pairs, asides);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    ClearStores();
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return ReportCheckFailures();
 }

@@ -19,8 +19,12 @@
 
 namespace {
 
-// Points the client at the case's store and signs both engine instances in.
+// Points the client at the case's store and signs both engine instances in, at the case's
+// first run; its other runs find the client signed in.
 bool SignIn(bench::StoreWithTree& f) {
+    static QString signedInTo;
+    if (signedInTo == f.store) return true;
+    signedInTo.clear();
     const QString program = f.root.path() + QStringLiteral("/program");
     QDir().mkpath(program + QStringLiteral("/OrvaneQM"));
     platform::SetProgramFolder(program);
@@ -28,7 +32,10 @@ bool SignIn(bench::StoreWithTree& f) {
     if (!ini.open(QIODevice::WriteOnly)) return false;
     ini.write(QStringLiteral("[Service]\nStoreFolder=%1\n").arg(f.store).toUtf8());
     ini.close();
-    return clsController->Cont_login(QStringLiteral("bench"), bench::StoreWithTree::kPassword);
+    if (!clsController->Cont_login(QStringLiteral("bench"), bench::StoreWithTree::kPassword))
+        return false;
+    signedInTo = f.store;
+    return true;
 }
 
 void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
@@ -38,29 +45,27 @@ void ClientRestore(benchmark::State& state, const bench::TreeCase* c) {
         return;
     }
     const QString dest = f.root.path() + QStringLiteral("/restored");
+    const std::string name = std::string("client/") + c->name;
     for (auto _ : state) {
-        state.PauseTiming();
-        // Between two restores the client is back in its event loop, where the progress
-        // window of the last one goes.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        bench::RemoveTree(dest);
-        QDir().mkpath(dest);
-        bench::Settle();
-        colRestoreItemSet.Clear();
-        colRestoreItemSet.Add(QStringLiteral("D_/users/bench/Files/"));
-        dRestoreSetSize = double(f.tree.bytes);
-        state.ResumeTiming();
-        const short r = clsController->Cont_Restore(dest, false, false, false);
-        if (r != 1) {
-            state.SkipWithError(strEngineError.toUtf8().constData());
-            break;
-        }
-        if (!bench::CheckedOutsideTiming(state, f, dest, true, std::string("client/") + c->name))
-            break;
+        const bool ok = bench::TimedRun(
+            state, f, dest, name, true,
+            [&] {
+                // Between two restores the client is back in its event loop, where the
+                // progress window of the last one goes.
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QApplication::processEvents();
+                QDir().mkpath(dest);
+                colRestoreItemSet.Clear();
+                colRestoreItemSet.Add(QStringLiteral("D_/users/bench/Files/"));
+                dRestoreSetSize = double(f.tree.bytes);
+            },
+            [&] {
+                if (clsController->Cont_Restore(dest, false, false, false) == 1) return true;
+                state.SkipWithError(strEngineError.toUtf8().constData());
+                return false;
+            });
+        if (!ok) break;
     }
-    state.SetBytesProcessed(state.iterations() * f.tree.bytes);
-    state.SetItemsProcessed(state.iterations() * f.tree.files);
     bench::RemoveTree(dest);
 }
 

@@ -1,11 +1,16 @@
 // Restores of the local-store engine: byte-identical results, progress calls, the stop
 // protocol, session logs, the confinement of every item and of every write, and an engine
 // released from inside its own callback.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "EngineTestSupport.h"
 #include "platform/Runtime.h"
@@ -386,6 +391,124 @@ TEST(EngineRestore, ASessionClosedMidRestoreHasItsWholeLogOnDiskAtOnce) {
         EXPECT_EQ(Tree(dest + "/d").size(), size_t(c.atFile));
         EXPECT_EQ(newEngineLines().count("Restore "), 1) << newEngineLines().toStdString();
         gClosing.reset();
+    }
+}
+
+namespace {
+
+// A restore killed with SIGKILL part-way, in a child process. The child restores the small
+// files d/f0000.txt ... of a store of its own into <folder>/dest and stops inside a progress
+// call until it is killed: between two files, in the middle of one long copy, or after files
+// kept coming for a while.
+constexpr char kKilledFolder[] = "ORVANE_KILLED_RESTORE_FOLDER";  // set in the child only
+constexpr char kKilledCase[] = "ORVANE_KILLED_RESTORE_CASE";
+// What a kill may lose of the session log: the lines of its last half second.
+constexpr qint64 kLogLagMs = 500;
+
+struct KilledRestore {
+    const char* name;
+    int files;          // small files, restored first
+    bool large;         // then d/z-large.bin, whose copy is held after its first chunk
+    int holdAtFile;     // or the restore is held when this small file starts
+    int killAfterSeen;  // files in the destination when the kill is prepared
+};
+const KilledRestore kKilled[] = {
+    {"between two files", 2000, false, 1180, 1180},
+    {"in the middle of one long copy", 300, true, -1, 300},
+    {"while files keep coming", 6000, false, 5999, 1500},
+};
+
+QString SmallName(int i) {
+    return QString("f%1.txt").arg(i, 4, 10, QChar('0'));
+}
+
+void RestoreUntilKilled(const QString& folder, const KilledRestore& k) {
+    TestStore ts;
+    InstallMonitor();
+    for (int i = 0; i < k.files; ++i) ts.put("d/" + SmallName(i), "x");
+    if (k.large) ts.put("d/z-large.bin", Pattern(24 << 20, 3));
+    testing_support::WriteFile(folder + "/data", DataFolder().toUtf8());
+    Script().goOn = [&](const MonitorCall& m) {
+        const bool hold = k.large ? m.fileName == "d/z-large.bin" && m.fileBuff > 0
+                                  : m.fileName == "d/" + SmallName(k.holdAtFile);
+        while (hold) ::pause();
+        return true;
+    };
+    auto e = SignedIn();
+    QDir().mkpath(folder + "/dest");
+    restore(*e, {"D_/users/alice/Files/d/"}, folder + "/dest");
+    ADD_FAILURE() << "the restore ended before it was killed";
+}
+
+// The files restored so far: what has its final name in the destination.
+QStringList RestoredFiles(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The files the session log under the data folder lists as restored.
+QStringList ListedInSessionLog(const QString& data) {
+    QStringList listed;
+    const QStringList logs = QDir(data + "/Session").entryList(QDir::Files);
+    if (logs.size() != 1) return listed;
+    for (const QString& line : readUtf8(data + "/Session/" + logs[0]).split('\n'))
+        if (line.startsWith("Restored:  d/")) listed << line.section("  ", 1, 1).mid(2);
+    return listed;
+}
+
+}  // namespace
+
+// A restore killed part-way: its session log lists every file restored more than the last
+// half second before the kill, whether lines kept coming or one long copy held the restore.
+TEST(EngineRestore, AKilledRestoreHasEveryFileButTheLastHalfSecondsInItsLog) {
+    if (qEnvironmentVariableIsSet(kKilledFolder)) {
+        for (const KilledRestore& k : kKilled)
+            if (qEnvironmentVariable(kKilledCase) == k.name)
+                RestoreUntilKilled(qEnvironmentVariable(kKilledFolder), k);
+        return;
+    }
+    for (const KilledRestore& k : kKilled) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir top;
+        QProcess child;
+        testing_support::StartCaseAgain(child, {{kKilledFolder, top.path()}, {kKilledCase, k.name}},
+                                        top.path() + "/tmp");
+        const QString dest = top.path() + "/dest/d";
+        // The kill is prepared once the destination holds the files; the child is given up
+        // (and the case fails) if it ends first or takes a minute.
+        QElapsedTimer waited;
+        waited.start();
+        QStringList seen;
+        while ((seen = RestoredFiles(dest)).size() < k.killAfterSeen) {
+            ASSERT_FALSE(child.waitForFinished(1)) << "the child ended";
+            ASSERT_LT(waited.elapsed(), 60000) << seen.size() << " files restored";
+        }
+        // Every file seen restored has its line on disk within the half second: the kill
+        // comes when they are all listed, at the latest when that time is up.
+        QElapsedTimer since;
+        since.start();
+        const QString data = QString::fromUtf8(testing_support::FileBytes(top.path() + "/data"));
+        auto allListed = [&] {
+            const QStringList listed = ListedInSessionLog(data);
+            return std::all_of(seen.begin(), seen.end(),
+                               [&](const QString& f) { return listed.contains(f); });
+        };
+        while (!allListed() && since.elapsed() < kLogLagMs) child.waitForFinished(5);
+        ASSERT_EQ(child.state(), QProcess::Running);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished(-1);
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+        const QStringList listed = ListedInSessionLog(data);
+        QStringList missing;
+        for (const QString& f : seen)
+            if (!listed.contains(f)) missing << f;
+        EXPECT_TRUE(missing.isEmpty())
+            << missing.size() << " of the " << seen.size()
+            << " files restored before the last half second are not in the log (it lists "
+            << listed.size() << ")";
+        // What the log lists was restored, whole.
+        const QStringList present = RestoredFiles(dest);
+        for (const QString& f : listed) EXPECT_TRUE(present.contains(f)) << f.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 // Exit chosen while a restore runs ends the program at once; the restore's session log is still
-// whole: every file restored up to then, and the ending a Stop writes. The exit is real here:
-// the case runs again in a child process in which ending the program ends the process, and
+// whole: every file restored up to then, and the ending a Stop writes; a file being replaced
+// keeps its old bytes, and the temporary file of its new ones is gone. The exit is real here:
+// each case runs again in a child process in which ending the program ends the process, and
 // this process reads what the child left behind.
 #include <QApplication>
 #include <QMenu>
@@ -58,24 +59,29 @@ void WriteText(const QString& path, const QString& text) {
     testing_support::WriteFile(path, text.toUtf8());
 }
 
-// The child: a restore of kFiles files through the windows, and Exit chosen in its middle.
-// Returns only when the program did not end.
-void ExitInTheMiddleOfARestore(const QString& folder, const ExitPath& path) {
+// The child: a restore of `files` (path below the backup's root -> bytes) of the folder
+// `top` through the windows into the folder Here on the desktop, which `prepare` fills first,
+// and Exit chosen by `choose` once `due` holds (it is asked while the progress window shows
+// the restore). Returns only when the program did not end.
+void ExitInTheMiddleOfARestore(const QString& folder, const std::map<QString, QByteArray>& files,
+                               const QString& top,
+                               const std::function<void(const QString& target)>& prepare,
+                               const std::function<bool(const QString& target)>& due,
+                               const std::function<void()>& choose) {
     platform::SetEndHandler(nullptr);  // ending the program ends this process
     platform::SetProgramFolder(folder + "/program");
     QDir().mkpath(folder + "/program");
-    std::map<QString, QByteArray> files;
-    for (int i = 0; i < kFiles; ++i) files["Many/" + FileName(i)] = SourceBytes(i);
     Store store(files);
     Home home;
     const QString target = home.desktop() + "/Here";
     QDir().mkpath(target);
+    prepare(target);
     WriteText(folder + "/target", target);
     SignIn();
     Ruzud->Show();
     AddToTray(Ruzud.instance(), Ruzud->mnuTray);
     forms::UniTreeViewMC* remote = Ruzud->ColumnRemoteTreeView;
-    remote->UserToggleCheck(Child(remote->NodeItem(1), "Many"));
+    remote->UserToggleCheck(Child(remote->NodeItem(1), top));
     // Every progress call redraws and pumps events (the clock moves on by the least time
     // between two redraws whenever it is read).
     platform::SetTickSource([] {
@@ -99,16 +105,14 @@ void ExitInTheMiddleOfARestore(const QString& folder, const ExitPath& path) {
     bool chosen = false;
     QTimer watch;
     watch.setInterval(0);
-    const QRegularExpression current("^Many/f(\\d{4})\\.bin$");
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QRegularExpressionMatch m = current.match(TransferProgress.sFileName);
         if (chosen || !bRestoreRunning || !frmProgressDisplay.IsLoaded() ||
-            !frmProgressDisplay->Visible() || !m.hasMatch() || m.captured(1).toInt() < path.atFile)
+            !frmProgressDisplay->Visible() || !due(target))
             return;
         chosen = true;
         giveUp.start();
         answer.start();
-        path.choose();
+        choose();
     });
     Soon([&] {
         ASSERT_TRUE(frmreswizscr3.IsLoaded());
@@ -124,6 +128,59 @@ void ExitInTheMiddleOfARestore(const QString& folder, const ExitPath& path) {
     ADD_FAILURE() << "the program went on after Exit (chosen: " << chosen << ")";
 }
 
+// The child of the first case: kFiles files restored, Exit chosen at the path's file.
+void ExitAtAFile(const QString& folder, const ExitPath& path) {
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < kFiles; ++i) files["Many/" + FileName(i)] = SourceBytes(i);
+    const QRegularExpression current("^Many/f(\\d{4})\\.bin$");
+    ExitInTheMiddleOfARestore(
+        folder, files, "Many", [](const QString&) {},
+        [&](const QString&) {
+            const QRegularExpressionMatch m = current.match(TransferProgress.sFileName);
+            return m.hasMatch() && m.captured(1).toInt() >= path.atFile;
+        },
+        path.choose);
+}
+
+// Large files that replace files of the same names in the destination: Exit is chosen with
+// the close box while the second one is on its way, its first bytes written.
+constexpr int kLargeFiles = 3;
+constexpr qint64 kLargeSize = 24 << 20;  // three progress calls within each file
+QString LargeName(int i) {
+    return QString("Large/b%1.bin").arg(i);
+}
+QByteArray NewBytes(int i) {
+    return Pattern(kLargeSize, 500 + i);
+}
+QByteArray OldBytes(int i) {
+    return Pattern(kLargeSize / 2, 900 + i);
+}
+// The temporary files below a folder: hidden copies on their way (".orvane-....part").
+QStringList Temporaries(const QString& folder) {
+    QStringList out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        if (fi.fileName().startsWith(".orvane-")) out << fi.fileName();
+    return out;
+}
+
+void ExitWhileAFileIsReplaced(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (int i = 0; i < kLargeFiles; ++i) files[LargeName(i)] = NewBytes(i);
+    ExitInTheMiddleOfARestore(
+        folder, files, "Large",
+        [](const QString& target) {
+            for (int i = 0; i < kLargeFiles; ++i)
+                testing_support::WriteFile(target + "/" + LargeName(i), OldBytes(i));
+        },
+        [](const QString& target) {
+            if (TransferProgress.sFileName != LargeName(1)) return false;
+            for (const QString& t : Temporaries(target + "/Large"))
+                if (QFileInfo(target + "/Large/" + t).size() > 0) return true;
+            return false;
+        },
+        [] { QTest::mouseClick(Ruzud->PicClose->widget(), Qt::LeftButton); });
+}
+
 QString Text(const QString& path) {
     return QString::fromUtf8(testing_support::FileBytes(path));
 }
@@ -134,27 +191,15 @@ TEST(ExitDuringRestore, TheSessionLogListsEveryRestoredFileAndSaysTheRestoreWasS
     if (qEnvironmentVariableIsSet(kChildFolder)) {
         for (const ExitPath& p : kPaths)
             if (qEnvironmentVariable(kChildPath) == p.name)
-                ExitInTheMiddleOfARestore(qEnvironmentVariable(kChildFolder), p);
+                ExitAtAFile(qEnvironmentVariable(kChildFolder), p);
         return;
     }
-    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     for (const ExitPath& path : kPaths) {
         SCOPED_TRACE(path.name);
         QTemporaryDir top;
-        ASSERT_TRUE(QDir().mkpath(top.path() + "/tmp"));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", top.path() + "/tmp");  // the child's temporary folders go here
-        env.insert("ORVANE_TEST_ONE_CASE", "1");
-        env.insert(kChildFolder, top.path());
-        env.insert(kChildPath, path.name);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString("--gtest_filter=%1.%2")
-                         .arg(QString::fromUtf8(self->test_suite_name()),
-                              QString::fromUtf8(self->name()))});
-        ASSERT_TRUE(child.waitForStarted(-1));
+        StartCaseAgain(child, {{kChildFolder, top.path()}, {kChildPath, path.name}},
+                       top.path() + "/tmp");
         child.waitForFinished(-1);
         // The program ended itself, with status 0, after the user had answered its question.
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -199,4 +244,48 @@ TEST(ExitDuringRestore, TheSessionLogListsEveryRestoredFileAndSaysTheRestoreWasS
             engineLog.contains(QString("Restore stopped: %1 files restored (").arg(present.size())))
             << engineLog.toStdString();
     }
+}
+
+// Exit while a restore replaces a file: the temporary that held the new bytes is gone before
+// the program ends, and every file that was there is whole, with its old bytes or (restored
+// before the Exit, and listed so in the session log) its new ones.
+TEST(ExitDuringRestore, AFileBeingReplacedKeepsItsOldOrNewBytesAndNoTemporaryIsLeft) {
+    if (qEnvironmentVariableIsSet(kChildFolder)) {
+        ExitWhileAFileIsReplaced(qEnvironmentVariable(kChildFolder));
+        return;
+    }
+    QTemporaryDir top;
+    QProcess child;
+    StartCaseAgain(child, {{kChildFolder, top.path()}}, top.path() + "/tmp");
+    child.waitForFinished(-1);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(Text(top.path() + "/question").contains("abruptly stop the file transfer"));
+
+    const QString target = Text(top.path() + "/target");
+    ASSERT_FALSE(target.isEmpty());
+    EXPECT_EQ(Temporaries(target + "/Large"), QStringList());
+    std::map<QString, QByteArray> present = Tree(target + "/Large");
+    QStringList replaced, names;
+    for (int i = 0; i < kLargeFiles; ++i) {
+        const QString name = LargeName(i).section('/', 1);
+        names << name;
+        const QByteArray& bytes = present[name];
+        EXPECT_TRUE(bytes == OldBytes(i) || bytes == NewBytes(i))
+            << name.toStdString() << " holds " << bytes.size() << " bytes of neither";
+        if (bytes == NewBytes(i)) replaced << LargeName(i);
+    }
+    QStringList all;
+    for (const auto& [name, bytes] : present) all << name;
+    EXPECT_EQ(all, names);
+    // The first file was replaced before the Exit, the second was on its way.
+    EXPECT_EQ(replaced, QStringList{LargeName(0)});
+
+    const QString data = top.path() + "/program/OrvaneQM";
+    const QStringList logs = QDir(data + "/Session").entryList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QStringList listed;
+    for (const QString& line : Text(data + "/Session/" + logs[0]).split('\n'))
+        if (line.startsWith("Restored:  ")) listed << line.section("  ", 1, 1);
+    EXPECT_EQ(listed, replaced);
 }

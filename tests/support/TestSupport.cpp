@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +152,23 @@ bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>&
     }
     done.get();
     return returned;
+}
+
+void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,
+                    const QString& tmpFolder) {
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QDir().mkpath(tmpFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmpFolder);
+    env.insert("ORVANE_TEST_ONE_CASE", "1");
+    for (const auto& [name, value] : vars) env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QString("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(self->test_suite_name()), QString::fromUtf8(self->name()))});
+    ASSERT_TRUE(child.waitForStarted(-1));
 }
 
 }  // namespace testing_support

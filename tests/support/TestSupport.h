@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 // Helpers shared by the tests. Every test runs in its own process with its own temporary
 // program folder (see TestMain.cpp).
 #include <QString>
@@ -7,6 +8,7 @@
 #include <ostream>
 
 class QImage;
+class QProcess;
 class QWidget;
 
 // Readable QString values in test failure messages.
@@ -62,5 +64,11 @@ int ListenOnLoopback(int backlog, quint16* port);
 // waits on the FIFO: its other end is then opened until the read comes back, so that such a
 // reader fails the test instead of hanging it.
 bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>& read);
+// Starts the running test case again in a child process, for a case that needs a real second
+// process (one that ends itself, or one that is killed): `vars` are added to the child's
+// environment (the case reads one of them to know it is the child), the child's temporary
+// folders go below tmpFolder, and its output is this process's. Waits until it has started.
+void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,
+                    const QString& tmpFolder);
 
 }  // namespace testing_support

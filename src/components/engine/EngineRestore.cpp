@@ -11,7 +11,12 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "components/engine/EngineCore.h"
 #include "components/engine/ServiceEngine.h"
@@ -72,6 +77,7 @@ class SessionLog {
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (fd_.ok()) {
                 path_ = dir + QLatin1Char('/') + name;
+                startWriter();
                 return true;
             }
             if (errno != EEXIST) {
@@ -82,17 +88,63 @@ class SessionLog {
         *error = QStringLiteral("no free name");
         return false;
     }
-    ~SessionLog() { flush(); }
-    // Lines are gathered and written in blocks; the rest goes when the log is closed. Lines
-    // after the close are dropped.
+    ~SessionLog() { close(); }
+    // Lines are gathered in memory and written by a thread of the log's own every kWriteGap,
+    // so that a process killed part-way loses at most the lines of its last moments, also
+    // while one long copy adds none (a kill drops no write already made: it is in the
+    // system's cache). Lines after the close are dropped.
     void line(const QString& text) {
         if (!fd_.ok()) return;
-        pending_ += (remotepath::Printable(text) + QLatin1Char('\n')).toUtf8();
-        if (pending_.size() >= kBlock) flush();
+        const QByteArray bytes = (remotepath::Printable(text) + QLatin1Char('\n')).toUtf8();
+        if (!writer_.joinable()) {
+            writeAll(bytes);  // no writing thread could be started: each line at once
+            return;
+        }
+        std::lock_guard<std::mutex> hold(mutex_);
+        pending_ += bytes;
     }
-    void flush() {
-        const char* p = pending_.constData();
-        qsizetype left = pending_.size();
+    // Writes what is pending and ends the writing thread; the log is whole on disk when it
+    // returns.
+    void close() {
+        if (writer_.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                closing_ = true;
+            }
+            wake_.notify_one();
+            writer_.join();
+        }
+        writeAll(pending_);
+        pending_.clear();
+        fd_.reset();
+    }
+    const QString& path() const { return path_; }
+
+  private:
+    void startWriter() {
+        try {
+            writer_ = std::thread([this] { writeEvery(); });
+        } catch (const std::system_error&) {
+            // No thread: line() writes each line itself.
+        }
+    }
+    // The writing thread: what is pending goes out every kWriteGap until the close.
+    void writeEvery() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        while (!wake_.wait_for(hold, kWriteGap, [this] { return closing_; })) {
+            if (pending_.isEmpty()) continue;
+            QByteArray out;
+            out.swap(pending_);
+            hold.unlock();
+            writeAll(out);
+            hold.lock();
+        }
+    }
+    // Only one writes at a time: the writing thread, or (when there is none, or once it has
+    // ended) the caller.
+    void writeAll(const QByteArray& bytes) {
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
         while (fd_.ok() && left > 0) {
             const ssize_t n = ::write(fd_.get(), p, size_t(left));
             if (n < 0 && errno == EINTR) continue;
@@ -100,19 +152,16 @@ class SessionLog {
             p += n;
             left -= n;
         }
-        pending_.clear();
     }
-    void close() {
-        flush();
-        fd_.reset();
-    }
-    const QString& path() const { return path_; }
 
-  private:
-    static constexpr qsizetype kBlock = 64 * 1024;
+    static constexpr std::chrono::milliseconds kWriteGap{200};
     Fd fd_;
     QString path_;
-    QByteArray pending_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool closing_ = false;
+    QByteArray pending_;  // guarded by mutex_ while the writer runs
+    std::thread writer_;
 };
 
 // The calls into the client's progress callback.
@@ -435,10 +484,12 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     };
     // The log's ending is written once; nothing is restored after it. A session closed while
     // the restore runs (the client's Exit signs out and may end the process inside the
-    // callback) ends the restore as a Stop does, and the log is on disk before the close
-    // returns.
+    // callback) ends the restore as a Stop does: the temporary of the file being copied is
+    // removed and the log is on disk before the close returns.
+    RunningTemp runningCopy;
     bool ended = false;
     auto endStopped = [&] {
+        runningCopy.Drop();
         if (ended) return;
         ended = true;
         const QString text = summary();
@@ -546,6 +597,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         opt.replaceFile = true;
         opt.freshFolder = freshFolder;
         opt.mode = st.mode & 0777;
+        opt.running = &runningCopy;
         CopyResult r = CopyFileInto(
             in.get(), st, destDir, e.name, opt,
             [&](qint64 fileDone) { return progress.transfer(e.shown, st.size, fileDone); }, &why);

@@ -558,9 +558,16 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
     }
     if (!out.ok()) return fail(ErrnoText(EEXIST));
     const QByteArray tmpRaw = unnamed ? QByteArray() : EncodeName(tmp);
+    if (!unnamed && opt.running) opt.running->Set(dstDir, tmpRaw);
+    // The temporary is removed here unless the caller has removed it already.
     auto dropTemp = [&]() {
         out.reset();
-        if (!unnamed) ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        if (unnamed) return;
+        if (opt.running) {
+            if (!opt.running->Held()) return;
+            opt.running->Clear();
+        }
+        ::unlinkat(dstDir, tmpRaw.constData(), 0);
     };
     if (!GiveNewItem(out.get(), opt.owner)) {
         const int e = errno;
@@ -636,7 +643,7 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
     }
     if (::close(out.release()) != 0) {
         int e = errno;
-        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        dropTemp();
         return fail(ErrnoText(e));
     }
     // Where nothing was in the way, the rename must not replace anything that appeared
@@ -665,13 +672,20 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
     }
     if (rc != 0) {
         int e = errno;
-        ::unlinkat(dstDir, tmpRaw.constData(), 0);
+        dropTemp();
         return fail(ErrnoText(e));
     }
+    if (opt.running) opt.running->Clear();
     return CopyResult::Done;
 }
 
 }  // namespace
+
+void RunningTemp::Drop() {
+    if (name_.isEmpty()) return;
+    ::unlinkat(dir_, name_.constData(), 0);
+    name_.clear();
+}
 
 void NameUnnamedFilesThroughProc() {
     directLinking().store(false);

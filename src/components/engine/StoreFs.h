@@ -165,6 +165,28 @@ Stat StatFd(int fd);
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
              const std::function<void(const QByteArray&)>& unaddressable = {});
 
+// The temporary a running copy writes under a name (the copy of a file that replaces one), for
+// a caller that must remove it while the copy cannot return: the process may end inside the
+// copy's progress call. Drop() removes it; the copy then leaves that name alone.
+class RunningTemp {
+  public:
+    RunningTemp() = default;
+    RunningTemp(const RunningTemp&) = delete;
+    RunningTemp& operator=(const RunningTemp&) = delete;
+    void Drop();
+    // Used by the copy: the temporary it made, and its end (renamed or removed).
+    void Set(int dir, const QByteArray& name) {
+        dir_ = dir;
+        name_ = name;
+    }
+    void Clear() { name_.clear(); }
+    bool Held() const { return !name_.isEmpty(); }
+
+  private:
+    int dir_ = -1;
+    QByteArray name_;
+};
+
 // Copies an open regular file into dstDir under finalName: the bytes go to a fresh temporary
 // name in the same folder and are renamed to finalName only when complete. An existing
 // symbolic link or folder at finalName is never replaced or followed; an existing regular
@@ -182,7 +204,8 @@ struct CopyOptions {
     mode_t mode = 0644;     // permission bits of the copy
     // Who the copy (and the temporary it is written to) is given to, right after it is made.
     std::optional<ItemOwner> owner;
-    qint64 chunk = 8 << 20;  // bytes between two progress calls
+    qint64 chunk = 8 << 20;          // bytes between two progress calls
+    RunningTemp* running = nullptr;  // when given, holds the named temporary while it exists
 };
 enum class CopyResult { Done, Stopped, Failed };
 CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& finalName,
