@@ -78,17 +78,10 @@ void FillFolder(const TestStore& ts, const QString& rel, int files, int bytes) {
 std::unique_ptr<QProcess> StartChild(const QString& role, const QString& store) {
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORVANE_TEST_ONE_CASE", "1");
     env.insert(kChildRole, role);
     env.insert(kChildStore, store);
-    child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::SeparateChannels);
-    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-    child->start(
-        QCoreApplication::applicationFilePath(),
-        {QString("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(self->test_suite_name()), QString::fromUtf8(self->name()))});
-    EXPECT_TRUE(child->waitForStarted(-1));
+    EXPECT_TRUE(testing_support::StartThisCaseAgain(*child, env));
     return child;
 }
 

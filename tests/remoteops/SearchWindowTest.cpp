@@ -72,7 +72,22 @@ QString dateOf(const QString& storeFile) {
     return platform::FormatGeneralDate(t.addSecs(-8 * 3600)) + " PST";
 }
 
-class Search : public RemoteOps {};
+class Search : public RemoteOps {
+  protected:
+    // The paths, among these below the account's files, whose files are gone from the store.
+    QStringList goneFromStore(const QStringList& paths) const {
+        QStringList out;
+        for (const QString& p : paths)
+            if (!QFileInfo::exists(storeFiles() + "/" + p)) out << p;
+        return out;
+    }
+};
+
+// The delete window asks whether to delete the checked results.
+bool deleteQuestionShown() {
+    return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal() &&
+           Deleteremotefrm->OK->Visible();
+}
 
 }  // namespace
 
@@ -744,12 +759,7 @@ TEST_F(Search, CloseDuringADeleteOfResultsRemovesTheRowsOfWhatWasDeleted) {
     // Docs/Q1_Report.pdf stays unchecked; the others are deleted in the list's order.
     const QStringList checked = {"top report.txt", "Docs/sub/deep report.pdf",
                                  "Docs/report one.txt", "Music/report.mp3"};
-    auto goneFromStore = [&] {
-        QStringList out;
-        for (const QString& p : checked)
-            if (!QFileInfo::exists(storeFiles() + "/" + p)) out << p;
-        return out;
-    };
+    auto goneOfChecked = [&] { return goneFromStore(checked); };
     QStringList before, after, goneAtClose;
     std::unique_ptr<When> confirm, midway;
     When search(
@@ -759,20 +769,17 @@ TEST_F(Search, CloseDuringADeleteOfResultsRemovesTheRowsOfWhatWasDeleted) {
             for (const QString& p : checked)
                 ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(p));
             confirm = std::make_unique<When>(
-                [] {
-                    return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal() &&
-                           Deleteremotefrm->OK->Visible();
-                },
+                deleteQuestionShown,
                 [] { QTest::mouseClick(Deleteremotefrm->OK->widget(), Qt::LeftButton); },
                 "the delete window");
             // Close is pressed while the run is under way, once two files are gone.
             midway = std::make_unique<When>(
                 [&] {
                     return Deleteremotefrm.IsLoaded() && !Deleteremotefrm->OK->Visible() &&
-                           goneFromStore().size() >= 2;
+                           goneOfChecked().size() >= 2;
                 },
                 [&] {
-                    goneAtClose = goneFromStore();
+                    goneAtClose = goneOfChecked();
                     QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
                 },
                 "two files deleted");
@@ -785,7 +792,7 @@ TEST_F(Search, CloseDuringADeleteOfResultsRemovesTheRowsOfWhatWasDeleted) {
     ASSERT_TRUE(search.done());
     ASSERT_TRUE(midway->done());
     // No entry was tried after the Close, and the run had entries left when it came.
-    const QStringList gone = goneFromStore();
+    const QStringList gone = goneOfChecked();
     EXPECT_EQ(gone, goneAtClose);
     EXPECT_GE(gone.size(), 2);
     EXPECT_LT(gone.size(), checked.size());
@@ -814,12 +821,7 @@ TEST_F(Search, ABusyStoreStopsTheDeleteOfResultsAtThatItemWithOneMessageAndPaint
             {"keep.txt", "k"}});
     MesgBoxForm::QueueAnswer(0);
     QStringList before, after;
-    auto gone = [&] {
-        QStringList out;
-        for (const QString& row : before)
-            if (!QFileInfo::exists(storeFiles() + "/" + row)) out << row;
-        return out;
-    };
+    auto gone = [&] { return goneFromStore(before); };
     // Another program takes the store's lock once two of the four files are gone.
     std::unique_ptr<testing_support::StoreLockHolder> holder;
     testing_support::EventGaps gaps;
@@ -833,10 +835,7 @@ TEST_F(Search, ABusyStoreStopsTheDeleteOfResultsAtThatItemWithOneMessageAndPaint
             gaps.Watch(frmSearchRemote->window());
             gaps.Watch(Ruzud->window());
             confirm = std::make_unique<When>(
-                [] {
-                    return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal() &&
-                           Deleteremotefrm->OK->Visible();
-                },
+                deleteQuestionShown,
                 [&] {
                     gaps.Watch(Deleteremotefrm->window());
                     AltKey(Deleteremotefrm->window(), Qt::Key_O);

@@ -154,21 +154,25 @@ bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>&
     return returned;
 }
 
-void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,
-                    const QString& tmpFolder) {
+bool StartThisCaseAgain(QProcess& child, QProcessEnvironment env) {
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QDir().mkpath(tmpFolder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmpFolder);
     env.insert("ORVANE_TEST_ONE_CASE", "1");
-    for (const auto& [name, value] : vars) env.insert(name, value);
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(
         QCoreApplication::applicationFilePath(),
         {QString("--gtest_filter=%1.%2")
              .arg(QString::fromUtf8(self->test_suite_name()), QString::fromUtf8(self->name()))});
-    ASSERT_TRUE(child.waitForStarted(-1));
+    return child.waitForStarted(-1);
+}
+
+void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,
+                    const QString& tmpFolder) {
+    QDir().mkpath(tmpFolder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmpFolder);
+    for (const auto& [name, value] : vars) env.insert(name, value);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    ASSERT_TRUE(StartThisCaseAgain(child, env));
 }
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 #include <map>
 // Helpers shared by the tests. Every test runs in its own process with its own temporary
 // program folder (see TestMain.cpp).
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -64,6 +65,10 @@ int ListenOnLoopback(int backlog, quint16* port);
 // waits on the FIFO: its other end is then opened until the read comes back, so that such a
 // reader fails the test instead of hanging it.
 bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>& read);
+// Starts the running test case alone in `child`, with `env` and ORVANE_TEST_ONE_CASE set in
+// it; the caller sets the child's channels first. Waits until it has started and tells whether
+// it did.
+bool StartThisCaseAgain(QProcess& child, QProcessEnvironment env);
 // Starts the running test case again in a child process, for a case that needs a real second
 // process (one that ends itself, or one that is killed): `vars` are added to the child's
 // environment (the case reads one of them to know it is the child), the child's temporary

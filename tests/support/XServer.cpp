@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <cstring>
 
+#include "TestSupport.h"
+
 namespace testing_support {
 
 bool OnXServer() {
@@ -103,20 +105,13 @@ XServerRun RerunCaseOnOwnXServer() {
         run.why = QStringLiteral("Xvfb did not start");
         return run;
     }
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), server.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("ORVANE_TEST_ONE_CASE"), QStringLiteral("1"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()))});
-    if (!child.waitForStarted(-1)) {
+    if (!testing_support::StartThisCaseAgain(child, env)) {
         run.why = QStringLiteral("the test program did not start again");
         return run;
     }
