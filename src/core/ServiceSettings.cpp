@@ -1,7 +1,5 @@
 #include "core/ServiceSettings.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -29,14 +27,10 @@ QHash<QString, QString> readServiceIni() {
     QHash<QString, QString> values;
     // A file that cannot be read, or anything but a regular file in its place (never waited
     // on), gives the defaults, as a missing one does.
-    const int fd =
-        platform::OpenRegularFileForReading(DataFolder() + QStringLiteral("/service.ini"));
-    if (fd < 0) return values;
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!platform::OpenRegularFileForReading(f, DataFolder() + QStringLiteral("/service.ini"),
+                                             QIODevice::ReadOnly | QIODevice::Text))
         return values;
-    }
     QTextStream in(&f);
     bool inService = false;
     while (!in.atEnd()) {

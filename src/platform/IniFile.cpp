@@ -116,12 +116,10 @@ IniDocument IniDocument::Load(const QString& path, bool* readable) {
     if (readable) *readable = true;
     // Never waits: a named pipe or a device in the file's place is not read at all, as a file
     // that cannot be read.
-    const int fd = OpenRegularFileForReading(path);
-    const int err = errno;
     QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) ::close(fd);
-        if (readable) *readable = fd < 0 && err != EINVAL && !QFileInfo::exists(path);
+    if (!OpenRegularFileForReading(f, path)) {
+        const int err = errno;
+        if (readable) *readable = err != EINVAL && !QFileInfo::exists(path);
         return doc;
     }
     QString text = decode(f.readAll(), &doc.encoding_);

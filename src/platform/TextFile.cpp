@@ -79,9 +79,9 @@ QByteArray ToUtf16LE(const QString& text) {
     return out;
 }
 
-int OpenRegularFileForReading(const QString& path) {
+bool OpenRegularFileForReading(QFile& f, const QString& path, QIODevice::OpenMode mode) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) return false;
     struct stat st {};
     int err = 0;
     if (::fstat(fd, &st) != 0)
@@ -92,10 +92,12 @@ int OpenRegularFileForReading(const QString& path) {
     // O_NONBLOCK alone.
     else if (::fcntl(fd, F_SETFL, 0) != 0)
         err = errno;
-    if (err == 0) return fd;
+    else if (!f.open(fd, mode, QFileDevice::AutoCloseHandle))
+        err = EIO;
+    if (err == 0) return true;
     ::close(fd);
     errno = err;
-    return -1;
+    return false;
 }
 
 QString ReadAllText(const QString& path) {
@@ -103,15 +105,10 @@ QString ReadAllText(const QString& path) {
 }
 
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
-    const int fd = OpenRegularFileForReading(path);
-    if (fd < 0) {
+    QFile f;
+    if (!OpenRegularFileForReading(f, path)) {
         if (errno == EINVAL) throw VbError::FileNotFound(path);
         raiseFor(path, errno);
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        raiseFor(path, EIO);
     }
     const QByteArray mark = f.read(2);
     const bool utf16 = mark.size() == 2 && uchar(mark[0]) == 0xFF && uchar(mark[1]) == 0xFE;

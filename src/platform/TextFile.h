@@ -1,16 +1,18 @@
 #pragma once
 // Text files as the file-system object wrote them: UTF-16 little-endian with the byte-order
 // mark FF FE, lines ending with CR LF. Failures raise VbError (53, 76, 70, 57).
+#include <QFile>
 #include <QString>
 
 namespace platform {
 
 bool FileExists(const QString& path);  // a regular file
-// Opens a file for reading, never waiting: the open itself does not block (a named pipe without
-// a writer, or some devices, put in the file's place would hold a plain open until a writer
-// came), and only a regular file is kept open, set to be read as usual. Returns the descriptor
-// (the caller closes it), or -1 with errno set: EINVAL for an entry that is not a regular file.
-int OpenRegularFileForReading(const QString& path);
+// Opens f on the file at path for reading, never waiting: the open itself does not block (a
+// named pipe without a writer, or some devices, put in the file's place would hold a plain open
+// until a writer came), and only a regular file is kept open, set to be read as usual. Returns
+// false with errno set when it cannot: EINVAL for an entry that is not a regular file.
+bool OpenRegularFileForReading(QFile& f, const QString& path,
+                               QIODevice::OpenMode mode = QIODevice::ReadOnly);
 bool FolderExists(const QString& path);  // a folder
 // Creates the folder (one level, like the file-system object); raises 76 when the parent is
 // missing. Folders the client creates are owner-only.

@@ -704,11 +704,9 @@ bool LocalStore::readAccounts(QString* error, QStringList* notes) {
     accounts_.clear();
     // Opened without waiting: a named pipe put in the file's place would otherwise hold the
     // read, and the store's lock with it, until some program wrote to it.
-    const int fd = platform::OpenRegularFileForReading(folder_ + QStringLiteral("/accounts.ini"));
     QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const bool notAFile = fd < 0 && errno == EINVAL;
-        if (fd >= 0) ::close(fd);
+    if (!platform::OpenRegularFileForReading(f, folder_ + QStringLiteral("/accounts.ini"))) {
+        const bool notAFile = errno == EINVAL;
         if (error)
             *error = notAFile ? QStringLiteral(
                                     "The account store %1 cannot be read: accounts.ini "
