@@ -198,15 +198,21 @@ class StoreLockWait : public LocalStore::LockWaiter {
         return !SignInStopped();
     }
     void RanOut() override { storeBusy() = true; }
+    void Working() override { SignInWait::Pump(); }
 
   private:
     SignInWait wait_;
 };
 
-// A stopped sign-in gives a wait up at its first ask.
+// A stopped sign-in gives a wait up at its first ask (work already under way still keeps the
+// windows painted).
 class StoppedSignInWait : public LocalStore::LockWaiter {
   public:
     bool KeepWaiting() override { return false; }
+    void Working() override { SignInWait::Pump(); }
+
+  private:
+    SignInWait wait_;
 };
 
 // The trace line of a refused name; the name itself stays out of it.

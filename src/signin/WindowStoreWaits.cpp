@@ -23,12 +23,16 @@ class PaintingWait : public LocalStore::LockWaiter {
         return true;
     }
     void RanOut() override { storeBusy() = true; }
+    void Working() override { KeepWaiting(); }
 };
 
-// The store was found busy earlier in the command: no further wait.
-class GivenUpWait : public LocalStore::LockWaiter {
+// The store was found busy earlier in the command: no further wait (work already under way
+// still keeps the windows painted).
+class GivenUpWait : public PaintingWait {
   public:
     bool KeepWaiting() override { return false; }
+    void RanOut() override {}
+    void Working() override { PaintingWait::KeepWaiting(); }
 };
 
 }  // namespace

@@ -69,6 +69,10 @@ class LocalStore {
         virtual ~LockWaiter() = default;
         virtual bool KeepWaiting() = 0;
         virtual void RanOut() {}
+        // Called every few milliseconds while the thread's long work on the store (the walk of
+        // an account's files) runs on a helper thread, so that the windows stay painted as
+        // they do during a wait. The work itself cannot be given up.
+        virtual void Working() {}
     };
     // While it lives, the waits of the thread that made it for the store's lock use the waiters
     // it makes (a window's thread keeps its windows answering). Without one the thread waits in
