@@ -367,6 +367,34 @@ std::map<QString, Owner> ownersBelow(const QString& folder) {
     }
     return out;
 }
+
+// Every entry of the store that root changed has the owner and mode of the same entry in the
+// store the user changed with the same steps, and both have the same entries.
+void expectAlike(const std::map<QString, Owner>& made, const std::map<QString, Owner>& wanted) {
+    for (const auto& [path, owner] : made) {
+        if (!wanted.count(path)) {
+            ADD_FAILURE() << path.toStdString() << " only in the store root made";
+        } else {
+            EXPECT_EQ(owner, wanted.at(path)) << path.toStdString() << " in the store root made";
+        }
+    }
+    for (const auto& [path, owner] : wanted)
+        EXPECT_TRUE(made.count(path)) << path.toStdString() << " only in the store the user made";
+}
+
+// A folder for a test run by root: a copy of the store tool that the stores' user may run, and
+// a source folder with a file at the top and one in a subfolder (its modified time set).
+struct RootTestFolder {
+    QString base = testing_support::NewTempFolder();
+    QString program = base + "/orvane-store";
+    QString src = base + "/src";
+    RootTestFolder() {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", program));
+        testing_support::WriteFile(src + "/top.txt", "top");
+        testing_support::WriteFile(src + "/a/x.txt", "first x");
+        SetMtime(src + "/a/x.txt", 1704067200);
+    }
+};
 }  // namespace
 
 // Another program holds the store's lock and is stopped in the middle of its change. A read
@@ -457,13 +485,8 @@ TEST(StoreTool, RunByRootTheStoreStaysItsOwners) {
 // root's runs made.
 TEST(StoreTool, RunByRootEverythingItMakesInAStoreIsTheOwners) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the store tool on another's store";
-    const QString base = testing_support::NewTempFolder();
-    const QString program = base + "/orvane-store";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", program));
-    const QString src = base + "/src";
-    testing_support::WriteFile(src + "/top.txt", "top");
-    testing_support::WriteFile(src + "/a/x.txt", "first x");
-    SetMtime(src + "/a/x.txt", 1704067200);
+    const RootTestFolder folder;
+    const QString &base = folder.base, &program = folder.program, &src = folder.src;
     testing_support::WriteFile(src + "/a/b/c/deep.txt", "deep");
     testing_support::WriteFile(src + "/a/run.sh", "#!/bin/sh\n");
     ASSERT_EQ(::chmod(QFile::encodeName(src + "/a/run.sh").constData(), 0750), 0);
@@ -501,18 +524,10 @@ TEST(StoreTool, RunByRootEverythingItMakesInAStoreIsTheOwners) {
          {"users/erin/Files/a/b/c/deep.txt", "users/erin/Versions/a/x (2024-01-01 00-00-00).txt",
           "users/erin/Files/later/on/run.sh", "users/erin/Versions/later/on", "accounts.lock"})
         EXPECT_TRUE(wanted.count(path)) << path << " is missing from the store the user made";
-    for (const auto& [path, owner] : wanted) {
+    for (const auto& [path, owner] : wanted)
         EXPECT_EQ(Owner({owner.uid, owner.gid, 0}), Owner({kStoreUid, kStoreGid, 0}))
             << path.toStdString() << " in the store the user made";
-        EXPECT_TRUE(made.count(path)) << path.toStdString() << " only in the store the user made";
-    }
-    for (const auto& [path, owner] : made) {
-        if (!wanted.count(path)) {
-            ADD_FAILURE() << path.toStdString() << " only in the store root made";
-        } else {
-            EXPECT_EQ(owner, wanted.at(path)) << path.toStdString() << " in the store root made";
-        }
-    }
+    expectAlike(made, wanted);
 
     // The user reads and changes what root made: a file replaced deep down (its version kept
     // in a versions folder root made), a new folder inside one of root's, the account's record.
@@ -530,6 +545,139 @@ TEST(StoreTool, RunByRootEverythingItMakesInAStoreIsTheOwners) {
     EXPECT_TRUE(list.out.contains("quota=2147483648")) << list.out.toStdString();
     for (const ToolRun* r : {&again, &change, &list})
         EXPECT_FALSE(r->err.contains("permission denied")) << r->err.toStdString();
+}
+
+namespace {
+// What a child of the engine-as-root test does, over the store ORVANE_ENGINE_STORE, signed in
+// as erin; it says how each step went on its standard output.
+void runEngineRole(const QString& role) {
+    SetEngineStoreFolder(qEnvironmentVariable("ORVANE_ENGINE_STORE"));
+    auto e = SignedIn("erin", "erins-password");
+    const QString root = "/users/erin/Files/";
+    auto say = [&](const char* step, bool ok) {
+        std::printf("%s %s%s\n", ok ? "ok" : "failed", step,
+                    ok ? "" : (": " + e->GetErrorText()).toUtf8().constData());
+        std::fflush(stdout);
+    };
+    if (role == "steps") {
+        QString dir = root + "New/";
+        say("create", e->CreateDir(dir));
+        QString from = root + "a/", to = root + "a copy/";
+        say("copy folder", e->CopyItem(from, to));
+        from = root + "top.txt", to = root + "top copy.txt";
+        say("copy file", e->CopyItem(from, to));
+        from = root + "a/x.txt", to = root + "New/x.txt";
+        say("move", e->RenameItem(from, to, false));
+    } else if (role == "after") {
+        QString copy = root + "a copy/";
+        say("delete", e->DeleteFolder(copy, false, false));
+        QString from = root + "top.txt", to = root + "top 2.txt";
+        say("copy", e->CopyItem(from, to));
+    }
+    QString action = "KXDiskSpaceUpdate";
+    say("count", e->AccountAction(action) == 1);
+}
+}  // namespace
+
+// The engine run by root on a user's store, as the store tool may be: everything it makes (the
+// change lock, the Incoming folder, copies of folders and files, a new folder, the folder that
+// earlier versions move into) belongs to the store folder's owner with the modes a run as that
+// owner gives, so the same steps run by root and by the user leave two stores alike. The user
+// then deletes the folder root's engine copied, copies through the Incoming folder root's
+// engine made, and the count stays true. A folder the user cannot read (root's, made some other
+// way) leaves the user's count unknown, not short.
+TEST(LocalStore, TheEngineRunByRootGivesWhatItMakesToTheStoresOwner) {
+    const QString role = qEnvironmentVariable("ORVANE_ENGINE_ROLE");
+    if (!role.isEmpty()) return runEngineRole(role);
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the engine on another's store";
+    const RootTestFolder folder;
+    const QString &base = folder.base, &program = folder.program, &src = folder.src;
+    testing_support::WriteFile(src + "/a/b/deep.txt", "deep");
+    ASSERT_TRUE(QDir().mkpath(base + "/tmp"));
+    giveAway(base);
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0700), 0);
+
+    // A child of this case, run as root or as the user.
+    auto run = [&](const QString& role, const QString& store, bool asUser) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVANE_ENGINE_ROLE", role);
+        env.insert("ORVANE_ENGINE_STORE", store);
+        env.insert("TMPDIR", base + "/tmp");
+        if (asUser)
+            child.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 ||
+                    ::setresgid(kStoreGid, kStoreGid, kStoreGid) != 0 ||
+                    ::setresuid(kStoreUid, kStoreUid, kStoreUid) != 0)
+                    ::_exit(127);
+            });
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        EXPECT_TRUE(testing_support::StartThisCaseAgain(child, env));
+        child.waitForFinished(-1);
+        QStringList said;
+        for (const QByteArray& l : child.readAllStandardOutput().split('\n'))
+            if (l.startsWith("ok ") || l.startsWith("failed ")) said << QString::fromUtf8(l);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        return said;
+    };
+    auto build = [&](const QString& store, bool asUser) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(store).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(store).constData(), kStoreUid, kStoreGid), 0);
+        testing_support::WriteFile(src + "/a/x.txt", "first x");
+        SetMtime(src + "/a/x.txt", 1704067200);
+        giveAway(src);
+        for (const QStringList& args :
+             {QStringList{"create", store},
+              QStringList{"add-account", store, "erin", "--email", "erin@example.org", "--quota",
+                          "1G", "--password-stdin"},
+              QStringList{"import", store, "erin", src}}) {
+            const ToolRun r = tool(args, "erins-password\n", kStoreUid, kStoreGid, program);
+            ASSERT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        }
+        testing_support::WriteFile(src + "/a/x.txt", "second x");
+        giveAway(src);
+        ASSERT_EQ(tool({"import", store, "erin", src}, {}, kStoreUid, kStoreGid, program).code, 0);
+        // What the engine is to make itself.
+        ASSERT_TRUE(QDir(store + "/users/erin/Incoming").removeRecursively());
+        ASSERT_TRUE(QFile::remove(store + "/users/erin/changes.lock"));
+        const QStringList said = run("steps", store, asUser);
+        EXPECT_EQ(said, (QStringList{"ok create", "ok copy folder", "ok copy file", "ok move",
+                                     "ok count"}));
+    };
+    const QString byRoot = base + "/by-root", byOwner = base + "/by-owner";
+    build(byRoot, false);
+    build(byOwner, true);
+
+    const std::map<QString, Owner> made = ownersBelow(byRoot);
+    const std::map<QString, Owner> wanted = ownersBelow(byOwner);
+    for (const char* path :
+         {"users/erin/changes.lock", "users/erin/Incoming", "users/erin/Files/a copy/b/deep.txt",
+          "users/erin/Files/top copy.txt", "users/erin/Files/New/x.txt",
+          "users/erin/Versions/New/x (2024-01-01 00-00-00).txt"})
+        EXPECT_TRUE(wanted.count(path)) << path << " is missing from the store the user changed";
+    expectAlike(made, wanted);
+
+    // The user works on what root's engine made.
+    EXPECT_EQ(run("after", byRoot, true), (QStringList{"ok delete", "ok copy", "ok count"}));
+    LocalStore store(byRoot);
+    QString err;
+    ASSERT_TRUE(store.Load(&err)) << err.toStdString();
+    qint64 onDisk = 0;
+    QDirIterator it(byRoot + "/users/erin", QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains("/Files/") || path.contains("/Versions/")) onDisk += it.fileInfo().size();
+    }
+    EXPECT_EQ(store.Find("erin")->usedBytes, onDisk);
+    EXPECT_FALSE(QFileInfo::exists(byRoot + "/users/erin/Files/a copy"));
+
+    // A folder of root's that the user cannot read: the user's count is not kept.
+    testing_support::WriteFile(byRoot + "/users/erin/Files/Hidden/h.bin", QByteArray(1000, 'h'));
+    ASSERT_EQ(::chmod(QFile::encodeName(byRoot + "/users/erin/Files/Hidden").constData(), 0700), 0);
+    EXPECT_EQ(run("count", byRoot, true), QStringList{"ok count"});
+    ASSERT_TRUE(store.Load(&err)) << err.toStdString();
+    EXPECT_EQ(store.Find("erin")->usedBytes, -1) << "a count that missed a folder was kept";
 }
 
 TEST(StoreTool, DemoSeedScriptIsIdempotent) {

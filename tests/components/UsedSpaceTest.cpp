@@ -4,13 +4,16 @@
 // true figure.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <iostream>
 #include <memory>
+#include <string>
 
 #include "../support/StoreLockHolder.h"
 #include "EngineTestSupport.h"
@@ -73,13 +76,18 @@ void FillFolder(const TestStore& ts, const QString& rel, int files, int bytes) {
         ts.put(QString("%1/f%2.bin").arg(rel).arg(i, 5, 10, QChar('0')), Pattern(bytes, i));
 }
 
+// What a child is to work on besides its role (a folder, the moves to make).
+constexpr char kChildArg[] = "ORVANE_USED_SPACE_ARG";
+
 // Starts this test case again as a child in a role over the store. It says what it does on its
 // standard output, one line at a time.
-std::unique_ptr<QProcess> StartChild(const QString& role, const QString& store) {
+std::unique_ptr<QProcess> StartChild(const QString& role, const QString& store,
+                                     const QString& arg = {}) {
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildRole, role);
     env.insert(kChildStore, store);
+    env.insert(kChildArg, arg);
     child->setProcessChannelMode(QProcess::SeparateChannels);
     EXPECT_TRUE(testing_support::StartThisCaseAgain(*child, env));
     return child;
@@ -103,6 +111,53 @@ void Say(const QString& line) {
 std::unique_ptr<LocalServiceEngine> ChildEngine() {
     SetEngineStoreFolder(qEnvironmentVariable(kChildStore));
     return SignedIn();
+}
+
+// In a child: waits until the test says go (a line on standard input).
+void WaitForGo() {
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void Go(QProcess& child) {
+    child.write("go\n");
+    child.waitForBytesWritten(-1);
+}
+
+// Whether the process waits in the kernel for a file lock (a "->" line of /proc/locks).
+bool WaitsForALock(qint64 pid) {
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 5 && f[1] == "->" && f[5].toLongLong() == pid) return true;
+    }
+    return false;
+}
+
+// The last line the child wrote before it ended ("" when it wrote none of its own).
+QString EndOf(QProcess& child) {
+    child.waitForFinished(-1);
+    QString last;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (!l.isEmpty() && !l.startsWith('[') && !l.startsWith("Note:")) last = l;
+    }
+    return last;
+}
+
+// Sets the account's quota in the store.
+void SetQuota(const TestStore& ts, qint64 bytes, const QString& account = "alice") {
+    LocalStore s(ts.folder);
+    QString err;
+    ASSERT_TRUE(s.ChangeAccount(
+        account,
+        [&](StoreAccount& a, QString*) {
+            a.quotaBytes = bytes;
+            return true;
+        },
+        &err))
+        << err.toStdString();
 }
 
 }  // namespace
@@ -412,4 +467,376 @@ TEST(UsedSpace, AnImportKilledWhileItReplacesAFileLeavesNothingHalfMadeInTheFile
             << "the import's leftovers stay in Incoming";
     }
     ASSERT_TRUE(caught) << "the import always ended before its copy was seen";
+}
+
+// One program deletes a folder (1,000 small files and 20 of 1 MB) while a second one moves
+// 1 MB files into it or out of it, at its first file or half-way through; and one program
+// counts the used space again while a second moves a 1 MB file from a folder the count has not
+// reached into one it has walked. Afterwards the recorded figure is the account's true used
+// space or not known, never a wrong one; the next sign-in makes it true.
+TEST(UsedSpace, MovesDuringADeleteOrACountLeaveNoWrongFigure) {
+    const QString role = qEnvironmentVariable(kChildRole);
+    if (role == "delete") {
+        const int pauseAt = qEnvironmentVariable(kChildArg).toInt();
+        InstallMonitor();
+        int seen = 0;
+        Script().cancelDelete = [&](const QString&) {
+            if (++seen == pauseAt) {
+                Say("paused");
+                WaitForGo();
+            }
+            return false;
+        };
+        auto e = ChildEngine();
+        QString victim = "/users/alice/Files/Victim/";
+        Say(e->DeleteFolder(victim, false, false) ? "deleted" : "failed: " + e->GetErrorText());
+        return;
+    }
+    if (role == "recount") {
+        QStringList entered;
+        LocalStore::SetCountWalkObserver([&](const QString&, const QString& folder) {
+            if (!folder.startsWith("Files/")) return;
+            entered << folder.mid(6);
+            if (entered.size() == 2) {
+                Say("walking " + entered.join(' '));
+                WaitForGo();
+            }
+        });
+        auto e = ChildEngine();
+        QString action = "KXDiskSpaceUpdate";
+        Say(e->AccountAction(action) == 1 ? "counted" : "failed: " + e->GetErrorText());
+        return;
+    }
+    if (role == "move") {
+        auto e = ChildEngine();
+        Say("ready");
+        WaitForGo();
+        std::string list;
+        std::getline(std::cin, list);
+        for (const QString& m : QString::fromStdString(list).split(';')) {
+            QString from = "/users/alice/Files/" + m.section('>', 0, 0),
+                    to = "/users/alice/Files/" + m.section('>', 1, 1);
+            if (!e->RenameItem(from, to, false)) {
+                Say("failed: " + e->GetErrorText());
+                return;
+            }
+        }
+        Say("moved");
+        return;
+    }
+
+    constexpr int kSmall = 1000, kBig = 20, kMB = 1000000;
+    auto moves = [](const QString& pattern, int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i) out << pattern.arg(i, 2, 10, QChar('0'));
+        return out.join(';');
+    };
+    struct Case {
+        const char* what;
+        const char* step;
+        int pauseAt;  // the delete's item at which the moves are made
+        bool into;
+    } cases[] = {
+        {"moves into the folder at its first file", "delete", 1, true},
+        {"moves into the folder half-way", "delete", kSmall / 2, true},
+        {"moves out of the folder at its first file", "delete", 1, false},
+        {"moves out of the folder half-way", "delete", kSmall / 2, false},
+        {"a move between two folders during a count", "recount", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestStore ts;
+        const bool deleting = QString(c.step) == "delete";
+        if (deleting) {
+            FillFolder(ts, "Victim", kSmall, 2048);
+            for (int i = 0; i < kBig; ++i) {
+                ts.put(QString("Victim/z%1.bin").arg(i, 2, 10, QChar('0')), Pattern(kMB, i));
+                ts.put(QString("Outside/m%1.bin").arg(i, 2, 10, QChar('0')), Pattern(kMB, 50 + i));
+            }
+        } else {
+            for (int i = 0; i < 10; ++i) {
+                ts.put(QString("A/a%1.bin").arg(i, 2, 10, QChar('0')), Pattern(kMB, i));
+                ts.put(QString("B/b%1.bin").arg(i, 2, 10, QChar('0')), Pattern(kMB, 20 + i));
+            }
+        }
+        {
+            auto e = SignedIn();
+            ASSERT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+            ASSERT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+        }
+        // The mover signs in first, so that its moves need nothing but the moves themselves.
+        std::unique_ptr<QProcess> mover = StartChild("move", ts.folder);
+        ASSERT_TRUE(ReadUntil(*mover, [](const QString& l) { return l == "ready"; }));
+        std::unique_ptr<QProcess> step = StartChild(c.step, ts.folder, QString::number(c.pauseAt));
+        QString walking;
+        ASSERT_TRUE(ReadUntil(*step, [&](const QString& l) {
+            walking = l;
+            return l == "paused" || l.startsWith("walking ");
+        })) << "the step ended before the moves";
+        QString moveList;
+        if (deleting) {
+            moveList = c.into ? moves("Outside/m%1.bin>Victim/m%1.bin", kBig)
+                              : moves("Victim/z%1.bin>Outside/z%1.bin", kBig);
+        } else {
+            // From the folder the count is about to enter into the one it has walked.
+            const QStringList names = walking.split(' ');
+            ASSERT_EQ(names.size(), 3) << walking.toStdString();
+            const QString walked = names[1], next = names[2];
+            const QString file = QString("%1%2.bin").arg(next.toLower()).arg(0, 2, 10, QChar('0'));
+            moveList = next + "/" + file + ">" + walked + "/" + file;
+        }
+        Go(*mover);
+        mover->write(moveList.toUtf8() + "\n");
+        mover->waitForBytesWritten(-1);
+        // The moves are made, or wait for the step to be done with the files.
+        QString moved;
+        while (moved.isEmpty() && !WaitsForALock(mover->processId())) {
+            mover->waitForReadyRead(1);
+            while (mover->canReadLine()) {
+                const QString l = QString::fromUtf8(mover->readLine()).trimmed();
+                if (l == "moved" || l.startsWith("failed")) moved = l;
+            }
+            if (moved.isEmpty() && mover->state() == QProcess::NotRunning) break;
+        }
+        Go(*step);
+        const QString stepEnd = EndOf(*step);
+        const QString moverEnd = moved.isEmpty() ? EndOf(*mover) : moved;
+        mover->waitForFinished(-1);
+        EXPECT_EQ(moverEnd, "moved");
+        EXPECT_TRUE(stepEnd == "counted" || stepEnd.startsWith("deleted") ||
+                    stepEnd.contains("not deleted completely"))
+            << stepEnd.toStdString();
+
+        const qint64 recorded = Recorded(ts.folder), onDisk = OnDisk(ts.folder);
+        EXPECT_TRUE(recorded == -1 || recorded == onDisk)
+            << "recorded " << recorded << " with " << onDisk << " on disk";
+        auto e = SignedIn();
+        EXPECT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+        EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder)) << "after the next sign-in";
+    }
+}
+
+// Copies that each fit the account's quota, but not together, run at the same time: a second
+// copy begins while the first is still putting its 30,000,000 bytes together (the first
+// program is stopped there). With 42,000,000 bytes stored and a quota of 80 MiB only one of
+// them may succeed; with 120 MiB both do. The figure is true afterwards.
+TEST(UsedSpace, CopiesAtWorkTogetherNeverTakeTheAccountPastItsQuota) {
+    if (qEnvironmentVariable(kChildRole) == "copy") {
+        auto e = ChildEngine();
+        QString from = "/users/alice/Files/Src/",
+                to = "/users/alice/Files/" + qEnvironmentVariable(kChildArg) + "/";
+        Say(e->CopyItem(from, to) ? "copied" : "failed: " + e->GetErrorText());
+        return;
+    }
+    struct Case {
+        const char* what;
+        qint64 quota;
+        bool bothFit;
+    } cases[] = {
+        {"quota 80 MiB", 80LL << 20, false},
+        {"quota 120 MiB", 120LL << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first copy is caught while it copies; one that got through before it was seen is
+        // run again over a fresh store.
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            TestStore ts;
+            SetQuota(ts, c.quota);
+            ts.put("base.bin", Pattern(12000000, 1));
+            FillFolder(ts, "Src", 30, 1000000);
+            auto e = SignedIn();
+            ASSERT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+            ASSERT_EQ(Recorded(ts.folder), 42000000);
+            std::unique_ptr<QProcess> first = StartChild("copy", ts.folder, "First");
+            const pid_t pid = pid_t(first->processId());
+            const QByteArray fds = QString("/proc/%1/fd").arg(pid).toUtf8();
+            const QByteArray incoming = QFile::encodeName(ts.folder) + "/users/alice/Incoming/";
+            auto copying = [&] {
+                DIR* d = ::opendir(fds.constData());
+                if (!d) return false;
+                bool seen = false;
+                while (const dirent* en = ::readdir(d)) {
+                    char target[4096];
+                    const ssize_t n =
+                        ::readlinkat(::dirfd(d), en->d_name, target, sizeof target - 1);
+                    if (n > 0 && QByteArray(target, int(n)).startsWith(incoming)) {
+                        seen = true;
+                        break;
+                    }
+                }
+                ::closedir(d);
+                return seen;
+            };
+            while (!caught && !first->waitForFinished(0)) {
+                if (copying()) {
+                    ::kill(pid, SIGSTOP);
+                    caught = true;
+                }
+            }
+            if (!caught) {
+                first->waitForFinished(-1);
+                continue;
+            }
+            QString from = "/users/alice/Files/Src/", to = "/users/alice/Files/Second/";
+            const bool second = e->CopyItem(from, to);
+            const QString why = e->GetErrorText();
+            ::kill(pid, SIGCONT);
+            EXPECT_EQ(EndOf(*first), "copied");
+            EXPECT_EQ(second, c.bothFit) << why.toStdString();
+            if (!c.bothFit) {
+                EXPECT_TRUE(why.contains("not enough space")) << why.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Second"));
+            }
+            EXPECT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+            EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+            EXPECT_EQ(OnDisk(ts.folder), c.bothFit ? 102000000 : 72000000);
+            EXPECT_LE(OnDisk(ts.folder), c.quota);
+        }
+        ASSERT_TRUE(caught) << "the first copy always ended before it was seen";
+    }
+}
+
+// While one program counts an account's used space (a sign-in that finds the figure unknown),
+// with its walk of the account's folders under way: the store's lock is free, so the store tool
+// changes another account and lists the store at once, and a second program signs in to the
+// same account and shows its quota line; a copy in that account waits for the count without
+// holding the store. When the count is done the figure is true.
+TEST(UsedSpace, OneAccountsCountHoldsNoOtherProgram) {
+    const QString role = qEnvironmentVariable(kChildRole);
+    if (role == "sign-in") {
+        bool once = false;
+        LocalStore::SetCountWalkObserver([&](const QString&, const QString&) {
+            if (once) return;
+            once = true;
+            Say("walking");
+            WaitForGo();
+        });
+        auto e = ChildEngine();
+        Say(e->GetQuotaInfo().isEmpty() ? "failed: " + e->GetErrorText() : "signed in");
+        return;
+    }
+    if (role == "copy") {
+        auto e = ChildEngine();
+        QString from = "/users/alice/Files/A/f00000.bin", to = "/users/alice/Files/A/copy.bin";
+        Say(e->CopyItem(from, to) ? "copied" : "failed: " + e->GetErrorText());
+        return;
+    }
+    TestStore ts;
+    FillFolder(ts, "A", 50, 4096);
+    FillFolder(ts, "B", 50, 4096);
+    ASSERT_EQ(Recorded(ts.folder), -1) << "the account was counted before";
+    std::unique_ptr<QProcess> counting = StartChild("sign-in", ts.folder);
+    ASSERT_TRUE(ReadUntil(*counting, [](const QString& l) { return l == "walking"; }));
+
+    const QByteArray lockPath = QFile::encodeName(ts.folder + "/accounts.lock");
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int taken = ::flock(fd, LOCK_EX | LOCK_NB);
+    EXPECT_EQ(taken, 0) << "the store's lock is held during the walk";
+    ::close(fd);
+
+    // A copy in the counted account waits for the count, holding nothing of the store.
+    std::unique_ptr<QProcess> copy = StartChild("copy", ts.folder);
+    QString copyEnd;
+    while (!WaitsForALock(copy->processId()) && copy->state() != QProcess::NotRunning)
+        copy->waitForFinished(1);
+    auto tool = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", args);
+        p.waitForFinished(-1);
+        EXPECT_EQ(p.exitCode(), 0)
+            << args.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    tool({"set-account", ts.folder, "bob", "--quota", "3G"});
+    EXPECT_TRUE(tool({"list", ts.folder}).contains("quota=3221225472"));
+    {
+        auto e = SignedIn();
+        EXPECT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+    }
+    Go(*counting);
+    EXPECT_EQ(EndOf(*counting), "signed in");
+    copyEnd = EndOf(*copy);
+    // The copy's wait has its bound: on a slow machine it may have run out meanwhile.
+    EXPECT_TRUE(copyEnd == "copied" || copyEnd.contains("busy")) << copyEnd.toStdString();
+    EXPECT_EQ(QFileInfo::exists(ts.files() + "/A/copy.bin"), copyEnd == "copied");
+    auto e = SignedIn();
+    EXPECT_FALSE(e->GetQuotaInfo().isEmpty());
+    EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+}
+
+// Figures in accounts.ini that cannot be a real size (at or near the largest integer, beyond
+// any file system, negative) count as not known: the sign-in counts the account again, a copy's
+// quota check is made against the true figure (a copy of 5 MB in an account of 6 MB is refused
+// with a quota of 4 MiB and goes through with 1 GiB) and the figure stays true.
+TEST(UsedSpace, FiguresThatCannotBeRealSizesAreNotKnown) {
+    struct Case {
+        const char* figures;
+    } cases[] = {
+        {"used=9223372036854775807"},
+        {"used=9223372036854775000"},
+        {"used=1152921504606846977"},
+        {"used=-5"},
+        {"usedbase=9223372036854775807\nusedadd=9223372036854775807\nusedmark=0123456789abcdef"},
+        {"usedbase=1000000\nusedadd=-3\nusedmark=0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        for (const qint64 quota : {4LL << 20, 1LL << 30}) {
+            SCOPED_TRACE(std::string(c.figures) + " quota " + std::to_string(quota));
+            TestStore ts;
+            SetQuota(ts, quota);
+            ts.put("a.bin", Pattern(1000000, 1));
+            ts.put("Src/five.bin", Pattern(5000000, 3));
+            QString text =
+                QString::fromUtf8(testing_support::FileBytes(ts.folder + "/accounts.ini"));
+            text.replace("[alice]\n", QString("[alice]\n%1\n").arg(c.figures));
+            testing_support::WriteFile(ts.folder + "/accounts.ini", text.toUtf8());
+            auto e = SignedIn();
+            EXPECT_EQ(Recorded(ts.folder), 6000000) << "after the sign-in";
+            QString from = "/users/alice/Files/Src/five.bin", to = "/users/alice/Files/copy.bin";
+            const bool fits = quota > 11000000;
+            EXPECT_EQ(e->CopyItem(from, to), fits) << e->GetErrorText().toStdString();
+            EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+            EXPECT_EQ(OnDisk(ts.folder), fits ? 11000000 : 6000000);
+        }
+    }
+}
+
+// An import whose step cannot begin (the store is held by another program, or the account's
+// change lock cannot be made) changes nothing: not even the folders it was to import into.
+TEST(UsedSpace, AnImportThatCannotBeginMakesNothing) {
+    const QString source = testing_support::NewTempFolder() + "/import";
+    testing_support::WriteFile(source + "/a.txt", "alpha");
+    struct Case {
+        const char* what;
+        bool holdStore;
+    } cases[] = {{"the store is held", true}, {"the change lock cannot be made", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestStore ts;
+        std::optional<testing_support::StoreLockHolder> holder;
+        if (c.holdStore) {
+            holder.emplace(ts.folder, true, 6 * LocalStore::kLockWaitMs);
+            ASSERT_TRUE(holder->Holding());
+        } else {
+            ASSERT_TRUE(QDir().mkpath(ts.folder + "/users/alice/changes.lock"));
+        }
+        const auto before = Tree(ts.folder + "/users/alice");
+        QProcess tool;
+        tool.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store",
+                   {"import", ts.folder, "alice", source, "--to", "New/Deep"});
+        ASSERT_TRUE(tool.waitForFinished(-1));
+        EXPECT_NE(tool.exitCode(), 0);
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(c.holdStore ? err.contains("busy") : err.contains("cannot be locked"))
+            << err.toStdString();
+        EXPECT_EQ(Tree(ts.folder + "/users/alice"), before);
+        EXPECT_FALSE(QFileInfo::exists(ts.files() + "/New"));
+        EXPECT_FALSE(QFileInfo::exists(ts.versions() + "/New"));
+        if (holder) {
+            EXPECT_FALSE(holder->KilledBySafety());
+        }
+    }
 }

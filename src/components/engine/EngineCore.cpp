@@ -84,6 +84,8 @@ std::optional<AccountDirs> OpenAccount(EngineState& s) {
         return std::nullopt;
     }
     dirs.versions = OpenDirAt(account.get(), QStringLiteral("Versions"));
+    dirs.owner = NewItemOwner(store.get());
+    dirs.account = std::move(account);
     return dirs;
 }
 
@@ -252,9 +254,9 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
 }
 
 bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
-                     const LocalStore::FileChange::Check& check) {
+                     const LocalStore::FileChange::Check& check, qint64 adds) {
     QString err;
-    if (change.Begin(check, &err)) return true;
+    if (change.Begin(check, &err, adds)) return true;
     if (change.Busy())
         FailBusy(s, err);
     else

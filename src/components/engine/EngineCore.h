@@ -87,6 +87,9 @@ class OpGuard {
 struct AccountDirs {
     storefs::Fd files;
     storefs::Fd versions;  // may be invalid when the account has no versions folder
+    storefs::Fd account;   // users/<account>
+    // Who what the engine makes in the store is given to (a run as root on a user's store).
+    std::optional<storefs::ItemOwner> owner;
 };
 std::optional<AccountDirs> OpenAccount(EngineState& s);
 
@@ -127,7 +130,7 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
 // that cannot begin fails with the reason (the busy text when the store stayed locked) and
 // changes nothing.
 bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
-                     const LocalStore::FileChange::Check& check = {});
+                     const LocalStore::FileChange::Check& check = {}, qint64 adds = 0);
 // Settles the account's used space once the step's files changed (or failed to); delta as for
 // LocalStore::FileChange::Finish. A count that cannot be written is logged and stays unknown, so
 // that the next reader counts it.

@@ -305,10 +305,23 @@ bool LocalServiceEngine::CreateDir(QString& path) {
     if (!dirs) return false;
     auto t = newTarget(s, *dirs, path);
     if (!t) return false;
-    if (::mkdirat(t->dir.get(), EncodeName(t->name).constData(), 0700) != 0) {
+    const QByteArray raw = EncodeName(t->name);
+    if (::mkdirat(t->dir.get(), raw.constData(), 0700) != 0) {
         s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
                    .arg(remotepath::Printable(path), ErrnoText(errno)));
         return false;
+    }
+    // A folder made by a run as root in a user's store is given to that user.
+    if (dirs->owner) {
+        Fd made = OpenDirAt(t->dir.get(), t->name);
+        if (!made.ok() || !GiveNewItem(made.get(), dirs->owner)) {
+            const int e = errno;
+            made.reset();
+            ::unlinkat(t->dir.get(), raw.constData(), AT_REMOVEDIR);
+            s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                       .arg(remotepath::Printable(path), ErrnoText(e)));
+            return false;
+        }
     }
     s.Log(QStringLiteral("Created folder /%1.")
               .arg((t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
@@ -409,10 +422,20 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     const QString name = item->where.parts.last();
     LocalStore::FileChange change(s.StoreFolder(), s.accountName);
     if (!BeginFileChange(s, change)) return false;
+    // What the delete frees is known only when every part of the folder could be counted.
+    bool sizesKnown = true;
+    auto sizeOf = [&](int dirfd) {
+        qint64 size = 0;
+        LocalStore::RunWalk([&] { size = TreeSize(dirfd, &sizesKnown); });
+        return size;
+    };
     qint64 sizeBefore = 0;
     {
         Fd d = OpenLocatedDir(*dirs, item->where);
-        if (d.ok()) sizeBefore = TreeSize(d.get());
+        if (d.ok())
+            sizeBefore = sizeOf(d.get());
+        else
+            sizesKnown = false;
     }
     QString err;
     bool stopped = false;
@@ -420,7 +443,7 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     qint64 sizeAfter = 0;
     if (!ok) {
         Fd d = OpenLocatedDir(*dirs, item->where);
-        if (d.ok()) sizeAfter = TreeSize(d.get());
+        if (d.ok()) sizeAfter = sizeOf(d.get());
     }
     qint64 freed = sizeBefore - sizeAfter;
     if (ok && dirs->versions.ok()) {
@@ -429,7 +452,8 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
                                   item->where.parts.mid(0, item->where.parts.size() - 1));
         if (vparent.ok() && StatAt(vparent.get(), name).kind == Kind::Dir) {
             Fd vd = OpenDirAt(vparent.get(), name);
-            qint64 vsize = vd.ok() ? TreeSize(vd.get()) : 0;
+            qint64 vsize = vd.ok() ? sizeOf(vd.get()) : 0;
+            if (!vd.ok()) sizesKnown = false;
             vd.reset();
             QString verr;
             if (RemoveTree(vparent.get(), name, {}, &verr))
@@ -439,7 +463,7 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
                           .arg(rel, verr));
         }
     }
-    FinishFileChange(s, change, -freed);
+    FinishFileChange(s, change, sizesKnown ? std::optional<qint64>(-freed) : std::nullopt);
     if (!ok) {
         if (closed)
             s.Fail(QStringLiteral("The session was closed during the delete."));
@@ -473,10 +497,17 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
     }
     auto t = newTarget(s, *dirs, to);
     if (!t) return false;
+    // A move changes no byte of the account, but it takes part in the steps that change its
+    // files, so that a delete or a count running meanwhile does not store a figure it made
+    // while items came or went.
+    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
+    if (!BeginFileChange(s, change)) return false;
     const QString oldName = item->where.parts.last();
     if (::renameat2(item->where.parent.get(), EncodeName(oldName).constData(), t->dir.get(),
                     EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0) {
-        s.Fail(QStringLiteral("\"%1\" cannot be renamed: %2.").arg(item->shown, ErrnoText(errno)));
+        const int e = errno;
+        FinishFileChange(s, change, 0);
+        s.Fail(QStringLiteral("\"%1\" cannot be renamed: %2.").arg(item->shown, ErrnoText(e)));
         return false;
     }
     const QStringList oldDir = item->where.parts.mid(0, item->where.parts.size() - 1);
@@ -486,7 +517,7 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
         if (vfrom.ok()) {
             if (isDir) {
                 if (StatAt(vfrom.get(), oldName).kind == Kind::Dir) {
-                    Fd vto = MakeDirChain(dirs->versions.get(), t->dirParts);
+                    Fd vto = MakeDirChain(dirs->versions.get(), t->dirParts, 0700, dirs->owner);
                     if (!vto.ok() ||
                         ::renameat2(vfrom.get(), EncodeName(oldName).constData(), vto.get(),
                                     EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
@@ -503,7 +534,8 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
                     auto original = LocalStore::OriginalOfVersion(v.name, &stamp);
                     if (v.st.kind != Kind::File || !original || *original != oldName) continue;
                     const QString newName = LocalStore::VersionName(t->name, stamp);
-                    if (!vto.ok()) vto = MakeDirChain(dirs->versions.get(), t->dirParts);
+                    if (!vto.ok())
+                        vto = MakeDirChain(dirs->versions.get(), t->dirParts, 0700, dirs->owner);
                     if (!remotepath::IsListableName(newName) || !vto.ok() ||
                         ::renameat2(vfrom.get(), EncodeName(v.name).constData(), vto.get(),
                                     EncodeName(newName).constData(), RENAME_NOREPLACE) != 0)
@@ -512,6 +544,7 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
             }
         }
     }
+    FinishFileChange(s, change, 0);
     s.Log(QStringLiteral("Renamed /%1 to /%2.")
               .arg(item->where.parts.join(QLatin1Char('/')),
                    (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
@@ -534,46 +567,71 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
         return false;
     }
     Fd srcDir = isDir ? OpenLocatedDir(*dirs, item->where) : Fd();
-    const qint64 size = isDir ? (srcDir.ok() ? TreeSize(srcDir.get()) : 0) : item->where.st.size;
-    // The quota is checked under the store's lock, against the account's true used space; a
-    // store that stays locked fails the copy before anything is copied.
+    // What the copy adds: the account's used space allows for exactly this much while it runs.
+    bool sizeKnown = srcDir.ok() || !isDir;
+    qint64 size = item->where.st.size;
+    if (isDir && srcDir.ok())
+        LocalStore::RunWalk([&] { size = TreeSize(srcDir.get(), &sizeKnown); });
+    if (!sizeKnown) {
+        s.Fail(QStringLiteral("\"%1\" cannot be copied: a part of it cannot be read.")
+                   .arg(item->shown));
+        return false;
+    }
+    // The quota is checked under the store's lock, against the most the account's used space
+    // can reach once the steps at work (other copies too) are done; a store that stays locked
+    // fails the copy before anything is copied.
     LocalStore::FileChange change(s.StoreFolder(), s.accountName);
-    if (!BeginFileChange(s, change, [&](const StoreAccount& a, qint64 used, QString* why) {
-            if (a.quotaBytes > 0 && used + size > a.quotaBytes) {
-                *why =
-                    QStringLiteral("There is not enough space left in the account for the copy.");
-                return false;
-            }
-            return true;
-        }))
+    if (!BeginFileChange(
+            s, change,
+            [&](const StoreAccount& a, qint64 used, QString* why) {
+                if (a.quotaBytes > 0 && AddSizes(used, size) > a.quotaBytes) {
+                    *why = QStringLiteral(
+                        "There is not enough space left in the account for the copy.");
+                    return false;
+                }
+                return true;
+            },
+            size))
         return false;
     // The copy is put together in the account's Incoming folder and moved into place whole, so
     // that a copy killed part-way leaves nothing in the account's files. A files folder on
     // another file system (a mount) is copied into directly.
-    Fd store = OpenFolder(s.StoreFolder());
-    Fd account =
-        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), s.accountName}) : Fd();
-    Fd incoming =
-        account.ok() ? MakeDirChain(account.get(), {LocalStore::IncomingFolderName()}) : Fd();
+    Fd incoming = dirs->account.ok()
+                      ? MakeDirChain(dirs->account.get(), {LocalStore::IncomingFolderName()}, 0700,
+                                     dirs->owner)
+                      : Fd();
     const std::optional<FolderId> incomingId = incoming.ok() ? IdOf(incoming.get()) : std::nullopt;
     const std::optional<FolderId> targetId = IdOf(t->dir.get());
     const bool staged = incomingId && targetId && incomingId->dev == targetId->dev;
     const int into = staged ? incoming.get() : t->dir.get();
     const QString name = staged ? change.Mark() : t->name;
+    const QString grew = QStringLiteral("it grew while it was copied");
     QString err;
     bool ok;
     qint64 added = 0;
     if (isDir) {
-        ok = srcDir.ok() && CopyTree(srcDir.get(), into, name, &err);
+        ok = srcDir.ok() && CopyTree(srcDir.get(), into, name, &err, dirs->owner);
         Fd copied = ok ? OpenDirAt(into, name) : Fd();
-        added = copied.ok() ? TreeSize(copied.get()) : 0;
+        if (copied.ok()) LocalStore::RunWalk([&] { added = TreeSize(copied.get()); });
+        // More than was allowed for would take the account past what its quota was checked for.
+        if (ok && added > size) {
+            ok = false;
+            err = grew;
+        }
     } else {
         Stat st;
         Fd in = OpenFileAt(item->where.parent.get(), item->where.parts.last(), &st, &err);
         CopyOptions opt;
         opt.replaceFile = false;
         opt.mode = st.mode;
-        ok = in.ok() && CopyFileInto(in.get(), st, into, name, opt, {}, &err) == CopyResult::Done;
+        opt.owner = dirs->owner;
+        if (in.ok() && st.size > size) {
+            ok = false;
+            err = grew;
+        } else {
+            ok = in.ok() &&
+                 CopyFileInto(in.get(), st, into, name, opt, {}, &err) == CopyResult::Done;
+        }
         added = st.size;
     }
     if (ok && staged &&
@@ -585,7 +643,8 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
     bool takenBack = true;
     if (!ok) {
         // Take back what was copied so far.
-        takenBack = !isDir || RemoveTree(into, name, {}, nullptr);
+        takenBack = !isDir || StatAt(into, name).kind == Kind::Missing ||
+                    RemoveTree(into, name, {}, nullptr);
         if (!isDir && staged) ::unlinkat(into, EncodeName(name).constData(), 0);
     }
     // What stayed behind in Incoming is not counted; a failed copy in place that could not be
@@ -658,9 +717,9 @@ short LocalServiceEngine::AccountAction(QString& action) {
         return 0;
     }
     s.Log(stored ? QStringLiteral("Used space counted again: %1 bytes.").arg(used)
-                 : QStringLiteral("Used space counted again: %1 bytes, not kept while another "
-                                  "step changes the account's files.")
-                       .arg(used));
+                 : QStringLiteral("Used space counted again: %1 bytes, not kept: %2.")
+                       .arg(used)
+                       .arg(err));
     return 1;
 }
 

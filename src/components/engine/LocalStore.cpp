@@ -435,8 +435,9 @@ void setNoAccountError(const QString& name, QString* error) {
 }
 
 // The lock of an account's files, users/<account>/changes.lock (see LocalStore::FileChange).
-// Every take of it happens under the store's exclusive lock. The steps at work hold it shared;
-// an exclusive take (which never waits) tells that none is.
+// The steps at work hold it shared; an exclusive hold tells that none is, and keeps any from
+// beginning. It is taken before the store's lock and never waited for while that is held, so
+// that one account's steps never hold programs working on other accounts.
 class ChangeLock {
   public:
     ChangeLock(const QString& storeFolder, const QString& account) {
@@ -466,6 +467,10 @@ class ChangeLock {
     }
     // Takes the lock, waiting as a store lock is waited for.
     LockWaitEnd take(int op) { return fd_ < 0 ? LockWaitEnd::Failed : takeLock(fd_, op, &errno_); }
+    // Gives an exclusive hold up, or leaves the lock.
+    void unlock() {
+        if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    }
     int error() const { return errno_; }
     int release() {
         const int fd = fd_;
@@ -478,6 +483,79 @@ class ChangeLock {
     int errno_ = 0;
 };
 
+std::mutex& walkObserverLock() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(const QString&, const QString&)>& walkObserver() {
+    static std::function<void(const QString&, const QString&)> f;
+    return f;
+}
+
+// Runs long work on the store (a walk of an account's folders). A thread with a wait scope (a
+// window's) runs it on a helper thread and has the scope's waiter keep its windows painted
+// meanwhile; any other thread runs it itself.
+void runLong(const std::function<void()>& work) {
+    std::unique_ptr<LocalStore::LockWaiter> waiter =
+        currentWaitScope ? currentWaitScope->MakeWaiter() : nullptr;
+    if (!waiter) {
+        work();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread helper([&] {
+        work();
+        std::lock_guard<std::mutex> hold(m);
+        done = true;
+        cv.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(m);
+            if (cv.wait_for(hold, std::chrono::milliseconds(10), [&] { return done; })) break;
+        }
+        waiter->Working();
+    }
+    helper.join();
+}
+
+// The account's stored bytes, Files and Versions (see LocalStore::CountUsedBytes).
+qint64 countAccount(const QString& storeFolder, const QString& account, bool* complete) {
+    qint64 total = 0;
+    bool whole = true;
+    runLong([&] {
+        std::function<void(const QString&, const QString&)> observer;
+        {
+            std::lock_guard<std::mutex> hold(walkObserverLock());
+            observer = walkObserver();
+        }
+        Fd store = OpenFolder(storeFolder);
+        Fd folder =
+            store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), account}) : Fd();
+        if (!folder.ok()) {
+            whole = false;
+            return;
+        }
+        for (const QString& area : {QStringLiteral("Files"), QStringLiteral("Versions")}) {
+            Fd dir = OpenDirAt(folder.get(), area);
+            auto entering = [&](const QString& name) {
+                observer(account, area + QLatin1Char('/') + name);
+            };
+            if (dir.ok())
+                total = AddSizes(
+                    total, TreeSize(dir.get(), &whole,
+                                    observer ? entering : std::function<void(const QString&)>()));
+            else if (errno != ENOENT)  // an account without earlier versions has no folder
+                whole = false;
+        }
+    });
+    if (total > LocalStore::kMaxRealBytes) whole = false;
+    if (complete) *complete = whole;
+    return total;
+}
+
 // Removes what copies of killed steps left in the account's Incoming folder. The caller holds
 // the account's change lock exclusively: no step that could own any of it is at work.
 void clearIncoming(const QString& storeFolder, const QString& account) {
@@ -486,8 +564,10 @@ void clearIncoming(const QString& storeFolder, const QString& account) {
                                                           LocalStore::IncomingFolderName()})
                              : Fd();
     std::vector<DirEntry> left;
-    if (!incoming.ok() || !ListDir(incoming.get(), left)) return;
-    for (const DirEntry& e : left) RemoveTree(incoming.get(), e.name, {}, nullptr);
+    if (!incoming.ok() || !ListDir(incoming.get(), left) || left.empty()) return;
+    runLong([&] {
+        for (const DirEntry& e : left) RemoveTree(incoming.get(), e.name, {}, nullptr);
+    });
 }
 
 bool sameContent(int a, int b) {
@@ -774,16 +854,30 @@ bool LocalStore::readAccounts(QString* error, QStringList* notes) {
             cur->edition = value;
         else if (key == QLatin1String("subaccount"))
             cur->subAccount = value == QLatin1String("1");
-        else if (key == QLatin1String("used") || key == QLatin1String("usedbase")) {
+        else if (key == QLatin1String("used") || key == QLatin1String("usedbase") ||
+                 key == QLatin1String("usedadd")) {
+            // A figure that cannot be a real size counts as not known.
             bool ok = false;
-            qint64 v = value.toLongLong(&ok);
-            (key == QLatin1String("used") ? cur->usedBytes : cur->usedBase) = ok && v >= 0 ? v : -1;
+            const qint64 v = value.toLongLong(&ok);
+            const qint64 figure = ok && v >= 0 && v <= kMaxRealBytes ? v : -1;
+            if (key == QLatin1String("used"))
+                cur->usedBytes = figure;
+            else if (key == QLatin1String("usedbase"))
+                cur->usedBase = figure;
+            else
+                cur->usedAdd = figure;
         } else if (key == QLatin1String("usedmark"))
             cur->usedMark = value;
     }
     // An account whose record ends before its status (a file cut short) is not active.
     for (int i = 0; i < accounts_.size(); ++i) {
         StoreAccount& a = accounts_[i];
+        // Without a true bound of what the steps at work may add, the count from before them
+        // bounds nothing.
+        if (a.usedAdd < 0) {
+            a.usedBase = -1;
+            a.usedAdd = 0;
+        }
         if (!statusSeen[i]) a.status = AccountStatus::Other;
         if (a.status == AccountStatus::Other && notes)
             *notes << (statusSeen[i]
@@ -824,6 +918,7 @@ bool LocalStore::writeAccounts(QString* error) const {
         text += QStringLiteral("subaccount=%1\n").arg(a.subAccount ? 1 : 0);
         if (a.usedBytes >= 0) text += QStringLiteral("used=%1\n").arg(a.usedBytes);
         if (a.usedBase >= 0) text += QStringLiteral("usedbase=%1\n").arg(a.usedBase);
+        if (a.usedAdd > 0) text += QStringLiteral("usedadd=%1\n").arg(a.usedAdd);
         if (!a.usedMark.isEmpty()) text += QStringLiteral("usedmark=%1\n").arg(a.usedMark);
     }
     removeStaleTemporaries(folder_, QStringLiteral("accounts.ini"));
@@ -909,6 +1004,7 @@ bool LocalStore::ChangeAccount(const QString& name,
         // RecountUsedBytes): a change of the record leaves it as it stands.
         changed.usedBytes = a.usedBytes;
         changed.usedBase = a.usedBase;
+        changed.usedAdd = a.usedAdd;
         changed.usedMark = a.usedMark;
         if (!IsValidFieldText(changed.email) || !IsValidFieldText(changed.edition)) {
             if (error)
@@ -942,22 +1038,37 @@ QString LocalStore::AccountFolder(const QString& storedName) const {
     return folder_ + QStringLiteral("/users/") + storedName;
 }
 
-qint64 LocalStore::CountUsedBytes(const QString& storedName) const {
-    Fd store = OpenFolder(folder_);
-    if (!store.ok()) return 0;
-    Fd account = OpenDirChain(store.get(), {QStringLiteral("users"), storedName});
-    if (!account.ok()) return 0;
-    qint64 total = 0;
-    for (const QString& area : {QStringLiteral("Files"), QStringLiteral("Versions")}) {
-        Fd dir = OpenDirAt(account.get(), area);
-        if (dir.ok()) total += TreeSize(dir.get());
-    }
-    return total;
+void LocalStore::RunWalk(const std::function<void()>& walk) {
+    runLong(walk);
 }
 
-bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
-                                  bool* stored) {
+qint64 LocalStore::CountUsedBytes(const QString& storedName, bool* complete) const {
+    return countAccount(folder_, storedName, complete);
+}
+
+void LocalStore::SetCountWalkObserver(
+    std::function<void(const QString&, const QString&)> observer) {
+    std::lock_guard<std::mutex> hold(walkObserverLock());
+    walkObserver() = std::move(observer);
+}
+
+std::optional<StoreAccount> LocalStore::readAccount(const QString& name, QString* error) {
+    {
+        StoreLock lock(folder_, false);
+        if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return std::nullopt;
+    }
+    std::optional<StoreAccount> a = Find(name);
+    if (!a) setNoAccountError(name, error);
+    return a;
+}
+
+bool LocalStore::settleCount(const QString& storedName, qint64* used, QString* error,
+                             bool* stored) {
     if (stored) *stored = false;
+    clearIncoming(folder_, storedName);
+    bool complete = true;
+    const qint64 count = countAccount(folder_, storedName, &complete);
+    if (used) *used = count;
     StoreLock lock(folder_, true);
     if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
     StoreAccount* a = findStored(storedName);
@@ -965,20 +1076,35 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
         setNoAccountError(storedName, error);
         return false;
     }
+    // No step is at work, so what earlier ones may have added is all on disk now (or was never
+    // stored); a count that missed a part of the account is not known.
+    a->usedBytes = complete ? count : -1;
+    a->usedBase = -1;
+    a->usedAdd = 0;
+    a->usedMark.clear();
+    if (!writeAccounts(error)) return false;
+    if (stored) *stored = complete;
+    if (!complete && error)
+        *error = QStringLiteral("a part of the files of the account \"%1\" could not be read")
+                     .arg(storedName);
+    return true;
+}
+
+bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
+                                  bool* stored) {
+    if (stored) *stored = false;
+    const std::optional<StoreAccount> a = readAccount(storedName, error);
+    if (!a) return false;
     ChangeLock changes(folder_, a->name);
     if (!changes.tryTake(LOCK_EX)) {
-        // A step is changing the account's files: the count of the moment is not kept.
-        if (used) *used = CountUsedBytes(a->name);
+        // A step is changing the account's files (or another count is under way): the count
+        // of the moment is not kept.
+        const qint64 now = CountUsedBytes(a->name);
+        if (used) *used = now;
+        if (error) *error = QStringLiteral("another step changes the account's files");
         return true;
     }
-    clearIncoming(folder_, a->name);
-    a->usedBytes = CountUsedBytes(a->name);
-    a->usedBase = -1;
-    a->usedMark.clear();
-    if (used) *used = a->usedBytes;
-    if (!writeAccounts(error)) return false;
-    if (stored) *stored = true;
-    return true;
+    return settleCount(a->name, used, error, stored);
 }
 
 LocalStore::FileChange::FileChange(const QString& storeFolder, const QString& storedName)
@@ -993,81 +1119,151 @@ void LocalStore::FileChange::release() {
     fd_ = -1;
 }
 
-bool LocalStore::FileChange::Begin(const Check& check, QString* error) {
+bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 adds) {
     release();
-    StoreLock lock(store_.folder_, true);
-    if (!lockTaken(lock, store_.folder_, &store_.busy_, error) || !store_.readAccounts(error))
+    first_ = false;
+    const std::optional<StoreAccount> found = store_.readAccount(name_, error);
+    if (!found) return false;
+    const QString account = found->name;
+    ChangeLock changes(store_.folder_, account);
+    auto lockFailed = [&](LockWaitEnd end) {
+        store_.busy_ = end != LockWaitEnd::Failed;
+        if (error)
+            *error =
+                QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
+                    .arg(account, store_.busy_ ? QStringLiteral("the wait ran out or was given up")
+                                               : ErrnoText(changes.error()));
         return false;
-    StoreAccount* a = store_.findStored(name_);
-    if (!a) {
-        setNoAccountError(name_, error);
-        return false;
-    }
-    ChangeLock changes(store_.folder_, a->name);
-    const bool alone = changes.tryTake(LOCK_EX);
-    // Every take of the change lock happens under the store's exclusive lock, so no step holds
-    // it exclusively now. A copy of a step's descriptor that a program started meanwhile took
-    // along may, until that program runs its own code: the shared lock is waited for.
+    };
+    bool alone = changes.tryTake(LOCK_EX);
     if (!alone) {
         const LockWaitEnd end = changes.take(LOCK_SH);
-        if (end != LockWaitEnd::Taken) {
-            store_.busy_ = end != LockWaitEnd::Failed;
-            if (error)
-                *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
-                             .arg(a->name, store_.busy_
-                                               ? QStringLiteral("the wait ran out or was given up")
-                                               : ErrnoText(changes.error()));
-            return false;
+        if (end != LockWaitEnd::Taken) return lockFailed(end);
+    }
+    for (int attempt = 0;; ++attempt) {
+        // Nobody else is at work: what killed steps left goes, and a count left unknown is
+        // made now, holding the change lock so that no step changes the files meanwhile.
+        if (alone) {
+            const std::optional<StoreAccount> now = store_.readAccount(account, error);
+            if (!now) return false;
+            if (now->usedBytes < 0) {
+                QString why;
+                if (!store_.settleCount(account, nullptr, &why, nullptr)) {
+                    if (error) *error = why;
+                    return false;
+                }
+            } else {
+                clearIncoming(store_.folder_, account);
+            }
         }
+        bool waitForOthers = false;
+        {
+            StoreLock lock(store_.folder_, true);
+            if (!lockTaken(lock, store_.folder_, &store_.busy_, error) ||
+                !store_.readAccounts(error))
+                return false;
+            StoreAccount* a = store_.findStored(account);
+            if (!a) {
+                setNoAccountError(account, error);
+                return false;
+            }
+            // The most the account's bytes can be once the steps at work are done.
+            const qint64 most = a->usedBytes >= 0  ? a->usedBytes
+                                : a->usedBase >= 0 ? AddSizes(a->usedBase, a->usedAdd)
+                                                   : -1;
+            if (check && most < 0) {
+                if (alone || attempt > 0) {
+                    if (error)
+                        *error = QStringLiteral(
+                                     "The used space of the account \"%1\" cannot be counted: "
+                                     "a part of its files cannot be read.")
+                                     .arg(account);
+                    return false;
+                }
+                // Other steps are at work on a count nobody knows: this step waits until they
+                // are done, then counts itself.
+                waitForOthers = true;
+            } else {
+                if (check && !check(*a, most, error)) return false;
+                mark_ = QStringLiteral("%1%2")
+                            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+                            .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+                if (a->usedBytes >= 0) {
+                    // The count is known, so no step that marked it is at work: this one
+                    // begins anew.
+                    first_ = true;
+                    a->usedBase = a->usedBytes;
+                    a->usedAdd = 0;
+                } else if (alone) {
+                    // The count could not be made; what killed steps meant to add went with them.
+                    a->usedBase = -1;
+                    a->usedAdd = 0;
+                }
+                a->usedBytes = -1;
+                a->usedAdd = AddSizes(a->usedAdd, std::max<qint64>(0, adds));
+                a->usedMark = mark_;
+                if (!store_.writeAccounts(error)) return false;
+            }
+        }
+        if (!waitForOthers) break;
+        // Waited for with the store's lock given back.
+        changes.unlock();
+        const LockWaitEnd end = changes.take(LOCK_EX);
+        if (end != LockWaitEnd::Taken) return lockFailed(end);
+        alone = true;
     }
-    qint64 base = -1;
-    if (alone) {
-        clearIncoming(store_.folder_, a->name);
-        base = a->usedBytes >= 0 ? a->usedBytes : store_.CountUsedBytes(a->name);
-    }
-    if (check && !check(*a, base >= 0 ? base : store_.CountUsedBytes(a->name), error)) return false;
+    // An exclusive hold becomes the step's shared one (at once: no other holder can be there).
     if (alone && !changes.tryTake(LOCK_SH)) {
         if (error)
             *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
-                         .arg(a->name, ErrnoText(changes.error()));
+                         .arg(account, ErrnoText(changes.error()));
         return false;
     }
-    mark_ = QStringLiteral("%1%2")
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
-                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-    a->usedBytes = -1;
-    a->usedBase = base;
-    a->usedMark = mark_;
-    if (!store_.writeAccounts(error)) return false;
+    name_ = account;
     fd_ = changes.release();
     return true;
 }
 
 bool LocalStore::FileChange::Finish(std::optional<qint64> delta, QString* error) {
     if (fd_ < 0) return true;
-    StoreLock lock(store_.folder_, true);
-    if (!lockTaken(lock, store_.folder_, &store_.busy_, error)) {
-        release();
-        return false;
-    }
-    bool ok = true;
-    StoreAccount* a = store_.readAccounts(error) ? store_.findStored(name_) : nullptr;
     // Another step at work keeps the count unknown: the last of them settles it. (A failed
     // take gives the shared lock up as well, which the step no longer needs.)
-    if (a && ChangeLock::tryTake(fd_, LOCK_EX)) {
-        if (delta && a->usedMark == mark_ && a->usedBase >= 0) {
-            a->usedBytes = std::max<qint64>(0, a->usedBase + *delta);
-        } else {
-            clearIncoming(store_.folder_, a->name);
-            a->usedBytes = store_.CountUsedBytes(a->name);
-        }
-        a->usedBase = -1;
-        a->usedMark.clear();
-        ok = store_.writeAccounts(error);
-    } else if (!a) {
-        ok = false;
+    if (!ChangeLock::tryTake(fd_, LOCK_EX)) {
+        release();
+        return true;
     }
-    // Given back before the store's lock, under which the next step looks at it.
+    bool counted = false;
+    {
+        StoreLock lock(store_.folder_, true);
+        if (!lockTaken(lock, store_.folder_, &store_.busy_, error) || !store_.readAccounts(error)) {
+            release();
+            return false;
+        }
+        StoreAccount* a = store_.findStored(name_);
+        if (!a) {
+            release();
+            setNoAccountError(name_, error);
+            return false;
+        }
+        qint64 after = -1;
+        if (first_ && delta && a->usedMark == mark_ && a->usedBase >= 0 &&
+            !__builtin_add_overflow(a->usedBase, *delta, &after) && after >= 0 &&
+            after <= kMaxRealBytes) {
+            a->usedBytes = after;
+            a->usedBase = -1;
+            a->usedAdd = 0;
+            a->usedMark.clear();
+            counted = true;
+            if (!store_.writeAccounts(error)) {
+                release();
+                return false;
+            }
+        }
+    }
+    // The step's own change does not tell the count: it is made from disk, holding the change
+    // lock (steps of this account wait meanwhile; the store's lock is free).
+    const bool ok = counted || store_.settleCount(name_, nullptr, error, nullptr);
+    // Given back only now, so that no step begins before the count is settled.
     release();
     return ok;
 }
@@ -1084,6 +1280,10 @@ struct Importer {
     // next step that finds no other step at work).
     int incoming = -1;
     std::optional<FolderId> incomingId;
+    // What the import may still add: the size of the source when it began. A source that grew
+    // since would add more than the account's used space allows for, so what no longer fits
+    // is not imported.
+    qint64 budget = 0;
 
     bool stagedHere(int dstDir) const {
         const std::optional<FolderId> id = incoming >= 0 ? IdOf(dstDir) : std::nullopt;
@@ -1204,6 +1404,12 @@ struct Importer {
                 note(report.failed, rel, openError);
                 continue;
             }
+            auto overBudget = [&] {
+                if (srcSt.size <= budget) return false;
+                note(report.failed, rel,
+                     QStringLiteral("the folder grew while it was imported; not imported"));
+                return true;
+            };
             bool replacing = false;
             Fd vdir;
             QString vname;
@@ -1213,6 +1419,7 @@ struct Importer {
                     ++report.unchanged;
                     continue;
                 }
+                if (overBudget()) continue;
                 QString why;
                 if (!keepAsVersion(dstDir, relDir, e.name, target, &vdir, &vname, &why)) {
                     note(report.failed, rel, why);
@@ -1222,6 +1429,8 @@ struct Importer {
             } else if (target.kind != Kind::Missing) {
                 note(report.failed, rel,
                      QStringLiteral("the store holds a folder or link of that name"));
+                continue;
+            } else if (overBudget()) {
                 continue;
             }
             CopyOptions opt;
@@ -1240,6 +1449,7 @@ struct Importer {
                 note(report.failed, rel, err);
                 continue;
             }
+            budget -= srcSt.size;
             if (replacing)
                 ++report.replaced;
             else
@@ -1285,6 +1495,13 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         if (error) *error = QStringLiteral("Cannot open %1: %2").arg(localFolder, ErrnoText(errno));
         return false;
     }
+    // The most the import can add: every file it finds, stored anew (a changed file's earlier
+    // content stays as a version).
+    const qint64 adds = TreeSize(src.get());
+    // Nothing is made in the store before the step has begun: an account that is busy, or
+    // whose files cannot be locked, is left as it is.
+    FileChange change(folder_, a->name);
+    if (!change.Begin({}, error, adds)) return false;
     Fd store = OpenFolder(folder_);
     const std::optional<ItemOwner> owner = NewItemOwner(store.get());
     Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name}) : Fd();
@@ -1297,6 +1514,7 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         if (error)
             *error = QStringLiteral("The folders of the account \"%1\" cannot be opened: %2")
                          .arg(a->name, ErrnoText(errno));
+        change.Finish(0, nullptr);
         return false;
     }
     Fd target = MakeDirChain(files.get(), targetParts, 0700, owner);
@@ -1305,11 +1523,10 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         if (error)
             *error =
                 QStringLiteral("The target folder cannot be created: %1").arg(ErrnoText(errno));
+        change.Finish(std::nullopt, nullptr);
         return false;
     }
-    FileChange change(folder_, a->name);
-    if (!change.Begin({}, error)) return false;
-    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt};
+    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt, adds};
     Fd incoming = MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner);
     if (incoming.ok()) {
         imp.incoming = incoming.get();

@@ -33,8 +33,12 @@ struct StoreAccount {
     qint64 usedBytes = -1;  // count of stored bytes (files and versions); -1 not counted
     // Kept by the steps that change the account's files (LocalStore::FileChange): while any of
     // them is at work or after one was killed, usedBytes is -1, usedBase holds the count from
-    // before (-1 when it was not known) and usedMark names the step that began last.
+    // before the first of them began (-1 when it was not known), usedAdd what they may add at
+    // most (what copies and imports set out to store; deletes and moves add nothing), so that
+    // usedBase + usedAdd bounds the account's bytes until the count is known again, and
+    // usedMark names the step that began last.
     qint64 usedBase = -1;
+    qint64 usedAdd = 0;
     QString usedMark;
 };
 
@@ -59,6 +63,9 @@ class LocalStore {
     // How long a read or change of accounts.ini waits while another program holds the store's
     // lock. Then it fails, saying that the store is busy, having read and changed nothing.
     static constexpr int kLockWaitMs = 5000;
+    // The largest figure of stored bytes that can be real (1 EiB, more than any file system
+    // this runs on holds); a larger one read from accounts.ini counts as not counted.
+    static constexpr qint64 kMaxRealBytes = qint64(1) << 60;
 
     // One wait for the store's lock, run as the waiting thread wants it: made when the lock is
     // found taken, asked every few milliseconds whether to wait on (false gives the wait up at
@@ -173,28 +180,51 @@ class LocalStore {
     // Folders of an account (by its stored name).
     QString AccountFolder(const QString& storedName) const;
 
-    // Sum of the account's stored bytes (Files and Versions).
-    qint64 CountUsedBytes(const QString& storedName) const;
-    // Counts the used bytes again, under the exclusive lock. The count is stored in accounts.ini
-    // only when no step is changing the account's files (see FileChange); while one is, *used
-    // gets the count of the moment and accounts.ini keeps the count unknown for the last such
-    // step to settle. stored (when given) tells which it was.
+    // Sum of the account's stored bytes (Files and Versions): a walk of its folders, which
+    // holds no lock of the store. complete (when given) is set false when a part of them could
+    // not be read, which the sum then leaves out. Run from a thread with a LockWaitScope, the
+    // walk runs on a helper thread while the scope's waiter is told Working().
+    qint64 CountUsedBytes(const QString& storedName, bool* complete = nullptr) const;
+    // Counts the used bytes again. The count is stored in accounts.ini only when no step is
+    // changing the account's files (see FileChange) and the whole account could be read; the
+    // walk then holds the account's change lock exclusively (steps of that account wait for it
+    // as for a lock), never the store's lock, which is taken only to read and write
+    // accounts.ini. While a step is at work, *used gets the count of the moment and accounts.ini
+    // keeps the count unknown for the last such step to settle. stored (when given) tells
+    // which it was; a count that is not stored says why in *error.
     bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
                           bool* stored = nullptr);
 
-    // A step that changes the files of an account (a copy, a delete, an import). It keeps the
-    // account's used space true, also when several programs change the account at once and when
-    // one of them is killed at any moment:
-    //  - Begin, under the store's exclusive lock, takes the account's change lock
-    //    (users/<account>/changes.lock) shared for as long as the step's files change (the kernel
-    //    drops it when the process dies), marks the used space unknown and remembers the count
-    //    from before and a mark of its own;
-    //  - Finish, under the exclusive lock again, writes a known count only when it can take the
-    //    change lock exclusively (no other step is at work): the count from before plus the
-    //    step's own change when nobody began since, otherwise a count from disk. While others
-    //    are at work the count stays unknown, and the last of them settles it.
-    // An unknown count is counted from disk by the next reader (RecountUsedBytes), which stores
-    // it when no step is at work. A step killed before Finish leaves the count unknown, so it is
+    // Runs a walk of the store's folders: on a thread with a LockWaitScope (a window's) on a
+    // helper thread while the scope's waiter is told Working(), so that the windows stay
+    // painted; on any other thread right there.
+    static void RunWalk(const std::function<void()>& walk);
+    // Called on the walking thread when a walk that counts an account's bytes enters a folder
+    // directly inside the account's Files or Versions, with the account's name and the folder
+    // ("Files/Docs"), for tests that need a walk to stay under way at a known point; none by
+    // default.
+    static void SetCountWalkObserver(
+        std::function<void(const QString& account, const QString& folder)> observer);
+
+    // A step that changes the files of an account (a copy, a delete, a move or rename, an
+    // import). It keeps the account's used space true, also when several programs change the
+    // account at once and when one of them is killed at any moment:
+    //  - Begin takes the account's change lock (users/<account>/changes.lock) shared for as long
+    //    as the step's files change (the kernel drops it when the process dies); then, under the
+    //    store's exclusive lock for no longer than a read and write of accounts.ini, it checks
+    //    the step (a copy's quota: the known count, or while other steps are at work the count
+    //    from before them plus all they may add), marks the used space unknown and records what
+    //    the step may add and a mark of its own. A step that finds no other at work (it can take
+    //    the change lock exclusively) first removes what killed steps left in Incoming and, when
+    //    the count is unknown, counts it from disk, holding the change lock exclusively meanwhile;
+    //  - Finish writes a known count only when it can take the change lock exclusively (no other
+    //    step is at work): the count from before plus the step's own change when the step began
+    //    alone and nobody began since, otherwise a count from disk, made holding the change lock.
+    //    While others are at work the count stays unknown, and the last of them settles it.
+    // The change lock is always taken before the store's lock and never waited for while the
+    // store's lock is held, and no walk of an account's folders holds the store's lock. An
+    // unknown count is counted from disk by the next reader (RecountUsedBytes), which stores it
+    // when no step is at work. A step killed before Finish leaves the count unknown, so it is
     // counted again. Copies are put together in users/<account>/Incoming and moved into place
     // when whole; what a killed copy left there is removed when no step is at work.
     class FileChange;
@@ -211,6 +241,13 @@ class LocalStore {
     bool readAccounts(QString* error, QStringList* notes = nullptr);  // the caller holds the lock
     bool writeAccounts(QString* error) const;                         // the caller holds it
     StoreAccount* findStored(const QString& name);
+    // Reads accounts.ini under the store's shared lock and finds the account; false (with the
+    // reason, Busy() when the store stayed locked) when it cannot.
+    std::optional<StoreAccount> readAccount(const QString& name, QString* error);
+    // The caller holds the account's change lock exclusively, so no step is at work: removes
+    // what killed steps left in Incoming, counts the used bytes and, when the whole account
+    // could be read, stores the count under the store's exclusive lock.
+    bool settleCount(const QString& storedName, qint64* used, QString* error, bool* stored);
 
     QString folder_;
     QList<StoreAccount> accounts_;
@@ -225,11 +262,13 @@ class LocalStore::FileChange {
     FileChange(const FileChange&) = delete;
     FileChange& operator=(const FileChange&) = delete;
 
-    // Called under the lock, before anything is marked, with the account's record and its used
-    // bytes (counted from disk when not known); false (with the reason) ends the step.
+    // Called under the lock, before anything is marked, with the account's record and the most
+    // its used bytes can be once the steps at work are done (the known count, or the count from
+    // before them plus what they may add); false (with the reason) ends the step.
     using Check = std::function<bool(const StoreAccount&, qint64 usedBytes, QString*)>;
-    // Before the first file changes. False (Busy() when the store stayed locked) changes nothing.
-    bool Begin(const Check& check, QString* error);
+    // Before the first file changes; adds is the most the step can add to the account's bytes
+    // (0 for a delete or a move). False (Busy() when the store stayed locked) changes nothing.
+    bool Begin(const Check& check, QString* error, qint64 adds = 0);
     // After the files changed, or failed to: delta is what the step added to the account's
     // bytes (negative: what it freed), nothing when it cannot tell. False when the count could
     // not be written; it then stays unknown and is counted again by the next reader.
@@ -244,5 +283,6 @@ class LocalStore::FileChange {
     LocalStore store_;
     QString name_;
     QString mark_;
-    int fd_ = -1;  // the account's change lock, held shared from Begin to Finish
+    int fd_ = -1;         // the account's change lock, held shared from Begin to Finish
+    bool first_ = false;  // the step began with the count known and no other step marked
 };

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/Drives.h"
 
@@ -399,7 +400,7 @@ Stat StatFd(int fd) {
 }
 
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
-             const std::function<void(const QByteArray&)>& unaddressable) {
+             const std::function<void(const QByteArray&)>& unaddressable, bool* allLookedAt) {
     int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
     if (dupfd < 0) return false;
     DIR* d = ::fdopendir(dupfd);
@@ -420,7 +421,10 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
         DirEntry de;
         de.name = std::move(name);
         struct stat s {};
-        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && allLookedAt) *allLookedAt = false;
+            continue;
+        }
         de.st = fromStat(s);
         out.push_back(std::move(de));
     }
@@ -819,30 +823,68 @@ bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const Q
     return true;
 }
 
-qint64 TreeSize(int dirfd) {
+qint64 AddSizes(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<qint64>::max();
+    return sum;
+}
+
+qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QString&)>& enterFolder) {
     std::vector<DirEntry> entries;
-    if (!ListDir(dirfd, entries)) return 0;
     qint64 total = 0;
+    // An entry whose name is not valid text still holds stored bytes: it is counted by its raw
+    // name.
+    auto byRawName = [&](const QByteArray& raw) {
+        struct stat st {};
+        if (::fstatat(dirfd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && complete) *complete = false;
+            return;
+        }
+        if (S_ISREG(st.st_mode)) {
+            total = AddSizes(total, qint64(st.st_size));
+        } else if (S_ISDIR(st.st_mode)) {
+            Fd sub(
+                ::openat(dirfd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.ok())
+                total = AddSizes(total, TreeSize(sub.get(), complete));
+            else if (complete && errno != ENOENT)
+                *complete = false;
+        }
+    };
+    if (!ListDir(dirfd, entries, byRawName, complete)) {
+        if (complete) *complete = false;
+        return 0;
+    }
     for (const DirEntry& e : entries) {
         if (e.st.kind == Kind::File) {
-            total += e.st.size;
+            total = AddSizes(total, e.st.size);
         } else if (e.st.kind == Kind::Dir) {
+            if (enterFolder) enterFolder(e.name);
             Fd sub = OpenDirAt(dirfd, e.name);
-            if (sub.ok()) total += TreeSize(sub.get());
+            if (sub.ok())
+                total = AddSizes(total, TreeSize(sub.get(), complete));
+            else if (complete && errno != ENOENT)  // a folder removed meanwhile holds nothing
+                *complete = false;
         }
     }
     return total;
 }
 
-bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
+bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
+              const std::optional<ItemOwner>& owner) {
     Stat self = StatFd(srcDir);
-    if (::mkdirat(dstDir, EncodeName(name).constData(), (self.mode & 0777) | 0700) != 0) {
+    const QByteArray raw = EncodeName(name);
+    if (::mkdirat(dstDir, raw.constData(), (self.mode & 0777) | 0700) != 0) {
         if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
         return false;
     }
     Fd dst = OpenDirAt(dstDir, name);
-    if (!dst.ok()) {
+    if (!dst.ok() || !GiveNewItem(dst.get(), owner)) {
         if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
+        if (dst.ok()) {
+            dst.reset();
+            ::unlinkat(dstDir, raw.constData(), AT_REMOVEDIR);
+        }
         return false;
     }
     std::vector<DirEntry> entries;
@@ -862,13 +904,14 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error) {
             CopyOptions opt;
             opt.replaceFile = false;
             opt.mode = st.mode;
+            opt.owner = owner;
             if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done) {
                 if (error) *error = e.name + QStringLiteral(": ") + err;
                 return false;
             }
         } else if (e.st.kind == Kind::Dir) {
             Fd sub = OpenDirAt(srcDir, e.name);
-            if (!sub.ok() || !CopyTree(sub.get(), dst.get(), e.name, error)) {
+            if (!sub.ok() || !CopyTree(sub.get(), dst.get(), e.name, error, owner)) {
                 if (error && error->isEmpty())
                     *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;

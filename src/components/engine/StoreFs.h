@@ -161,9 +161,12 @@ Stat StatAt(int dirfd, const QString& name);
 Stat StatFd(int fd);
 
 // The entries of an open folder (not "." and ".."), unsorted. Names that cannot be addressed
-// are passed to `unaddressable` (when given) and left out.
+// are passed to `unaddressable` (when given) and left out; so are entries that vanished before
+// they were looked at, and entries that could not be looked at (allLookedAt, when given, is
+// then set false).
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
-             const std::function<void(const QByteArray&)>& unaddressable = {});
+             const std::function<void(const QByteArray&)>& unaddressable = {},
+             bool* allLookedAt = nullptr);
 
 // The temporary a running copy writes under a name (the copy of a file that replaces one), for
 // a caller that must remove it while the copy cannot return: the process may end inside the
@@ -232,11 +235,20 @@ bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const Q
                 QString* error, bool* stopped = nullptr);
 
 // Sum of the sizes of the regular files at and below dirfd (links and other kinds count 0).
-qint64 TreeSize(int dirfd);
+// The sum stops at the largest qint64 rather than overflow. complete (when given) is set false
+// when some folder could not be listed or opened, or some entry not looked at: the sum then
+// leaves that part out. enterFolder (when given) is called with the name of each folder directly
+// inside dirfd before it is walked.
+qint64 TreeSize(int dirfd, bool* complete = nullptr,
+                const std::function<void(const QString&)>& enterFolder = {});
+// a + b for sizes that are not negative, stopping at the largest qint64 rather than overflow.
+qint64 AddSizes(qint64 a, qint64 b);
 
 // Copies a whole folder (files and subfolders, links left out) into dstDir/name, which must
-// not exist yet. Used for copies inside one account.
-bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error);
+// not exist yet. Used for copies inside one account. Every folder and file it makes is given
+// to owner (when given) right after it is made.
+bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
+              const std::optional<ItemOwner>& owner = std::nullopt);
 
 // Formats seconds since 1970 (UTC) in the given QDateTime format, English names.
 QString FormatUtc(qint64 secs, const QString& format);
