@@ -221,6 +221,7 @@ bool clsControllerClass::Cont_DeleteRemFolder(QString& sRemPathStr, bool bSyncDa
 bool clsControllerClass::Cont_RenameRemItem(QString& sFromPathStr, QString& sToPathStr,
                                             bool bFolderRename) {
     try {
+        const WindowStoreWaits storeWaits;
         if (JobProgressCheck()) return false;
         bool ok = browse()->RenameItem(sFromPathStr, sToPathStr, bFolderRename);
         if (!ok) GetErrorString();

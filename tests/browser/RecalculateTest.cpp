@@ -1,6 +1,10 @@
 // The quota line's Recalculate button against a store whose used space changed behind the
 // client's back.
 #include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "../restore/RestoreTestSupport.h"
 #include "../support/EventGaps.h"
@@ -174,4 +178,40 @@ TEST_F(Recalculate, ABusyStoreIsWaitedForOnceWithTheWindowPaintedAndTold) {
     click();
     EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 6 MB Out of 2,048 MB");
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
+}
+
+// The count that Recalculate asks for walks the whole account. While the walk is under way (it
+// is held at its first folder until the window has ticked and painted a while, at most a few
+// seconds) the main window keeps painting and running its timers, as it does during a wait for
+// the store's lock; then the quota line shows the count.
+TEST_F(Recalculate, TheWindowStaysPaintedWhileTheAccountIsWalked) {
+    testing_support::WriteFile(store.folder + "/users/ann/Files/Docs/more.bin",
+                               Pattern(5 << 20, 2));
+    platform::SetSleepHandler([](int) {});  // the balloon's pauses are not waited
+    testing_support::EventGaps gaps;
+    gaps.Watch(r->window());
+    std::atomic<int> ticksSeen{0};
+    std::atomic<bool> walked{false};
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticksSeen; });
+    LocalStore::SetCountWalkObserver([&](const QString&, const QString&) {
+        if (walked.exchange(true)) return;
+        QElapsedTimer waited;
+        waited.start();
+        const int before = ticksSeen;
+        while (ticksSeen < before + 25 && waited.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    gaps.Start();
+    ticker.start();
+    click();
+    ticker.stop();
+    gaps.Stop();
+    LocalStore::SetCountWalkObserver(nullptr);
+    EXPECT_TRUE(walked);
+    EXPECT_GT(gaps.Ticks(), 20);
+    EXPECT_GT(gaps.Paints(), 0);
+    EXPECT_LT(gaps.LongestGapMs(), 300);
+    EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 6 MB Out of 2,048 MB");
 }

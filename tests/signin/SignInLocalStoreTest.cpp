@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "../support/TestSupport.h"
+#include "WaitingSignIn.h"
 #include "browser/Ruzud.h"
 #include "components/engine/LocalStore.h"
 #include "core/Globals.h"
@@ -148,4 +153,36 @@ TEST_F(SignInLocalStore, SharedAddressLetsTheUserPick) {
     ASSERT_FALSE(Login.IsLoaded()) << MesgBoxForm::AnsweredTexts().join("|").toStdString();
     EXPECT_EQ(strUserName, "bob");
     EXPECT_EQ(ReadProfilefromRegistry("CurrLogin"), "bob");
+}
+
+// An account whose used space is not known (files that came another way) is counted by the
+// sign-in, a walk of all its folders. While the walk is under way (held at its first folder
+// until the window has been seen to repaint, at most a few seconds) the sign-in window keeps
+// painting as it does while it waits for a server or the store's lock; the sign-in then goes
+// through and the count is kept.
+TEST_F(SignInLocalStore, TheWindowStaysPaintedWhileTheSignInCountsTheAccount) {
+    LocalStore store(StoreFolderSetting());
+    add(store, "cid", "cid-pw-€1", "cid@example.com", "Standard");
+    WriteFile(StoreFolderSetting() + "/users/cid/Files/Docs/a.bin", QByteArray(300000, 'a'));
+    WriteFile(StoreFolderSetting() + "/users/cid/Files/b.bin", QByteArray(2000, 'b'));
+    std::atomic<bool> walking{false}, seen{false};
+    LocalStore::SetCountWalkObserver([&](const QString&, const QString&) {
+        if (seen) return;
+        walking = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (!seen && waited.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        walking = false;
+        seen = true;
+    });
+    const signin_test::WaitingSignIn run = signin_test::SignInAndWhileWaiting(
+        "cid", "cid-pw-€1", [&] { return bool(walking); }, [&] { seen = true; });
+    LocalStore::SetCountWalkObserver(nullptr);
+    EXPECT_TRUE(run.paintedWhileWaiting);
+    EXPECT_FALSE(run.ended);
+    EXPECT_FALSE(Login.IsLoaded()) << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+    QString err;
+    ASSERT_TRUE(store.Load(&err)) << err.toStdString();
+    EXPECT_EQ(store.Find("cid")->usedBytes, 302000);
 }
