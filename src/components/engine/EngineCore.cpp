@@ -360,13 +360,10 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
         return false;
     }
     s.Log(QStringLiteral("Signed in as %1.").arg(s.loginName));
-    // A count left unknown (a step that changed the account's files was killed, or is still at
-    // work) is counted now.
-    if (a->usedBytes < 0) {
-        qint64 used = 0;
-        if (!store.RecountUsedBytes(a->name, &used, &err))
-            s.Log(QStringLiteral("The used space was not counted: ") + err);
-    }
+    // A count left unknown (a step that changed the account's files was killed) is counted now,
+    // unless a step or another count is at work on the account: then it is left to them.
+    if (a->usedBytes < 0 && !store.SettleUsedBytes(a->name, &err))
+        s.Log(QStringLiteral("The used space was not counted: ") + err);
     return true;
 }
 

@@ -1107,6 +1107,14 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
     return settleCount(a->name, used, error, stored);
 }
 
+bool LocalStore::SettleUsedBytes(const QString& storedName, QString* error) {
+    const std::optional<StoreAccount> a = readAccount(storedName, error);
+    if (!a) return false;
+    ChangeLock changes(folder_, a->name);
+    if (!changes.tryTake(LOCK_EX)) return true;
+    return settleCount(a->name, nullptr, error, nullptr);
+}
+
 LocalStore::FileChange::FileChange(const QString& storeFolder, const QString& storedName)
     : store_(storeFolder), name_(storedName) {}
 

@@ -194,6 +194,9 @@ class LocalStore {
     // which it was; a count that is not stored says why in *error.
     bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
                           bool* stored = nullptr);
+    // Counts and stores the used bytes as RecountUsedBytes does when no step is at work and no
+    // other count is under way; otherwise leaves them to a later reader, without a walk.
+    bool SettleUsedBytes(const QString& storedName, QString* error);
 
     // Runs a walk of the store's folders: on a thread with a LockWaitScope (a window's) on a
     // helper thread while the scope's waiter is told Working(), so that the windows stay
