@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "platform/TextFile.h"
 #include "platform/VbStrings.h"
@@ -12,15 +13,26 @@ namespace {
 
 const QByteArray kBom("\xFF\xFE", 2);
 
-// Replaces the file's content through a temporary file in the same folder and a rename.
+// Replaces the file's content through a temporary file in the same folder and a rename; false,
+// errno EIO, when it cannot.
 bool replaceContent(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
+    if (f.open(QIODevice::WriteOnly)) {
+        if (f.write(bytes) == bytes.size() && f.commit()) return true;
         f.cancelWriting();
-        return false;
     }
-    return f.commit();
+    errno = EIO;
+    return false;
+}
+
+// Reads the whole of the regular file at path into *bytes without ever waiting (see
+// OpenRegularFileForReading): 0, or the errno value of the failure (ENOENT: nothing there,
+// EINVAL: something other than a regular file).
+int readRegularFile(const QString& path, QByteArray* bytes) {
+    QFile in;
+    if (!OpenRegularFileForReading(in, path)) return errno;
+    *bytes = in.readAll();
+    return 0;
 }
 
 }  // namespace
@@ -39,40 +51,42 @@ QString ReadFirstLine(const QString& path) {
     }
 }
 
-void WriteFirstChar(const QString& path, const QString& flag) {
-    WriteCharAt(path, 0, flag);
+bool WriteFirstChar(const QString& path, const QString& flag) {
+    return WriteCharAt(path, 0, flag);
 }
 
-void WriteCharAt(const QString& path, int index, const QString& flag) {
-    if (index < 0) return;
-    const QString f = Trim(flag);
+bool WriteCharAt(const QString& path, int index, const QString& flag) {
+    if (index < 0) return true;
     try {
-        if (!QFileInfo::exists(path)) {
-            if (index == 0) replaceContent(path, kBom + ToUtf16LE(f + QStringLiteral("\r\n")));
-            return;
+        const QString f = Trim(flag);
+        QByteArray old;
+        const int err = readRegularFile(path, &old);
+        if (err == ENOENT)
+            return index != 0 || replaceContent(path, kBom + ToUtf16LE(f + QStringLiteral("\r\n")));
+        if (err != 0) {
+            errno = err;
+            return false;
         }
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) return;
-        const QByteArray old = in.readAll();
-        in.close();
         QByteArray out;
         if (old.startsWith(kBom) || old.isEmpty()) {
             // UTF-16: the character is the code unit at 2 + 2 * index.
             const qsizetype at = 2 + 2 * qsizetype(index);
             if (old.size() < at + 2) {
                 // Only an empty file takes the flag as its whole content.
-                if (index != 0 || old.size() > 2) return;
+                if (index != 0 || old.size() > 2) return true;
                 out = kBom + ToUtf16LE(f);
             } else {
                 out = old.left(at) + ToUtf16LE(f) + old.mid(at + 2);
             }
         } else {
             // A file without the mark is 8-bit text: one byte per character.
-            if (old.size() <= index) return;
+            if (old.size() <= index) return true;
             out = old.left(index) + ToAnsi(f) + old.mid(index + 1);
         }
-        replaceContent(path, out);
+        return replaceContent(path, out);
     } catch (...) {
+        errno = EIO;
+        return false;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
+#include "components/engine/ServiceEngine.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -29,6 +30,10 @@
 #include "signin/clsController.h"
 
 forms::FormRef<frmreswizscr3Form> frmreswizscr3;
+
+const QString kDestinationInStoreText = QStringLiteral(
+    "The folder %1 is inside the backup store, and a restore never writes into the backup. "
+    "Choose a folder outside it.");
 
 namespace {
 using vb::step;
@@ -571,6 +576,12 @@ void frmreswizscr3Form::wiz_res3_next_Click() {
             // may be full would mislead.
             if (!platform::FolderExists(folder)) {
                 MesgBox->MessageBox(folder + GetMessageText(423), 3, 0, strProductTitle);
+                return;
+            }
+            // A restore never writes into the backup store: refused before the writability
+            // check leaves its probe file in the folder.
+            if (IsInsideEngineStore(folder)) {
+                MesgBox->MessageBox(kDestinationInStoreText.arg(folder), 3, 0, strProductTitle);
                 return;
             }
             if (!objStrUtil->IsFolderWritable(folder)) {

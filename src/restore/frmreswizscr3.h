@@ -84,3 +84,6 @@ class frmreswizscr3Form : public forms::Form {
 };
 
 extern forms::FormRef<frmreswizscr3Form> frmreswizscr3;
+
+// Shown when the chosen destination lies inside the backup store (%1: the folder).
+extern const QString kDestinationInStoreText;

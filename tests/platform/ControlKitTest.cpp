@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "../support/TestSupport.h"
 #include "platform/Runtime.h"
@@ -10,6 +11,7 @@
 #include "platform/forms/ImageList.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/MultiLineTextBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
@@ -471,6 +473,65 @@ TEST(ControlKit, TextBoxSelectionAndKeys) {
     EXPECT_EQ(t->edit()->displayText().size(), 14);
     EXPECT_NE(t->edit()->displayText(), "Holiday photos");
     EXPECT_EQ(t->Text(), "Holiday photos");
+}
+
+namespace {
+// One text box of each kind, on a form that previews the keys as the client's windows do.
+class BoxesForm : public Form {
+  public:
+    BoxesForm() : Form("BoxesForm") { KeyPreview = true; }
+    TextBox* txtPlain = nullptr;
+    UniTextBoxEx* txtUni = nullptr;
+    MultiLineTextBox* txtMulti = nullptr;
+    QStringList commands;  // the Alt keys (Alt alone held) the form heard go up
+
+  protected:
+    void CreateControls() override {
+        Make(txtPlain, "txtPlain");
+        Make(txtUni, "txtUni");
+        Make(txtMulti, "txtMulti");
+        txtMulti->Move(150, 1200, 4000, 1500);
+    }
+    void Form_KeyUp(int& KeyCode, int Shift) override {
+        if (Shift == vbAltMask && KeyCode >= '0' && KeyCode <= 'Z')
+            commands << QString(QChar(KeyCode));
+    }
+};
+}  // namespace
+
+// Alt with a character key is a command of the window in every kind of text box: the box types
+// nothing and the window hears the key. Ctrl+Alt, which AltGr gives on some layouts, still
+// types its character, and so does every key typed without Alt.
+TEST(ControlKit, AltWithACharacterIsACommandInEveryKindOfTextBox) {
+    BoxesForm f;
+    f.Load();
+    f.Show();
+    const QString typed = QString::fromUtf8("Body one. @ _ ! # + ? Élan çà ß € 中");
+    struct Kind {
+        const char* what;
+        QWidget* edit;
+        std::function<QString()> text;
+    } kinds[] = {
+        {"TextBox", f.txtPlain->widget(), [&] { return f.txtPlain->Text(); }},
+        {"UniTextBoxEx", f.txtUni->widget(), [&] { return f.txtUni->Text(); }},
+        {"MultiLineTextBox", f.txtMulti->widget(), [&] { return f.txtMulti->Text(); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        f.commands.clear();
+        k.edit->setFocus();
+        testing_support::TypeText(k.edit, typed);
+        QTest::keyClick(k.edit, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(k.edit, Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(k.edit, Qt::Key_1, Qt::AltModifier);
+        // AltGr as Ctrl+Alt: the euro sign (AltGr+E) and the at sign (AltGr+Q).
+        QTest::sendKeyEvent(QTest::Click, k.edit, Qt::Key_E, QString::fromUtf8("€"),
+                            Qt::ControlModifier | Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Click, k.edit, Qt::Key_Q, QString("@"),
+                            Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(k.text(), typed + QString::fromUtf8("€@"));
+        EXPECT_EQ(f.commands, (QStringList{"S", "1"}));
+    }
 }
 
 TEST(ControlKit, FormKeepsTwipsAndHearsOfEverySizeChange) {

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <functional>
 
 #include "../support/TestSupport.h"
 #include "platform/FlagFiles.h"
@@ -67,7 +69,7 @@ TEST(FlagFiles, FirstCharacterIsReplacedAndTheRestKeptByteForByte) {
         QFile::remove(path);
         if (!c.before.isEmpty()) WriteFile(path, c.before);
         const ino_t old = inodeOf(path);
-        platform::WriteFirstChar(path, c.flag);
+        EXPECT_TRUE(platform::WriteFirstChar(path, c.flag)) << c.what;
         EXPECT_EQ(FileBytes(path), c.after) << c.what;
         // Written beside and renamed: the old file was never rewritten in place.
         if (old) {
@@ -78,10 +80,46 @@ TEST(FlagFiles, FirstCharacterIsReplacedAndTheRestKeptByteForByte) {
 
     // Another position; a position beyond the end writes nothing.
     WriteFile(path, utf16("  1 \r\n"));
-    platform::WriteCharAt(path, 2, "2");
+    EXPECT_TRUE(platform::WriteCharAt(path, 2, "2"));
     EXPECT_EQ(FileBytes(path), utf16("  2 \r\n"));
-    platform::WriteCharAt(path, 50, "9");
+    EXPECT_TRUE(platform::WriteCharAt(path, 50, "9"));
     EXPECT_EQ(FileBytes(path), utf16("  2 \r\n"));
+}
+
+// A FIFO in the flag file's place is refused at once (EINVAL), not waited on until some
+// writer opens it, and stays as it was: no file replaces it and nothing is left beside it.
+// When a call has not come back within 10 s the test opens the FIFO's other end itself, so
+// that a writer that waits fails the test instead of hanging it.
+TEST(FlagFiles, AFifoInTheFlagFilesPlaceIsRefusedWithoutWaiting) {
+    const QString folder = NewTempFolder();
+    const QString fifo = folder + "/scheduleData.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<bool()> write;
+    } cases[] = {
+        {"WriteFirstChar", [&] { return platform::WriteFirstChar(fifo, "2"); }},
+        {"WriteCharAt", [&] { return platform::WriteCharAt(fifo, 2, "2"); }},
+    };
+    for (const Case& c : cases) {
+        bool written = true;
+        int error = 0;
+        EXPECT_TRUE(ReturnsWithoutAWriter(fifo,
+                                          [&] {
+                                              written = c.write();
+                                              error = errno;
+                                          }))
+            << c.what << " waited for a writer";
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_EQ(error, EINVAL) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.what << ": the FIFO was replaced";
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot),
+                  QStringList{"scheduleData.txt"})
+            << c.what;
+    }
 }
 
 TEST(FlagFiles, AppendedLines) {

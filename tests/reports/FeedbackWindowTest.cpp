@@ -350,6 +350,28 @@ TEST_F(FeedbackWindow, MailReachesALoopbackServer) {
         EXPECT_TRUE(body.contains(part)) << part.toStdString() << "\n---\n" << body.toStdString();
 }
 
+// Alt+S in the message box sends the message as typed: the S of the command key is not
+// typed into it, and every character typed before it arrives in the mail.
+TEST_F(FeedbackWindow, AltSInTheMessageSendsExactlyTheTypedText) {
+    SetWebClientFactory(nullptr);
+    SmtpSink sink;
+    WriteFile(DataFolder() + "/service.ini",
+              ("[Service]\nSupportMailbox=support@example.test\nSmtpServer=" + sink.server() + "\n")
+                  .toUtf8());
+    type(w()->txtFrom, "ana@example.org");
+    const QString typed = "Body one. @ _ ! # + ? Élan çà ñ € 中";
+    typeMessage({typed});
+    QTest::keyClick(w()->txtMsg->edit(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(w()->lblProgress->Caption(), "Feedback report has been sent successfully.");
+    EXPECT_EQ(w()->txtMsg->Text(), typed);
+    auto sessions = sink.sessions(1);
+    ASSERT_EQ(sessions.size(), 1u);
+    const QString body = QString::fromUtf8(DecodeQuotedPrintable(ParseMail(sessions[0].data).body));
+    // The message stands alone between the header block and the first log tail.
+    EXPECT_TRUE(body.contains("suggestions:\r\n\r\n\r\n" + typed + "\r\n\r\n----------"))
+        << body.toStdString();
+}
+
 TEST_F(FeedbackWindow, ARefusingServerIsReportedAndTheTicketCannotAddHeaders) {
     SetWebClientFactory(nullptr);
     SmtpSink::Options opt;

@@ -1,13 +1,16 @@
 // The destination check and the start of a restore from the destination window: refusals,
 // the options handed to the engine, what follows the engine's answer, and the session log.
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include "../support/NullEngine.h"
 #include "RestoreTestSupport.h"
@@ -112,6 +115,42 @@ const QString k131 =
     "Unable to continue with the restore operation. Ensure that disk is not full or write "
     "protected.";
 const QString k133 = "Do you want to view the logs for the restore operation now?\r\n\r\n";
+
+// Records the names of entries made in a folder or any folder below it, through whichever path
+// they were made (the watches are on the folders themselves), also when they are removed again.
+class EntriesMade {
+  public:
+    explicit EntriesMade(const QString& root) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0) << std::strerror(errno);
+        watch(root);
+        QDirIterator it(root, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) watch(it.next());
+    }
+    ~EntriesMade() { ::close(fd_); }
+    // Every name made since the watch began.
+    QStringList names() {
+        alignas(inotify_event) char buf[64 * 1024];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len) names_ << QString::fromUtf8(e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return names_;
+    }
+
+  private:
+    void watch(const QString& folder) {
+        EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                      IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW),
+                  0)
+            << folder.toStdString();
+    }
+    int fd_;
+    QStringList names_;
+};
 }  // namespace
 
 TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
@@ -205,6 +244,57 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
         EXPECT_TRUE(w->IsLoaded());
         EXPECT_TRUE(w->wiz_res3_next->Enabled());
     }
+}
+
+// A destination inside the backup store is refused with one message before anything is
+// written there (the check that the folder can be written makes a probe file): the store's
+// folder, a folder inside it, one reached through a link, and a folder of it shown elsewhere by
+// a bind mount.
+TEST_F(RestoreStart, ADestinationInsideTheStoreIsRefusedBeforeAnythingIsWrittenThere) {
+    Store store(std::map<QString, QByteArray>{{"docs/a.txt", "alpha"}});
+    const QString backup = store.folder + "/users/" + kAccount + "/Files";
+    const QString bound = NewTempFolder() + "/Bound";
+    QDir().mkpath(bound);
+    const QString noBind = BindMount(backup, bound);
+    const QString link = NewTempFolder() + "/ToStore";
+    ASSERT_EQ(::symlink(QFile::encodeName(backup).constData(), QFile::encodeName(link).constData()),
+              0);
+    QStringList destinations = {store.folder + "/", backup + "/docs/", link + "/"};
+    if (noBind.isEmpty())
+        destinations << bound + "/";
+    else
+        std::cerr << "the bind mount case is left out: " << noBind.toStdString() << "\n";
+    // The destinations shown in the tree, under "Music". A restore that started (as it must
+    // not) leaves the window, which is then built again for the next case.
+    auto nodeOf = [&](const QString& d) -> TreeNode* {
+        w = frmreswizscr3.instance();
+        tree = frmreswizscr3->LocalTreeView;
+        TreeNode* music = Child(tree->NodeItem(1), "Music");
+        if (!music) return nullptr;
+        if (music->ChildCount() == 0) {
+            StringCollection entries;
+            for (const QString& each : destinations) entries.Add("1>1/1/2024>0>" + each);
+            TreeViewControl->addChildNodes(music, entries, false, false);
+        }
+        return Child(music, QFileInfo(d.chopped(1)).fileName());
+    };
+    const auto before = Tree(store.folder);
+    for (const QString& d : destinations) {
+        SCOPED_TRACE(d.toStdString());
+        TreeNode* node = nodeOf(d);
+        ASSERT_NE(node, nullptr);
+        fillSet();
+        const int restores = s.restores;
+        EntriesMade made(store.folder);
+        EXPECT_EQ(pressRestore(node), QStringList{kDestinationInStoreText.arg(d)});
+        EXPECT_EQ(made.names(), QStringList{});
+        EXPECT_EQ(Tree(store.folder), before);
+        EXPECT_EQ(s.restores, restores);
+        EXPECT_EQ(colRestoreItemSet.Count(), 1);
+        EXPECT_TRUE(w->IsLoaded() && w->wiz_res3_next->Enabled());
+    }
+    // The test's folders can then be removed without going through the mount.
+    if (noBind.isEmpty()) EXPECT_EQ(::umount2(QFile::encodeName(bound).constData(), 0), 0);
 }
 
 TEST_F(RestoreStart, ValidationTable) {

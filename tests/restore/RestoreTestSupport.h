@@ -161,6 +161,18 @@ inline void Soon(std::function<void()> f) {
     QTimer::singleShot(0, std::move(f));
 }
 
+// Puts this test process (alone) into a mount namespace of its own, whose mounts go when the
+// process ends. Returns why it could not, or "".
+inline QString PrivateMountNamespace() {
+    static bool privateNamespace = false;
+    if (privateNamespace) return QString();
+    if (::unshare(CLONE_NEWNS) != 0) return QString("unshare: ") + strerror(errno);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QString("mount --make-rprivate: ") + strerror(errno);
+    privateNamespace = true;
+    return QString();
+}
+
 // Makes a folder read-only for real. Root writes anywhere whatever the permissions say, so as
 // root a read-only tmpfs is mounted over the folder, in a mount namespace of this test process
 // alone (it goes when the process ends); otherwise the folder loses its write permission.
@@ -169,16 +181,22 @@ inline QString MakeReadOnly(const QString& folder) {
     if (::geteuid() != 0)
         return ::chmod(QFile::encodeName(folder).constData(), 0555) == 0 ? QString()
                                                                          : QString(strerror(errno));
-    static bool privateNamespace = false;
-    if (!privateNamespace) {
-        if (::unshare(CLONE_NEWNS) != 0) return QString("unshare: ") + strerror(errno);
-        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QString("mount --make-rprivate: ") + strerror(errno);
-        privateNamespace = true;
-    }
+    const QString why = PrivateMountNamespace();
+    if (!why.isEmpty()) return why;
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") !=
         0)
         return QString("mount: ") + strerror(errno);
+    return QString();
+}
+
+// Shows the folder `from` at `to` as well (a bind mount), in a mount namespace of this test
+// process alone. Returns why it could not, or "".
+inline QString BindMount(const QString& from, const QString& to) {
+    const QString why = PrivateMountNamespace();
+    if (!why.isEmpty()) return why;
+    if (::mount(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), nullptr,
+                MS_BIND, nullptr) != 0)
+        return QString("mount --bind: ") + strerror(errno);
     return QString();
 }
 

@@ -461,8 +461,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     // where a mount shows a folder of the store elsewhere, and not into it through a
     // destination that holds it.
     const std::vector<FolderId> storeRoots = StoreFolderRoots(s.StoreFolder());
-    if (std::any_of(storeRoots.begin(), storeRoots.end(),
-                    [&](const FolderId& id) { return IsAtOrBelow(dest.get(), id); })) {
+    if (IsInsideStore(dest.get(), storeRoots)) {
         log.line(QStringLiteral("The destination folder is inside the backup store."));
         s.Fail(QStringLiteral("The destination folder \"%1\" is inside the backup store; a "
                               "restore never writes into the backup.")

@@ -1,5 +1,6 @@
 #include "components/engine/LocalServiceEngine.h"
 #include "components/engine/ServiceEngine.h"
+#include "components/engine/StoreFs.h"
 #include "platform/AppPaths.h"
 
 namespace {
@@ -42,4 +43,10 @@ void SetEngineStoreFolder(const QString& folder) {
 QString EngineStoreFolder() {
     if (!storeFolder().isEmpty()) return storeFolder();
     return platform::ProgramFolder() + QStringLiteral("/OrvaneStore");
+}
+
+bool IsInsideEngineStore(const QString& folder) {
+    const storefs::Fd dest = storefs::OpenFolder(folder);
+    return dest.ok() &&
+           storefs::IsInsideStore(dest.get(), storefs::StoreFolderRoots(EngineStoreFolder()));
 }

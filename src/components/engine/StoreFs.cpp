@@ -144,6 +144,11 @@ bool IsAtOrBelow(int dirfd, const FolderId& id) {
     return false;
 }
 
+bool IsInsideStore(int dirfd, const std::vector<FolderId>& storeRoots) {
+    return std::any_of(storeRoots.begin(), storeRoots.end(),
+                       [&](const FolderId& id) { return IsAtOrBelow(dirfd, id); });
+}
+
 std::vector<FolderId> StoreFolderRoots(const QString& storeFolder) {
     std::vector<FolderId> out;
     Fd store = OpenFolder(storeFolder);

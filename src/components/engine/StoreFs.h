@@ -100,6 +100,9 @@ bool IsAtOrBelow(int dirfd, const FolderId& id);
 // users/<account>/Files, say), by device and inode. A folder below any of them lies inside the
 // store whatever path reaches it. Mounts that cannot be opened are left out.
 std::vector<FolderId> StoreFolderRoots(const QString& storeFolder);
+// Whether the open folder is one of those folders (StoreFolderRoots) or lies below one: a
+// folder of the store, whatever path reaches it.
+bool IsInsideStore(int dirfd, const std::vector<FolderId>& storeRoots);
 
 // Opens the folder `name` inside dirfd without following a link.
 Fd OpenDirAt(int dirfd, const QString& name);

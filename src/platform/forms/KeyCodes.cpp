@@ -84,6 +84,12 @@ int VbKeyCode(const QKeyEvent* event) {
     }
 }
 
+bool IsAltCommandKey(const QKeyEvent* event) {
+    const auto m = event->modifiers();
+    return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !event->text().isEmpty() &&
+           event->text().at(0).isPrint();
+}
+
 int VbShift(Qt::KeyboardModifiers modifiers) {
     int s = 0;
     if (modifiers & Qt::ShiftModifier) s |= vbShiftMask;

@@ -37,6 +37,25 @@ enum ShiftConstants { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 enum MouseButtonConstants { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 
 int VbKeyCode(const QKeyEvent* event);
+// Whether a key press is a command key (Alt with an underlined letter, as Alt+S for Send),
+// which no text box types: Alt held without Ctrl, with a printable character. Ctrl+Alt is how
+// AltGr reaches programs on some layouts ("€", "@"), so its characters are typed as usual.
+bool IsAltCommandKey(const QKeyEvent* event);
+// A text-editing widget that leaves command keys to its window instead of typing them.
+template <class Edit>
+class TypesNoCommandKeys : public Edit {
+  public:
+    using Edit::Edit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (IsAltCommandKey(e)) {
+            e->ignore();
+            return;
+        }
+        Edit::keyPressEvent(e);
+    }
+};
 int VbShift(Qt::KeyboardModifiers modifiers);
 int VbButton(Qt::MouseButton button);
 int VbButtons(Qt::MouseButtons buttons);

@@ -1,9 +1,12 @@
 #include "platform/forms/MultiLineTextBox.h"
 
+#include "platform/forms/KeyCodes.h"
+
 namespace forms {
 
 MultiLineTextBox::MultiLineTextBox(Form* owner, const QString& name, QWidget* container)
-    : Control(owner, name, new QPlainTextEdit(container ? container : owner->window())) {
+    : Control(owner, name,
+              new TypesNoCommandKeys<QPlainTextEdit>(container ? container : owner->window())) {
     edit()->setLineWrapMode(QPlainTextEdit::NoWrap);
     QObject::connect(edit(), &QPlainTextEdit::textChanged, [this] {
         // Typed text: keep the box's own form with CR LF line breaks.

@@ -4,30 +4,14 @@
 #include <QKeyEvent>
 #include <QPalette>
 
+#include "platform/forms/KeyCodes.h"
 #include "platform/forms/Label.h"
 
 namespace forms {
-namespace {
-// Alt with a character key is a command key (an underlined letter), never typed text.
-class KitLineEdit : public QLineEdit {
-  public:
-    using QLineEdit::QLineEdit;
-
-  protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        const auto m = e->modifiers();
-        if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !e->text().isEmpty() &&
-            e->text().at(0).isPrint()) {
-            e->ignore();
-            return;
-        }
-        QLineEdit::keyPressEvent(e);
-    }
-};
-}  // namespace
 
 TextBox::TextBox(Form* owner, const QString& name, QWidget* container, int index)
-    : Control(owner, name, new KitLineEdit(container ? container : owner->window()), index) {
+    : Control(owner, name,
+              new TypesNoCommandKeys<QLineEdit>(container ? container : owner->window()), index) {
     edit()->show();
     QObject::connect(edit(), &QLineEdit::textChanged, [this] {
         if (auto handler = onChange) handler();
