@@ -146,10 +146,6 @@ InputHold::~InputHold() {
     if (holding_) Keeper::get().end();
 }
 
-bool InputHold::Active() {
-    return onWindowThread() && Keeper::get().holds > 0;
-}
-
 void InputHold::InTurn(std::function<void()> work) {
     if (!onWindowThread() || !Keeper::get().waiting()) {
         work();

@@ -22,8 +22,6 @@ class InputHold {
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
 
-    // Whether a hold lives now.
-    static bool Active();
     // Runs work that the user asked for by a way other than a window's input (a click on the
     // notification-area icon): at once when no input is held or waiting to be handed on,
     // otherwise in its turn after that input.
