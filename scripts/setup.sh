@@ -12,6 +12,7 @@ packages=(
   openssl ca-certificates
   xvfb xauth imagemagick
   libxcb1-dev  # the start-up benchmark watches the display for mapped windows
+  libxcb-xtest0-dev  # tests click and type through the X server while the client waits
   clang libclang-rt-dev  # the fuzz targets (libFuzzer and the sanitizers)
   xdg-utils  # xdg-open: the client opens help pages, session logs and web addresses with it
 )

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include "platform/InputHold.h"
+
 namespace platform {
 namespace {
 struct TrayState {
@@ -16,10 +18,13 @@ TrayState& tray() {
     return t;
 }
 
+// A click on the icon is the user's input too: while input is held it comes in its turn.
 void deliver(unsigned mouseMessage) {
-    TrayState& t = tray();
-    if (!t.present || !t.data.hWnd || !t.data.uCallbackMessage) return;
-    forms::SendMessage(t.data.hWnd, t.data.uCallbackMessage, t.data.uID, mouseMessage);
+    InputHold::InTurn([mouseMessage] {
+        TrayState& t = tray();
+        if (!t.present || !t.data.hWnd || !t.data.uCallbackMessage) return;
+        forms::SendMessage(t.data.hWnd, t.data.uCallbackMessage, t.data.uID, mouseMessage);
+    });
 }
 
 void createSystemIcon() {

@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/MesgBox.h"
+#include "platform/InputHold.h"
 #include "signin/clsController.h"
 
 namespace {
@@ -14,25 +15,47 @@ bool& storeBusy() {
     return busy;
 }
 
-// Lets the windows repaint and run their timers; input stays queued until the wait is over.
+// The waits of the window thread for the store (or its long work on it) under way now.
+int& waitsUnderWay() {
+    static int n = 0;
+    return n;
+}
+
+// Said when the store stayed busy and the engine has no text of its own to show.
+const QString kStoreBusyText = QStringLiteral(
+    "The account store is busy: other programs kept it locked until the wait ran out. The "
+    "command stopped there; nothing more was changed. Please try again in a moment.");
+
+// Lets the windows repaint and run their timers. The user's input is held for the whole wait
+// (also from a window's own DoEvents that these events run, such as the main window's resize)
+// and handed on once it is over, so that no other command starts in the middle of this one.
 class PaintingWait : public LocalStore::LockWaiter {
   public:
+    PaintingWait() { ++waitsUnderWay(); }
+    ~PaintingWait() override { --waitsUnderWay(); }
     bool KeepWaiting() override {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        pump();
         return true;
     }
     void RanOut() override { storeBusy() = true; }
-    void Working() override { KeepWaiting(); }
+    void Working() override { pump(); }
+
+  private:
+    static void pump() {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    platform::InputHold input_;
 };
 
-// The store was found busy earlier in the command: no further wait (work already under way
-// still keeps the windows painted).
+// The store was found busy earlier in the command, or another wait of the window thread is
+// under way below this one (a wait started from events that wait let run would wait for a lock
+// that the wait below may have taken meanwhile): no further wait. Work already under way
+// still keeps the windows painted.
 class GivenUpWait : public PaintingWait {
   public:
     bool KeepWaiting() override { return false; }
     void RanOut() override {}
-    void Working() override { PaintingWait::KeepWaiting(); }
 };
 
 }  // namespace
@@ -41,7 +64,7 @@ WindowStoreWaits::WindowStoreWaits() {
     if (LocalStore::LockWaitScope::Active()) return;
     storeBusy() = false;
     scope_.emplace([]() -> std::unique_ptr<LocalStore::LockWaiter> {
-        if (storeBusy()) return std::make_unique<GivenUpWait>();
+        if (storeBusy() || waitsUnderWay() > 0) return std::make_unique<GivenUpWait>();
         return std::make_unique<PaintingWait>();
     });
 }
@@ -62,5 +85,6 @@ void WindowStoreWaits::TellBusy(const QString& text) {
         clsController->GetErrorString();
         message = dav_geterrorstring();
     }
+    if (message.trimmed().isEmpty()) message = kStoreBusyText;
     MesgBox->MessageBox(message, 3, 0, strProductTitle);
 }

@@ -6,10 +6,15 @@
 #include "components/engine/LocalStore.h"
 
 // While the outermost of these lives (one for a command of a window), a wait for the account
-// store's lock, at most LocalStore::kLockWaitMs, keeps the windows painted and their timers
-// running; keys and clicks wait until it is over. A wait that runs out marks the store busy for
-// the rest of the command: every later wait in it gives up at once, so that the command stops
-// at the step that met the busy store and says so once. Under the sign-in's own waits
+// store's lock, at most LocalStore::kLockWaitMs, and the long work on the store that the window
+// thread runs on a helper thread keep the windows painted and their timers running. Keys,
+// clicks and close requests made meanwhile reach no window until the wait is over, and then
+// come in their order at the next moment events run (platform::InputHold): no other command
+// starts in the middle of the wait, and a Close made during it counts from the end of the
+// step. A wait that runs out marks the store busy for the rest of the command: every later
+// wait in it gives up at once, so that the command stops at the step that met the busy store
+// and says so once. A wait asked for from events that another wait let run gives up at once
+// (it would wait for a lock the wait below may have taken). Under the sign-in's own waits
 // (SignInStoreWaits) it changes nothing.
 class WindowStoreWaits {
   public:
@@ -21,7 +26,8 @@ class WindowStoreWaits {
     // A wait of the running command ran out: the store stayed busy.
     static bool StoreBusy();
     // When this one is the outermost and the store stayed busy: shows text in a message (the
-    // engine's last error text when text is empty), once for the command.
+    // engine's last error text when text is empty, and a busy text of its own when that is
+    // empty too), once for the command.
     void TellBusy(const QString& text = {});
 
   private:

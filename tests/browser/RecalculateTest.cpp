@@ -1,22 +1,47 @@
 // The quota line's Recalculate button against a store whose used space changed behind the
 // client's back.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "../remoteops/RemoteOpsTestSupport.h"
 #include "../restore/RestoreTestSupport.h"
 #include "../support/EventGaps.h"
+#include "../support/NullEngine.h"
 #include "../support/StoreLockHolder.h"
+#include "../support/XServer.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
+#include "core/modGeneralTray.h"
 #include "platform/Runtime.h"
+#include "platform/TrayIcon.h"
 #include "platform/forms/Screen.h"
+#include "signin/WindowStoreWaits.h"
+#include "signin/clsController.h"
 
 using namespace restoretest;
 
 namespace {
+// An engine that meets the busy store while it recalculates but has no text to say so.
+QString busyStoreFolder;
+class WordlessBusyEngine : public NullEngine {
+  public:
+    short AccountAction(QString&) override {
+        LocalStore store(busyStoreFolder);
+        QString error;
+        store.Load(&error);  // waits for the store's lock until the wait runs out
+        return 0;
+    }
+};
+
 const QString kNote =
     "Recalculating quota may take some time based on your account size. The quota field will "
     "automatically update when it is complete.";
@@ -35,6 +60,7 @@ class Recalculate : public ::testing::Test {
     }
     void TearDown() override {
         platform::SetSleepHandler(nullptr);
+        forms::Menu::SetPopupHandler(nullptr);
         forms::Screen::Reset();
     }
     void release(Qt::MouseButton b = Qt::LeftButton) {
@@ -214,4 +240,150 @@ TEST_F(Recalculate, TheWindowStaysPaintedWhileTheAccountIsWalked) {
     EXPECT_GT(gaps.Paints(), 0);
     EXPECT_LT(gaps.LongestGapMs(), 300);
     EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 6 MB Out of 2,048 MB");
+// A person's input made while the Recalculate waits for a store that another program holds
+// reaches no window until the wait is over, also when the main window is resized meanwhile
+// (its resize handler lets events run): a click on the tree's Delete button (made through the
+// X server, as a real one) opens the delete window only once the Recalculate has ended with
+// its one message, and so does a click on the notification-area icon for its menu.
+TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheCommandEnds) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    platform::SetSleepHandler([](int) {});  // the balloon's pauses
+    AddToTray(r, r->mnuTray);
+    r->ColumnRemoteTreeView->UserToggleCheck(Child(r->ColumnRemoteTreeView->NodeItem(1), "a.txt"));
+    struct Seen {
+        bool clicked = false;
+        bool resizedInWait = false;
+        int deleteWindowDuringCommand = -1;  // -1: never shown
+        int trayMenuDuringCommand = -1;
+    } seen;
+    forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
+        if (m == r->mnuTray && seen.trayMenuDuringCommand < 0)
+            seen.trayMenuDuringCommand = r->bRecalculating;
+    });
+    MesgBoxForm::QueueAnswer(0);
+    testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+    ASSERT_TRUE(holder.Holding());
+    testing_support::XEventsTaken clickTaken;
+    const QSize size = r->window()->size();
+    When inWait([&] { return r->bRecalculating && LocalStore::LockWaitScope::Active(); },
+                [&] {
+                    seen.clicked = testing_support::XClick(r->Pic_Rem_Delete->widget()) &&
+                                   clickTaken.Send(r->window());
+                    platform::SimulateTrayMouse(517);  // right button up on the icon
+                },
+                "the Recalculate's wait");
+    When resize(
+        [&] { return seen.clicked && clickTaken.Taken(); },
+        [&] { testing_support::XResizeWindow(r->window(), size.width() + 40, size.height() + 30); },
+        "the click taken in");
+    When resized([&] { return r->window()->width() == size.width() + 40; },
+                 [&] { seen.resizedInWait = LocalStore::LockWaitScope::Active(); },
+                 "the main window resized");
+    When deleteWindow([] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
+                      [&] {
+                          seen.deleteWindowDuringCommand = r->bRecalculating;
+                          QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
+                      },
+                      "the delete window");
+    click();
+    ASSERT_TRUE(inWait.done());
+    ASSERT_TRUE(seen.clicked) << "no click through the X server (XTEST)";
+    EXPECT_FALSE(holder.KilledBySafety());
+    holder.Release();
+    // The command ended with its one message, saying what stopped it.
+    ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1)
+        << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("account store is busy"))
+        << MesgBoxForm::AnsweredTexts()[0].toStdString();
+    // The held click comes now, with the next events.
+    QTRY_VERIFY_WITH_TIMEOUT(deleteWindow.done() && !Deleteremotefrm.IsLoaded(), 30000);
+    ASSERT_TRUE(resized.done());
+    EXPECT_TRUE(seen.resizedInWait);
+    EXPECT_EQ(seen.deleteWindowDuringCommand, 0);
+    EXPECT_EQ(seen.trayMenuDuringCommand, 0);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(store.folder + "/users/ann/Files/a.txt"));
+}
+
+// Events that a wait for the store lets run may reach a step on the store (here a timer asks for
+// the quota, just as the other program lets the store go and the client's own wait takes it):
+// such a step does not wait for the lock that the client's own wait below it holds. It gives up
+// at once, and the command below goes on with the store it got: nothing says the store is busy
+// when no other program holds it.
+TEST_F(Recalculate, AStoreStepFromEventsOfAWaitDoesNotWaitForTheClientsOwnLock) {
+    using remoteopstest::When;
+    platform::SetSleepHandler([](int) {});
+    // Whether a lock other than this test's own holds the store (the test takes it for a moment
+    // when it is free).
+    auto lockedElsewhere = [this] {
+        const int fd = ::open(QFile::encodeName(store.folder + "/accounts.lock").constData(),
+                              O_RDWR | O_CLOEXEC);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return locked;
+    };
+    // Whether this process waits in the kernel for the store's lock (a line of /proc/locks that
+    // shows a blocked lock of this process on the lock file).
+    auto waitingInKernel = [this] {
+        struct stat st {};
+        if (::stat(QFile::encodeName(store.folder + "/accounts.lock").constData(), &st) != 0)
+            return false;
+        QFile locks("/proc/locks");
+        if (!locks.open(QIODevice::ReadOnly)) return false;
+        const QString mine = QString(" %1 ").arg(::getpid());
+        const QString file = QString(":%1 ").arg(qulonglong(st.st_ino));
+        for (const QString& line : QString::fromLatin1(locks.readAll()).split('\n'))
+            if (line.contains("->") && line.contains(mine) && line.contains(file)) return true;
+        return false;
+    };
+    testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+    ASSERT_TRUE(holder.Holding());
+    bool ownWaitTookIt = false;
+    QString nestedReply = "not run";
+    bool busyForTheCommand = true;
+    MesgBoxForm::QueueAnswer(0);  // a message would not hold the case up
+    When inWait(
+        [&] {
+            return r->bRecalculating && LocalStore::LockWaitScope::Active() && waitingInKernel();
+        },
+        [&] {
+            holder.Release();
+            // The wait's helper takes the lock in the kernel while its events run here.
+            QElapsedTimer clock;
+            clock.start();
+            while (!(ownWaitTookIt = lockedElsewhere()) && clock.elapsed() < 20000)
+                QThread::msleep(1);
+            nestedReply = clsController->Cont_GetQuotaInfo();
+            busyForTheCommand = WindowStoreWaits::StoreBusy();
+        },
+        "the Recalculate's wait");
+    click();
+    ASSERT_TRUE(inWait.done());
+    ASSERT_TRUE(ownWaitTookIt);
+    // The step got nothing, and did not count as the store being found busy.
+    EXPECT_EQ(nestedReply, "");
+    EXPECT_FALSE(busyForTheCommand);
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
+        << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+    EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 1 MB Out of 2,048 MB");
+    EXPECT_FALSE(r->bRecalculating);
+}
+
+// The engine met the busy store but gives no text of its own: the one message still says, in
+// words, that the store is busy.
+TEST_F(Recalculate, ABusyStoreIsToldInWordsWhenTheEngineHasNoText) {
+    platform::SetSleepHandler([](int) {});
+    busyStoreFolder = store.folder;
+    SetServiceEngineFactory(
+        []() -> std::unique_ptr<IServiceEngine> { return std::make_unique<WordlessBusyEngine>(); });
+    ASSERT_TRUE(clsController->Cont_login(kAccount, kPassword));
+    MesgBoxForm::QueueAnswer(0);
+    testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+    ASSERT_TRUE(holder.Holding());
+    click();
+    EXPECT_FALSE(holder.KilledBySafety());
+    ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("account store is busy"))
+        << "[" << MesgBoxForm::AnsweredTexts()[0].toStdString() << "]";
 }

@@ -8,6 +8,7 @@
 
 #include "../support/EventGaps.h"
 #include "../support/StoreLockHolder.h"
+#include "../support/XServer.h"
 #include "RemoteOpsTestSupport.h"
 #include "browser/TreeViewControl.h"
 #include "components/engine/LocalStore.h"
@@ -87,6 +88,24 @@ class Search : public RemoteOps {
 bool deleteQuestionShown() {
     return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal() &&
            Deleteremotefrm->OK->Visible();
+}
+
+// Deletes the checked results, then closes the search window; returns the rows left after the
+// delete.
+QStringList deleteCheckedThenClose() {
+    QTest::mouseClick(frmSearchRemote->CmdDeleteFullpath->widget(), Qt::LeftButton);
+    const QStringList left = Rows();
+    QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+    return left;
+}
+
+// Checks the rows' boxes, and answers OK to the delete question that the delete brings.
+std::unique_ptr<When> checkAndConfirmDelete(const QStringList& rows) {
+    for (const QString& row : rows) ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(row));
+    return std::make_unique<When>(
+        deleteQuestionShown,
+        [] { QTest::mouseClick(Deleteremotefrm->OK->widget(), Qt::LeftButton); },
+        "the delete window");
 }
 
 }  // namespace
@@ -766,12 +785,7 @@ TEST_F(Search, CloseDuringADeleteOfResultsRemovesTheRowsOfWhatWasDeleted) {
         autoRunDone,
         [&] {
             before = Rows();
-            for (const QString& p : checked)
-                ClickRowBox(frmSearchRemote->lvw_SearchResult, RowNamed(p));
-            confirm = std::make_unique<When>(
-                deleteQuestionShown,
-                [] { QTest::mouseClick(Deleteremotefrm->OK->widget(), Qt::LeftButton); },
-                "the delete window");
+            confirm = checkAndConfirmDelete(checked);
             // Close is pressed while the run is under way, once two files are gone.
             midway = std::make_unique<When>(
                 [&] {
@@ -783,9 +797,7 @@ TEST_F(Search, CloseDuringADeleteOfResultsRemovesTheRowsOfWhatWasDeleted) {
                     QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
                 },
                 "two files deleted");
-            QTest::mouseClick(frmSearchRemote->CmdDeleteFullpath->widget(), Qt::LeftButton);
-            after = Rows();
-            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+            after = deleteCheckedThenClose();
         },
         "the search");
     typeInMainSearchBox("report");
@@ -850,9 +862,7 @@ TEST_F(Search, ABusyStoreStopsTheDeleteOfResultsAtThatItemWithOneMessageAndPaint
                     gaps.Start();
                 },
                 "two files deleted");
-            QTest::mouseClick(frmSearchRemote->CmdDeleteFullpath->widget(), Qt::LeftButton);
-            after = Rows();
-            QTest::mouseClick(frmSearchRemote->cmd_cancel->widget(), Qt::LeftButton);
+            after = deleteCheckedThenClose();
         },
         "the search");
     typeInMainSearchBox("report");
@@ -891,4 +901,75 @@ TEST_F(Search, ABusyStoreStopsTheDeleteOfResultsAtThatItemWithOneMessageAndPaint
 
     EXPECT_FALSE(Deleteremotefrm.IsLoaded());
     EXPECT_EQ(colRestoreItemSet.Count(), 0);
+}
+
+// A person clicks the delete window's Close while the delete of the third of six results waits
+// for the store that another program holds: the click is made through the X server, as a real
+// one. The run deletes the item it was waiting for once the store is free, and then stops: the
+// Close counts from the end of that item, as a Close at any other moment does.
+TEST_F(Search, CloseClickedWhileAnItemWaitsForTheStoreStopsTheDeleteAfterThatItem) {
+    RUN_ON_X_SERVER();
+    std::map<QString, QByteArray> files = {{"keep.txt", "k"}};
+    for (int i = 1; i <= 6; ++i) files[QString("r%1 report.txt").arg(i)] = QByteArray(i, 'r');
+    SignIn(files);
+    QStringList before, after;
+    auto gone = [&] { return goneFromStore(before); };
+    std::unique_ptr<testing_support::StoreLockHolder> holder;
+    testing_support::XEventsTaken clickTaken;
+    bool clicked = false;
+    std::unique_ptr<When> confirm, lockAfterTwo, clickInWait, freeAfterClick;
+    When search(
+        autoRunDone,
+        [&] {
+            before = Rows();
+            confirm = checkAndConfirmDelete(before);
+            lockAfterTwo = std::make_unique<When>(
+                [&] { return Deleteremotefrm.IsLoaded() && gone().size() == 2; },
+                [&] {
+                    holder = std::make_unique<testing_support::StoreLockHolder>(
+                        store_->folder, true, 6 * LocalStore::kLockWaitMs);
+                },
+                "two files deleted");
+            // Events run inside the run only while it waits for the store, once the progress
+            // label names the third item (the pause after the second names the second).
+            clickInWait = std::make_unique<When>(
+                [&] {
+                    return holder && LocalStore::LockWaitScope::Active() &&
+                           Deleteremotefrm.IsLoaded() &&
+                           Deleteremotefrm->Delfilepathtxt->Caption().contains(before[2]);
+                },
+                [&] {
+                    clicked = testing_support::XClick(Deleteremotefrm->Cancel->widget()) &&
+                              clickTaken.Send(Deleteremotefrm->window());
+                },
+                "the wait of the third item");
+            // The store is free once the client has the click in hand.
+            freeAfterClick =
+                std::make_unique<When>([&] { return clicked && clickTaken.Taken(); },
+                                       [&] { holder->Release(); }, "the click taken in");
+            after = deleteCheckedThenClose();
+        },
+        "the search");
+    typeInMainSearchBox("report");
+    ASSERT_TRUE(search.done());
+    ASSERT_TRUE(clickInWait->done());
+    ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
+    ASSERT_TRUE(freeAfterClick->done());
+    ASSERT_TRUE(holder && holder->Holding());
+    EXPECT_FALSE(holder->KilledBySafety());
+
+    // The third item, in hand when Close was clicked, was deleted; nothing after it was tried.
+    ASSERT_EQ(before.size(), 6);
+    EXPECT_EQ(gone(), before.mid(0, 3));
+    EXPECT_EQ(after, before.mid(3));
+    const QString log = TransferLog();
+    EXPECT_TRUE(log.contains("Deleted  My Orvane/" + before[2])) << log.toStdString();
+    for (const QString& row : before.mid(3)) {
+        EXPECT_TRUE(QFileInfo::exists(storeFiles() + "/" + row)) << row.toStdString();
+        EXPECT_FALSE(log.contains(row)) << row.toStdString();
+    }
+    EXPECT_TRUE(bDeleteCancel);
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
+        << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
 }

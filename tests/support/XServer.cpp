@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -72,12 +74,32 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+// A connection of the test's own to the X server; closed when it goes.
+class OwnConnection {
+  public:
+    OwnConnection() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~OwnConnection() {
+        if (c_) xcb_disconnect(c_);
+    }
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+    xcb_connection_t* get() const { return c_ && !xcb_connection_has_error(c_) ? c_ : nullptr; }
+    // Returns once the server has handled every request sent before.
+    void sync() const { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+  private:
+    xcb_connection_t* c_;
+};
+
+const char kTakenMark[] = "_ORVANE_TEST_EVENTS_TAKEN";
+
 // One property of a window, read from the X server over a connection of the test's own.
 QByteArray property(QWidget* w, const char* name, xcb_atom_t* typeOut = nullptr) {
     const quint32 id = XWindowOf(w);
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    OwnConnection own;
+    xcb_connection_t* c = own.get();
     QByteArray out;
-    if (c && !xcb_connection_has_error(c)) {
+    if (c) {
         const xcb_atom_t a = atom(c, name);
         xcb_get_property_reply_t* r = xcb_get_property_reply(
             c, xcb_get_property(c, 0, id, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
@@ -88,7 +110,6 @@ QByteArray property(QWidget* w, const char* name, xcb_atom_t* typeOut = nullptr)
         }
         free(r);
     }
-    if (c) xcb_disconnect(c);
     return out;
 }
 }  // namespace
@@ -131,6 +152,69 @@ quint32 XTransientFor(QWidget* w) {
     quint32 id;
     std::memcpy(&id, v.constData(), 4);
     return id;
+}
+
+bool XClick(QWidget* w) {
+    OwnConnection c;
+    if (!c.get() || !w) return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c.get(), &xcb_test_id);
+    if (!xtest || !xtest->present) return false;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    xcb_test_fake_input(c.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
+                        int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_test_fake_input(c.get(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c.get(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    c.sync();
+    return true;
+}
+
+bool XResizeWindow(QWidget* w, int widthPx, int heightPx) {
+    OwnConnection c;
+    if (!c.get() || !w) return false;
+    const uint32_t size[] = {uint32_t(widthPx), uint32_t(heightPx)};
+    xcb_configure_window(c.get(), XWindowOf(w), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    c.sync();
+    return true;
+}
+
+class XEventsTaken::Filter : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && mark != XCB_ATOM_NONE &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(e)->atom == mark)
+            taken = true;
+        return false;
+    }
+    xcb_atom_t mark = XCB_ATOM_NONE;
+    bool taken = false;
+};
+
+XEventsTaken::XEventsTaken() : filter_(new Filter) {
+    QCoreApplication::instance()->installNativeEventFilter(filter_);
+}
+
+XEventsTaken::~XEventsTaken() {
+    QCoreApplication::instance()->removeNativeEventFilter(filter_);
+    delete filter_;
+}
+
+bool XEventsTaken::Send(QWidget* w) {
+    OwnConnection c;
+    if (!c.get() || !w) return false;
+    filter_->taken = false;
+    filter_->mark = atom(c.get(), kTakenMark);
+    const uint32_t value = 1;
+    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, XWindowOf(w), filter_->mark,
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    c.sync();
+    return true;
+}
+
+bool XEventsTaken::Taken() const {
+    return filter_->taken;
 }
 
 QString XWindowTitle(QWidget* w) {

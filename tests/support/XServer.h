@@ -29,6 +29,31 @@ quint32 XTransientFor(QWidget* w);
 // The window's title as the window system shows it (_NET_WM_NAME, else WM_NAME).
 QString XWindowTitle(QWidget* w);
 
+// A person's click made through the X server (its XTEST extension), not sent to Qt: the
+// pointer moves to the middle of the widget and the left button goes down and up there. It
+// returns once the X server has handled the input; XEventsTaken tells when this process has.
+bool XClick(QWidget* w);
+// Resizes a top-level window through the X server, as a window manager does for the user.
+bool XResizeWindow(QWidget* w, int widthPx, int heightPx);
+
+// Tells when this process's X connection has taken in everything the X server sent it before
+// Send (a click of XClick included): Send changes a property of the window through a
+// connection of the test's own, and the change's notice reaches this process after those
+// events. Taken in means handled by Qt, or kept back by Qt for later.
+class XEventsTaken {
+  public:
+    XEventsTaken();
+    ~XEventsTaken();
+    XEventsTaken(const XEventsTaken&) = delete;
+    XEventsTaken& operator=(const XEventsTaken&) = delete;
+    bool Send(QWidget* w);
+    bool Taken() const;
+
+  private:
+    class Filter;
+    Filter* filter_;
+};
+
 }  // namespace testing_support
 
 #define RUN_ON_X_SERVER()                                                                      \
