@@ -240,6 +240,8 @@ TEST_F(Recalculate, TheWindowStaysPaintedWhileTheAccountIsWalked) {
     EXPECT_GT(gaps.Paints(), 0);
     EXPECT_LT(gaps.LongestGapMs(), 300);
     EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 6 MB Out of 2,048 MB");
+}
+
 // A person's input made while the Recalculate waits for a store that another program holds
 // reaches no window until the wait is over, also when the main window is resized meanwhile
 // (its resize handler lets events run): a click on the tree's Delete button (made through the
