@@ -311,8 +311,8 @@ TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheComma
 // Events that a wait for the store lets run may reach a step on the store (here a timer asks for
 // the quota, just as the other program lets the store go and the client's own wait takes it):
 // such a step does not wait for the lock that the client's own wait below it holds. It gives up
-// at once, and the command below goes on with the store it got: nothing says the store is busy
-// when no other program holds it.
+// at once, or reads along with the wait below (a read shares the lock), and the command below
+// goes on with the store it got: nothing says the store is busy when no other program holds it.
 TEST_F(Recalculate, AStoreStepFromEventsOfAWaitDoesNotWaitForTheClientsOwnLock) {
     using remoteopstest::When;
     platform::SetSleepHandler([](int) {});
@@ -363,8 +363,9 @@ TEST_F(Recalculate, AStoreStepFromEventsOfAWaitDoesNotWaitForTheClientsOwnLock) 
     click();
     ASSERT_TRUE(inWait.done());
     ASSERT_TRUE(ownWaitTookIt);
-    // The step got nothing, and did not count as the store being found busy.
-    EXPECT_EQ(nestedReply, "");
+    // The step got nothing or the quota as stored, and did not count as the store being found
+    // busy.
+    EXPECT_TRUE(nestedReply.isEmpty() || nestedReply == "1/2048") << nestedReply.toStdString();
     EXPECT_FALSE(busyForTheCommand);
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
         << MesgBoxForm::AnsweredTexts().join('|').toStdString();
