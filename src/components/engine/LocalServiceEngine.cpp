@@ -305,23 +305,12 @@ bool LocalServiceEngine::CreateDir(QString& path) {
     if (!dirs) return false;
     auto t = newTarget(s, *dirs, path);
     if (!t) return false;
-    const QByteArray raw = EncodeName(t->name);
-    if (::mkdirat(t->dir.get(), raw.constData(), 0700) != 0) {
-        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
-                   .arg(remotepath::Printable(path), ErrnoText(errno)));
-        return false;
-    }
     // A folder made by a run as root in a user's store is given to that user.
-    if (dirs->owner) {
-        Fd made = OpenDirAt(t->dir.get(), t->name);
-        if (!made.ok() || !GiveNewItem(made.get(), dirs->owner)) {
-            const int e = errno;
-            made.reset();
-            ::unlinkat(t->dir.get(), raw.constData(), AT_REMOVEDIR);
-            s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
-                       .arg(remotepath::Printable(path), ErrnoText(e)));
-            return false;
-        }
+    if (!MakeNewDir(t->dir.get(), t->name, 0700, dirs->owner).ok()) {
+        const int e = errno;
+        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                   .arg(remotepath::Printable(path), ErrnoText(e)));
+        return false;
     }
     s.Log(QStringLiteral("Created folder /%1.")
               .arg((t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));

@@ -225,26 +225,30 @@ Fd OpenDirChain(int dirfd, const QStringList& parts) {
     return cur;
 }
 
+Fd MakeNewDir(int dirfd, const QString& name, mode_t mode,
+              const std::optional<ItemOwner>& owner) {
+    const QByteArray n = EncodeName(name);
+    if (::mkdirat(dirfd, n.constData(), mode) != 0) return Fd();
+    Fd made = OpenDirAt(dirfd, name);
+    if (made.ok() && GiveNewItem(made.get(), owner)) return made;
+    const int err = errno;
+    made.reset();
+    ::unlinkat(dirfd, n.constData(), AT_REMOVEDIR);
+    errno = err;
+    return Fd();
+}
+
 Fd MakeDirChain(int dirfd, const QStringList& parts, mode_t mode,
                 const std::optional<ItemOwner>& owner) {
     Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
     if (!cur.ok()) return cur;
     for (const QString& p : parts) {
-        QByteArray n = EncodeName(p);
-        bool made = ::mkdirat(cur.get(), n.constData(), mode) == 0;
-        if (!made && errno != EEXIST) return Fd();
-        Fd next = OpenDirAt(cur.get(), p);
-        if (!next.ok()) {
-            explainOpenFailure(cur.get(), p);
-            return Fd();
+        Fd next = MakeNewDir(cur.get(), p, mode, owner);
+        if (!next.ok() && errno == EEXIST) {
+            next = OpenDirAt(cur.get(), p);
+            if (!next.ok()) explainOpenFailure(cur.get(), p);
         }
-        if (made && !GiveNewItem(next.get(), owner)) {
-            const int err = errno;
-            next.reset();
-            ::unlinkat(cur.get(), n.constData(), AT_REMOVEDIR);
-            errno = err;
-            return Fd();
-        }
+        if (!next.ok()) return Fd();
         cur = std::move(next);
     }
     return cur;
@@ -405,7 +409,7 @@ Stat StatFd(int fd) {
 }
 
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
-             const std::function<void(const QByteArray&)>& unaddressable, bool* allLookedAt) {
+             const std::function<void(const QByteArray&)>& unaddressable) {
     int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
     if (dupfd < 0) return false;
     DIR* d = ::fdopendir(dupfd);
@@ -426,10 +430,7 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
         DirEntry de;
         de.name = std::move(name);
         struct stat s {};
-        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT && allLookedAt) *allLookedAt = false;
-            continue;
-        }
+        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
         de.st = fromStat(s);
         out.push_back(std::move(de));
     }
@@ -834,62 +835,49 @@ qint64 AddSizes(qint64 a, qint64 b) {
     return sum;
 }
 
-qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QString&)>& enterFolder) {
-    std::vector<DirEntry> entries;
+qint64 TreeSize(int dirfd, bool* complete,
+                const std::function<void(const QString&)>& enterFolder) {
+    auto missed = [&] {
+        if (complete) *complete = false;
+    };
+    const int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = dupfd >= 0 ? ::fdopendir(dupfd) : nullptr;
+    if (!d) {
+        if (dupfd >= 0) ::close(dupfd);
+        missed();
+        return 0;
+    }
+    ::rewinddir(d);
     qint64 total = 0;
-    // An entry whose name is not valid text still holds stored bytes: it is counted by its raw
-    // name.
-    auto byRawName = [&](const QByteArray& raw) {
+    while (const struct dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         struct stat st {};
-        if (::fstatat(dirfd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT && complete) *complete = false;
-            return;
+        if (::fstatat(dirfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) missed();  // one removed meanwhile holds nothing
+            continue;
         }
         if (S_ISREG(st.st_mode)) {
             total = AddSizes(total, qint64(st.st_size));
         } else if (S_ISDIR(st.st_mode)) {
-            Fd sub(
-                ::openat(dirfd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (enterFolder) enterFolder(QFile::decodeName(n));
+            Fd sub(::openat(dirfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (sub.ok())
                 total = AddSizes(total, TreeSize(sub.get(), complete));
-            else if (complete && errno != ENOENT)
-                *complete = false;
-        }
-    };
-    if (!ListDir(dirfd, entries, byRawName, complete)) {
-        if (complete) *complete = false;
-        return 0;
-    }
-    for (const DirEntry& e : entries) {
-        if (e.st.kind == Kind::File) {
-            total = AddSizes(total, e.st.size);
-        } else if (e.st.kind == Kind::Dir) {
-            if (enterFolder) enterFolder(e.name);
-            Fd sub = OpenDirAt(dirfd, e.name);
-            if (sub.ok())
-                total = AddSizes(total, TreeSize(sub.get(), complete));
-            else if (complete && errno != ENOENT)  // a folder removed meanwhile holds nothing
-                *complete = false;
+            else if (errno != ENOENT)
+                missed();
         }
     }
+    ::closedir(d);
     return total;
 }
 
 bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
               const std::optional<ItemOwner>& owner) {
     Stat self = StatFd(srcDir);
-    const QByteArray raw = EncodeName(name);
-    if (::mkdirat(dstDir, raw.constData(), (self.mode & 0777) | 0700) != 0) {
+    Fd dst = MakeNewDir(dstDir, name, (self.mode & 0777) | 0700, owner);
+    if (!dst.ok()) {
         if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
-        return false;
-    }
-    Fd dst = OpenDirAt(dstDir, name);
-    if (!dst.ok() || !GiveNewItem(dst.get(), owner)) {
-        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
-        if (dst.ok()) {
-            dst.reset();
-            ::unlinkat(dstDir, raw.constData(), AT_REMOVEDIR);
-        }
         return false;
     }
     std::vector<DirEntry> entries;

@@ -106,6 +106,11 @@ bool IsInsideStore(int dirfd, const std::vector<FolderId>& storeRoots);
 
 // Opens the folder `name` inside dirfd without following a link.
 Fd OpenDirAt(int dirfd, const QString& name);
+// Makes the folder `name` inside dirfd, which must not exist yet, gives it to owner (when given)
+// and opens it. A folder that cannot be given or opened is removed again; on failure errno is
+// set (EEXIST when the name was taken).
+Fd MakeNewDir(int dirfd, const QString& name, mode_t mode,
+              const std::optional<ItemOwner>& owner = std::nullopt);
 // Opens the chain of folders parts[0]/parts[1]/... below dirfd, none of them a link.
 // On failure returns an invalid Fd with errno set (ELOOP for a link, ENOTDIR for a file).
 Fd OpenDirChain(int dirfd, const QStringList& parts);
@@ -164,12 +169,9 @@ Stat StatAt(int dirfd, const QString& name);
 Stat StatFd(int fd);
 
 // The entries of an open folder (not "." and ".."), unsorted. Names that cannot be addressed
-// are passed to `unaddressable` (when given) and left out; so are entries that vanished before
-// they were looked at, and entries that could not be looked at (allLookedAt, when given, is
-// then set false).
+// are passed to `unaddressable` (when given) and left out.
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
-             const std::function<void(const QByteArray&)>& unaddressable = {},
-             bool* allLookedAt = nullptr);
+             const std::function<void(const QByteArray&)>& unaddressable = {});
 
 // The temporary a running copy writes under a name (the copy of a file that replaces one), for
 // a caller that must remove it while the copy cannot return: the process may end inside the
@@ -237,11 +239,12 @@ void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& 
 bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const QString&)>& before,
                 QString* error, bool* stopped = nullptr);
 
-// Sum of the sizes of the regular files at and below dirfd (links and other kinds count 0).
-// The sum stops at the largest qint64 rather than overflow. complete (when given) is set false
-// when some folder could not be listed or opened, or some entry not looked at: the sum then
-// leaves that part out. enterFolder (when given) is called with the name of each folder directly
-// inside dirfd before it is walked.
+// Sum of the sizes of the regular files at and below dirfd (links and other kinds count 0),
+// whatever their names (a name that is not valid text holds stored bytes too). The sum stops
+// at the largest qint64 rather than overflow. complete (when given) is set false when some
+// folder could not be listed or opened, or some entry not looked at: the sum then leaves that
+// part out. enterFolder (when given) is called with the name of each folder directly inside
+// dirfd before it is walked.
 qint64 TreeSize(int dirfd, bool* complete = nullptr,
                 const std::function<void(const QString&)>& enterFolder = {});
 // a + b for sizes that are not negative, stopping at the largest qint64 rather than overflow.
