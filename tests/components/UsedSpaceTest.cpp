@@ -135,6 +135,24 @@ bool WaitsForALock(qint64 pid) {
     return false;
 }
 
+// Whether the process has a file open whose path satisfies `wanted`: a bare look at its open
+// files, quick enough to see a copy that takes a few tens of milliseconds.
+bool HasOpen(pid_t pid, const std::function<bool(const QByteArray&)>& wanted) {
+    DIR* d = ::opendir(QString("/proc/%1/fd").arg(pid).toUtf8().constData());
+    if (!d) return false;
+    bool seen = false;
+    while (const dirent* e = ::readdir(d)) {
+        char target[4096];
+        const ssize_t n = ::readlinkat(::dirfd(d), e->d_name, target, sizeof target - 1);
+        if (n > 0 && wanted(QByteArray(target, int(n)))) {
+            seen = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return seen;
+}
+
 // The last line the child wrote before it ended ("" when it wrote none of its own).
 QString EndOf(QProcess& child) {
     child.waitForFinished(-1);
@@ -422,26 +440,11 @@ TEST(UsedSpace, AnImportKilledWhileItReplacesAFileLeavesNothingHalfMadeInTheFile
                    {"import", ts.folder, "alice", source});
         ASSERT_TRUE(tool.waitForStarted(-1));
         const pid_t pid = pid_t(tool.processId());
-        const QByteArray fds = QString("/proc/%1/fd").arg(pid).toUtf8();
         const QByteArray within = QFile::encodeName(account) + "/";
-        // A bare look at the tool's open files, quick enough to see a copy that takes a few
-        // tens of milliseconds.
         auto copying = [&] {
-            DIR* d = ::opendir(fds.constData());
-            if (!d) return false;
-            bool seen = false;
-            while (const dirent* e = ::readdir(d)) {
-                char target[4096];
-                const ssize_t n = ::readlinkat(::dirfd(d), e->d_name, target, sizeof target - 1);
-                if (n <= 0) continue;
-                const QByteArray t(target, int(n));
-                if (t.startsWith(within) && (t.endsWith(".part") || t.contains("/Incoming/"))) {
-                    seen = true;
-                    break;
-                }
-            }
-            ::closedir(d);
-            return seen;
+            return HasOpen(pid, [&](const QByteArray& t) {
+                return t.startsWith(within) && (t.endsWith(".part") || t.contains("/Incoming/"));
+            });
         };
         while (!caught && !tool.waitForFinished(0)) {
             if (copying()) {
@@ -651,23 +654,9 @@ TEST(UsedSpace, CopiesAtWorkTogetherNeverTakeTheAccountPastItsQuota) {
             ASSERT_EQ(Recorded(ts.folder), 42000000);
             std::unique_ptr<QProcess> first = StartChild("copy", ts.folder, "First");
             const pid_t pid = pid_t(first->processId());
-            const QByteArray fds = QString("/proc/%1/fd").arg(pid).toUtf8();
             const QByteArray incoming = QFile::encodeName(ts.folder) + "/users/alice/Incoming/";
             auto copying = [&] {
-                DIR* d = ::opendir(fds.constData());
-                if (!d) return false;
-                bool seen = false;
-                while (const dirent* en = ::readdir(d)) {
-                    char target[4096];
-                    const ssize_t n =
-                        ::readlinkat(::dirfd(d), en->d_name, target, sizeof target - 1);
-                    if (n > 0 && QByteArray(target, int(n)).startsWith(incoming)) {
-                        seen = true;
-                        break;
-                    }
-                }
-                ::closedir(d);
-                return seen;
+                return HasOpen(pid, [&](const QByteArray& t) { return t.startsWith(incoming); });
             };
             while (!caught && !first->waitForFinished(0)) {
                 if (copying()) {
