@@ -829,3 +829,48 @@ TEST(UsedSpace, AnImportThatCannotBeginMakesNothing) {
         }
     }
 }
+
+// Another program holds the store when a step that changed files comes to record its end (a
+// delete of a folder, paused after its first file while the store is taken): the step waits the
+// store's bound, its files stay deleted, and the figure stays marked unknown, never the figure
+// from before. Once the store is free the next sign-in records the true figure.
+TEST(UsedSpace, AStoreHeldWhenAStepEndsLeavesTheFigureUnknownNotWrong) {
+    if (qEnvironmentVariable(kChildRole) == "delete") {
+        InstallMonitor();
+        bool paused = false;
+        Script().cancelDelete = [&](const QString&) {
+            if (!paused) {
+                paused = true;
+                Say("paused");
+                WaitForGo();
+            }
+            return false;
+        };
+        auto e = ChildEngine();
+        QString victim = "/users/alice/Files/Victim/";
+        Say(e->DeleteFolder(victim, false, false) ? "deleted" : "failed: " + e->GetErrorText());
+        return;
+    }
+    TestStore ts;
+    FillFolder(ts, "Victim", 50, 4096);
+    ts.put("keep.txt", "kept");
+    {
+        auto e = SignedIn();
+        ASSERT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+        ASSERT_EQ(Recorded(ts.folder), 50 * 4096 + 4);
+    }
+    std::unique_ptr<QProcess> child = StartChild("delete", ts.folder);
+    ASSERT_TRUE(ReadUntil(*child, [](const QString& l) { return l == "paused"; }));
+    {
+        testing_support::StoreLockHolder holder(ts.folder, true, 6 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(holder.Holding());
+        Go(*child);
+        EXPECT_EQ(EndOf(*child), "deleted");
+        EXPECT_FALSE(holder.KilledBySafety());
+    }
+    EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Victim"));
+    EXPECT_EQ(Recorded(ts.folder), -1) << "a figure was recorded without the store";
+    auto e = SignedIn();
+    EXPECT_EQ(Recorded(ts.folder), 4);
+    EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+}
