@@ -3,6 +3,7 @@
 // next step or sign-in makes true, and two programs changing one account at once end with the
 // true figure.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,8 +12,11 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <atomic>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "../support/StoreLockHolder.h"
@@ -873,4 +877,58 @@ TEST(UsedSpace, AStoreHeldWhenAStepEndsLeavesTheFigureUnknownNotWrong) {
     auto e = SignedIn();
     EXPECT_EQ(Recorded(ts.folder), 4);
     EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+}
+
+// The folder listings of this program: a listing of the folder marked here ends with an error
+// (EIO, as a failing disk gives) after a few entries, as if the rest could not be read.
+namespace {
+std::atomic<ino_t> failingFolder{0};
+constexpr int kEntriesBeforeFailure = 3;  // "." and ".." among them
+std::mutex listingsLock;
+std::map<DIR*, int> listed;
+}  // namespace
+
+extern "C" struct dirent* readdir(DIR* d) {
+    using Real = struct dirent* (*)(DIR*);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "readdir"));
+    struct stat st {};
+    if (failingFolder != 0 && ::fstat(::dirfd(d), &st) == 0 && st.st_ino == failingFolder) {
+        std::lock_guard<std::mutex> hold(listingsLock);
+        if (listed[d]++ >= kEntriesBeforeFailure) {
+            listed.erase(d);
+            errno = EIO;
+            return nullptr;
+        }
+    }
+    return real(d);
+}
+
+// A folder whose listing fails part-way holds entries that were not counted: a recount (the
+// engine's disk-space update, as Recalculate asks for) and the sign-in's count leave the figure
+// unknown, never the sum of what was read. Once the folder reads whole again the figure is true.
+TEST(UsedSpace, AListingThatFailsPartWayLeavesTheFigureUnknown) {
+    for (const char* folder : {"", "/Docs"}) {
+        SCOPED_TRACE(std::string("the listing of Files") + folder + " fails");
+        TestStore ts;
+        ts.put("top.bin", Pattern(321000, 1));
+        for (int i = 0; i < 4; ++i) ts.put(QString("Docs/d%1.txt").arg(i), Pattern(2, i));
+        ts.put("z.bin", Pattern(8, 2));
+        {
+            auto e = SignedIn();
+            ASSERT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
+            ASSERT_EQ(Recorded(ts.folder), 321016);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(ts.files() + folder).constData(), &st), 0);
+        failingFolder = st.st_ino;
+        auto e = SignedIn();
+        QString action = "KXDiskSpaceUpdate";
+        e->AccountAction(action);
+        EXPECT_EQ(Recorded(ts.folder), -1) << "a part count was kept by the recount";
+        SignedIn();  // finds the figure unknown and counts again
+        EXPECT_EQ(Recorded(ts.folder), -1) << "a part count was kept by the sign-in";
+        failingFolder = 0;
+        e->AccountAction(action);
+        EXPECT_EQ(Recorded(ts.folder), 321016);
+    }
 }

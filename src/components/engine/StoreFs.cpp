@@ -225,8 +225,7 @@ Fd OpenDirChain(int dirfd, const QStringList& parts) {
     return cur;
 }
 
-Fd MakeNewDir(int dirfd, const QString& name, mode_t mode,
-              const std::optional<ItemOwner>& owner) {
+Fd MakeNewDir(int dirfd, const QString& name, mode_t mode, const std::optional<ItemOwner>& owner) {
     const QByteArray n = EncodeName(name);
     if (::mkdirat(dirfd, n.constData(), mode) != 0) return Fd();
     Fd made = OpenDirAt(dirfd, name);
@@ -835,8 +834,7 @@ qint64 AddSizes(qint64 a, qint64 b) {
     return sum;
 }
 
-qint64 TreeSize(int dirfd, bool* complete,
-                const std::function<void(const QString&)>& enterFolder) {
+qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QString&)>& enterFolder) {
     auto missed = [&] {
         if (complete) *complete = false;
     };
@@ -849,7 +847,14 @@ qint64 TreeSize(int dirfd, bool* complete,
     }
     ::rewinddir(d);
     qint64 total = 0;
-    while (const struct dirent* e = ::readdir(d)) {
+    for (;;) {
+        // A listing that ends with an error has not shown every entry.
+        errno = 0;
+        const struct dirent* e = ::readdir(d);
+        if (!e) {
+            if (errno != 0) missed();
+            break;
+        }
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         struct stat st {};

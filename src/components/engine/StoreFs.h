@@ -242,8 +242,8 @@ bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const Q
 // Sum of the sizes of the regular files at and below dirfd (links and other kinds count 0),
 // whatever their names (a name that is not valid text holds stored bytes too). The sum stops
 // at the largest qint64 rather than overflow. complete (when given) is set false when some
-// folder could not be listed or opened, or some entry not looked at: the sum then leaves that
-// part out. enterFolder (when given) is called with the name of each folder directly inside
+// folder could not be listed whole (its listing failed, also part-way) or opened, or some entry
+// not looked at: the sum then leaves that part out. enterFolder (when given) is called with the name of each folder directly inside
 // dirfd before it is walked.
 qint64 TreeSize(int dirfd, bool* complete = nullptr,
                 const std::function<void(const QString&)>& enterFolder = {});
