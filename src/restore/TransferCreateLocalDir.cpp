@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser/TreeViewControl.h"
+#include "components/engine/ServiceEngine.h"
 #include "core/FrmInputBox.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -19,6 +20,8 @@
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "platform/forms/UniTreeViewMC.h"
+#include "restore/frmreswizscr3.h"
+#include "restore/wizard.h"
 
 namespace {
 using vb::step;
@@ -82,6 +85,13 @@ void TransferClass::CreateLocalDir(forms::Form* reffrm, forms::UniTreeViewMC* Tv
                 QStringLiteral("Could not create directory ") +
                     QStringLiteral(" Reason: Can not create directory in the selected path."),
                 2);
+            return;
+        }
+        // No folder is ever made inside the backup store (also when the selected folder reaches
+        // it through a link or a mount): refused before the name is asked for.
+        const QString selected = SelectedDestination(TvwControl);
+        if (IsInsideEngineStore(selected)) {
+            say(kDestinationInStoreText.arg(selected), 3);
             return;
         }
         strInputBoxResult.clear();

@@ -1,5 +1,9 @@
 // "Create directory" of the destination window's tree popup: what is made where, what the
 // user is told, what the transfer log keeps, and the tree afterwards.
+#include <sys/mount.h>
+
+#include <iostream>
+
 #include "RestoreTestSupport.h"
 #include "core/FrmInputBox.h"
 #include "core/MesgBox.h"
@@ -38,9 +42,10 @@ struct Window {
     TreeNode* gone() { return Child(Child(files(), "My Computer"), kGone); }
 
     // Opens the popup on the node with a right click and chooses "Create directory", typing
-    // the name into the input box (nothing queued: the box is not expected). Returns the texts
-    // of the message boxes shown.
-    QStringList create(TreeNode* node, const QString* name) {
+    // the name into the input box (nothing queued: the box is not expected; asked false: the
+    // name is typed when the box is asked for, but it must not be). Returns the texts of the
+    // message boxes shown.
+    QStringList create(TreeNode* node, const QString* name, bool asked = true) {
         MesgBoxForm::AnsweredTexts().clear();
         for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);
         FrmInputBoxForm::AskedPrompts().clear();
@@ -51,7 +56,8 @@ struct Window {
         QTest::mouseClick(w->mnucreatedir->widget(), Qt::LeftButton);
         EXPECT_FALSE(w->lhs_popupmenu->Visible());
         if (name) {
-            EXPECT_EQ(FrmInputBoxForm::AskedPrompts(), QStringList{"Enter the name of the folder"});
+            EXPECT_EQ(FrmInputBoxForm::AskedPrompts(),
+                      asked ? QStringList{"Enter the name of the folder"} : QStringList{});
         }
         MesgBoxForm::QueuedAnswers().clear();
         FrmInputBoxForm::QueuedTexts().clear();
@@ -204,4 +210,48 @@ TEST(LocalFolderCreation, NodesThatCannotHoldAFolderAndJobsRunning) {
     EXPECT_EQ(direct(x.documents()), QStringList{});
     EXPECT_EQ(FrmInputBoxForm::AskedPrompts(), QStringList{});
     bRestoreRunning = false;
+}
+
+// "Create directory" never makes a folder inside the backup store: with the store's folder, a
+// folder in it, a link to one or a bind mount that shows one elsewhere selected, it says so in
+// the words of the window's Restore before the name is asked for, and nothing is made there.
+TEST(LocalFolderCreation, NoFolderIsMadeInsideTheBackupStore) {
+    Store store(std::map<QString, QByteArray>{{"docs/a.txt", "alpha"}});
+    const QString backup = store.folder + "/users/" + kAccount + "/Files";
+    const QString bound = NewTempFolder() + "/Bound";
+    QDir().mkpath(bound);
+    const QString noBind = BindMount(backup, bound);
+    const QString link = NewTempFolder() + "/ToStore";
+    ASSERT_EQ(::symlink(QFile::encodeName(backup).constData(), QFile::encodeName(link).constData()),
+              0);
+    QStringList destinations = {store.folder + "/", backup + "/docs/", link + "/"};
+    if (noBind.isEmpty())
+        destinations << bound + "/";
+    else
+        std::cerr << "the bind mount case is left out: " << noBind.toStdString() << "\n";
+    Window x;
+    // The destinations shown in the tree, in the place of the (empty) Inner's folders.
+    TreeNode* inner = x.inner();
+    ASSERT_EQ(inner->ChildCount(), 0);
+    StringCollection shown;
+    for (const QString& d : destinations) shown.Add("1>1/1/2024>0>" + d);
+    TreeViewControl->addChildNodes(inner, shown, false, false);
+    // The store's entries by path.
+    auto entries = [&] {
+        QStringList paths;
+        for (const auto& [path, bytes] : Tree(store.folder)) paths << path;
+        return paths;
+    };
+    const QStringList before = entries();
+    const QString name = "Neu é€中 #1";
+    for (const QString& d : destinations) {
+        SCOPED_TRACE(d.toStdString());
+        TreeNode* node = Child(inner, QFileInfo(d.chopped(1)).fileName());
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(x.create(node, &name, false), QStringList{kDestinationInStoreText.arg(d)});
+        EXPECT_EQ(entries(), before);
+        EXPECT_FALSE(QFileInfo::exists(d + name));
+    }
+    // The test's folders can then be removed without going through the mount.
+    if (noBind.isEmpty()) EXPECT_EQ(::umount2(QFile::encodeName(bound).constData(), 0), 0);
 }
