@@ -229,7 +229,8 @@ TEST_F(ProgressBandwidth, AltADuringARestoreStartsTheIdleProgramOnce) {
         Transfer->Trf_ReadProfile(DataFolder() + "/AutoPause.ini", "AutoPause", "BackupIdleState"),
         "0");
     // Started with no arguments.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark) && FileBytes(mark) == "0\n", 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FileBytes(mark) == "0\n"; }, 20000))
+        << "the program's mark: [" << FileBytes(mark).toStdString() << "]";
 
     // Once per process: the idle state the program keeps is not reset by later refreshes.
     idleState("1");
@@ -245,7 +246,8 @@ TEST_F(ProgressBandwidth, OnlyAnExecutableFileOfTheProgramFolderIsStarted) {
     EXPECT_FALSE(StartIdleStatusProgram());
     const QString mark = installIdleProgram(true);
     EXPECT_TRUE(StartIdleStatusProgram());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mark); }, 20000))
+        << "the program did not start";
     // A link in its place is not followed.
     QFile::remove(ProgramFolder() + "/RAVuraDozoro.exe");
     QFile::link("/bin/true", ProgramFolder() + "/RAVuraDozoro.exe");
