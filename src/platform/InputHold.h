@@ -12,6 +12,12 @@ namespace platform {
 // once the last hold has ended, at the next moment events run (DoEvents, a modal window's loop);
 // input that arrives before all of it has been handed on queues behind it.
 //
+// Kept input acts as the same input made without a wait: each event is handed on only once the
+// handler of the one before it has returned, unless that handler opened a modal window or a
+// pop-up menu, whose loop then takes the rest as it would have taken the input itself. A mouse
+// event goes to the widget it was made on, at the same place in it, also when the window was
+// resized or laid out anew meanwhile.
+//
 // Qt's own way, processing events without user input, sets the X server's input aside until
 // the connection sees a further event, so input made then came late or not at all; here the
 // events are let run in full and the input is kept above the windows.
@@ -23,12 +29,27 @@ class InputHold {
     InputHold& operator=(const InputHold&) = delete;
 
     // Runs work that the user asked for by a way other than a window's input (a click on the
-    // notification-area icon): at once when no input is held or waiting to be handed on,
-    // otherwise in its turn after that input.
+    // notification-area icon): at once when no input is held, dropped or waiting to be handed
+    // on, otherwise in its turn after that input (dropped while input is dropped).
     static void InTurn(std::function<void()> work);
 
   private:
     bool holding_;  // made on the window thread (elsewhere there is no input to hold)
+};
+
+// While one of these lives on the window thread, the user's input is thrown away: what is kept
+// and not yet handed on is dropped when it begins, and what comes while it lives is dropped as
+// it comes (the window system's close requests and notification-area clicks included). The
+// windows keep repainting. A wait that ran out uses it until the user has been told.
+class InputDrop {
+  public:
+    InputDrop();
+    ~InputDrop();
+    InputDrop(const InputDrop&) = delete;
+    InputDrop& operator=(const InputDrop&) = delete;
+
+  private:
+    bool dropping_;
 };
 
 }  // namespace platform

@@ -21,6 +21,14 @@ int& waitsUnderWay() {
     return n;
 }
 
+// From the moment a wait of the command runs out until the user has been told (or the command
+// has ended), the user's input is dropped: what was made during the wait, and what comes before
+// the message, acts on nothing. The message asks the user to try again.
+std::optional<platform::InputDrop>& busyDrop() {
+    static std::optional<platform::InputDrop> drop;
+    return drop;
+}
+
 // Said when the store stayed busy and the engine has no text of its own to show.
 const QString kStoreBusyText = QStringLiteral(
     "The account store is busy: other programs kept it locked until the wait ran out. The "
@@ -37,7 +45,10 @@ class PaintingWait : public LocalStore::LockWaiter {
         pump();
         return true;
     }
-    void RanOut() override { storeBusy() = true; }
+    void RanOut() override {
+        storeBusy() = true;
+        if (!busyDrop()) busyDrop().emplace();
+    }
     void Working() override { pump(); }
 
   private:
@@ -70,7 +81,9 @@ WindowStoreWaits::WindowStoreWaits() {
 }
 
 WindowStoreWaits::~WindowStoreWaits() {
-    if (scope_) storeBusy() = false;
+    if (!scope_) return;
+    storeBusy() = false;
+    busyDrop().reset();
 }
 
 bool WindowStoreWaits::StoreBusy() {
@@ -86,5 +99,6 @@ void WindowStoreWaits::TellBusy(const QString& text) {
         message = dav_geterrorstring();
     }
     if (message.trimmed().isEmpty()) message = kStoreBusyText;
+    busyDrop().reset();  // the message box takes the user's input
     MesgBox->MessageBox(message, 3, 0, strProductTitle);
 }

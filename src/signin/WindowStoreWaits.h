@@ -13,7 +13,8 @@
 // starts in the middle of the wait, and a Close made during it counts from the end of the
 // step. A wait that runs out marks the store busy for the rest of the command: every later
 // wait in it gives up at once, so that the command stops at the step that met the busy store
-// and says so once. A wait asked for from events that another wait let run gives up at once
+// and says so once. The input made during that wait, and until the message shows, is dropped
+// (platform::InputDrop), a close request included: the message asks the user to try again. A wait asked for from events that another wait let run gives up at once
 // (it would wait for a lock the wait below may have taken). Under the sign-in's own waits
 // (SignInStoreWaits) it changes nothing.
 class WindowStoreWaits {

@@ -245,9 +245,9 @@ TEST_F(Recalculate, TheWindowStaysPaintedWhileTheAccountIsWalked) {
 // A person's input made while the Recalculate waits for a store that another program holds
 // reaches no window until the wait is over, also when the main window is resized meanwhile
 // (its resize handler lets events run): a click on the tree's Delete button (made through the
-// X server, as a real one) opens the delete window only once the Recalculate has ended with
-// its one message, and so does a click on the notification-area icon for its menu.
-TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheCommandEnds) {
+// X server, as a real one) opens the delete window only once the wait has taken the store, and
+// so does a click on the notification-area icon for its menu.
+TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheWaitEnds) {
     RUN_ON_X_SERVER();
     using remoteopstest::When;
     platform::SetSleepHandler([](int) {});  // the balloon's pauses
@@ -256,16 +256,17 @@ TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheComma
     struct Seen {
         bool clicked = false;
         bool resizedInWait = false;
-        int deleteWindowDuringCommand = -1;  // -1: never shown
-        int trayMenuDuringCommand = -1;
+        int deleteWindowInWait = -1;  // -1: never shown
+        int trayMenuInWait = -1;
     } seen;
-    forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
-        if (m == r->mnuTray && seen.trayMenuDuringCommand < 0)
-            seen.trayMenuDuringCommand = r->bRecalculating;
-    });
-    MesgBoxForm::QueueAnswer(0);
     testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
     ASSERT_TRUE(holder.Holding());
+    bool released = false;
+    // Whether the Recalculate waits for the store now.
+    auto waiting = [&] { return r->bRecalculating && !released; };
+    forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
+        if (m == r->mnuTray && seen.trayMenuInWait < 0) seen.trayMenuInWait = waiting();
+    });
     testing_support::XEventsTaken clickTaken;
     const QSize size = r->window()->size();
     When inWait([&] { return r->bRecalculating && LocalStore::LockWaitScope::Active(); },
@@ -279,12 +280,17 @@ TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheComma
         [&] { return seen.clicked && clickTaken.Taken(); },
         [&] { testing_support::XResizeWindow(r->window(), size.width() + 40, size.height() + 30); },
         "the click taken in");
+    // Once the window has been resized, the other program lets the store go.
     When resized([&] { return r->window()->width() == size.width() + 40; },
-                 [&] { seen.resizedInWait = LocalStore::LockWaitScope::Active(); },
+                 [&] {
+                     seen.resizedInWait = LocalStore::LockWaitScope::Active();
+                     holder.Release();
+                     released = true;
+                 },
                  "the main window resized");
     When deleteWindow([] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
                       [&] {
-                          seen.deleteWindowDuringCommand = r->bRecalculating;
+                          seen.deleteWindowInWait = waiting();
                           QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
                       },
                       "the delete window");
@@ -292,21 +298,224 @@ TEST_F(Recalculate, InputMadeWhileTheStoreIsWaitedForStartsNothingBeforeTheComma
     ASSERT_TRUE(inWait.done());
     ASSERT_TRUE(seen.clicked) << "no click through the X server (XTEST)";
     EXPECT_FALSE(holder.KilledBySafety());
-    holder.Release();
-    // The command ended with its one message, saying what stopped it.
-    ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1)
-        << MesgBoxForm::AnsweredTexts().join('|').toStdString();
-    EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("account store is busy"))
-        << MesgBoxForm::AnsweredTexts()[0].toStdString();
-    // The held click comes now, with the next events.
-    QTRY_VERIFY_WITH_TIMEOUT(deleteWindow.done() && !Deleteremotefrm.IsLoaded(), 30000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return deleteWindow.done() && !Deleteremotefrm.IsLoaded(); }, 30000))
+        << "the held click did not open the delete window";
     ASSERT_TRUE(resized.done());
     EXPECT_TRUE(seen.resizedInWait);
-    EXPECT_EQ(seen.deleteWindowDuringCommand, 0);
-    EXPECT_EQ(seen.trayMenuDuringCommand, 0);
-    EXPECT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+    EXPECT_EQ(seen.deleteWindowInWait, 0);
+    EXPECT_EQ(seen.trayMenuInWait, 0);
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
+        << MesgBoxForm::AnsweredTexts().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(store.folder + "/users/ann/Files/a.txt"));
 }
+
+// Two quick clicks made through the X server while the Recalculate waits for the store, a tick
+// in a file's box in the tree and then a click on Delete, act once the wait has taken the store
+// as they do without a wait: each press and release on the widget it was made on, the Delete
+// click only after the tick's handlers have returned. The file is checked, and the delete
+// window lists it (no "select something" message).
+TEST_F(Recalculate, ATickAndADeleteClickMadeDuringAWaitActInTheirOrderOnTheirWidgets) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    platform::SetSleepHandler([](int) {});  // the balloon's pauses
+    forms::UniTreeViewMC* tree = r->ColumnRemoteTreeView;
+    forms::TreeNode* file = Child(tree->NodeItem(1), "a.txt");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->CheckState(), forms::tvUnchecked);
+    const QModelIndex i = IndexOf(tree, file);
+    tree->view()->scrollTo(i);
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree->view());
+    opt.rect = tree->view()->visualRect(i);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box =
+        tree->view()
+            ->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree->view())
+            .center();
+    testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+    ASSERT_TRUE(holder.Holding());
+    testing_support::XEventsTaken taken;
+    bool clicked = false;
+    QString listed;
+    When inWait([&] { return r->bRecalculating && LocalStore::LockWaitScope::Active(); },
+                [&] {
+                    clicked = testing_support::XClickAt(tree->view()->viewport(), box) &&
+                              testing_support::XClick(r->Pic_Rem_Delete->widget()) &&
+                              taken.Send(r->window());
+                },
+                "the Recalculate's wait");
+    When takenIn([&] { return clicked && taken.Taken(); }, [&] { holder.Release(); },
+                 "the clicks taken in");
+    When deleteWindow([] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
+                      [&] {
+                          listed = Deleteremotefrm->LstSyncData->Text();
+                          QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
+                      },
+                      "the delete window");
+    MesgBoxForm::QueueAnswer(0);  // a message would not hold the case up
+    click();
+    ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
+    ASSERT_TRUE(takenIn.done());
+    EXPECT_FALSE(holder.KilledBySafety());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return deleteWindow.done() && !Deleteremotefrm.IsLoaded(); }, 30000))
+        << "no delete window; messages: " << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+    EXPECT_EQ(file->CheckState(), forms::tvChecked);
+    EXPECT_TRUE(listed.contains("a.txt")) << listed.toStdString();
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
+        << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+}
+
+namespace {
+// What a person does while the Recalculate waits for the store, and how the wait ends.
+struct InputInAWait {
+    const char* name;
+    bool storeLetGo;     // the other program lets the store go once the input is in
+    bool typeAndDelete;  // a click in the search box, keys typed there, a click on Delete
+    bool closeRequest;   // the window manager asks the main window to close
+    bool trayClick;
+};
+
+void PrintTo(const InputInAWait& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputInAWaitThatEnds : public Recalculate,
+                             public ::testing::WithParamInterface<InputInAWait> {};
+}  // namespace
+
+// Input made through the X server while the Recalculate waits for the store acts as the same
+// input made without a wait when the wait takes the store: typed keys go into the box clicked
+// before them, the Delete click opens the delete window afterwards, and a close request that
+// comes while that window is up is refused as for any window it blocks (one made alone ends the
+// program). When the wait runs out, all of it is dropped, the close request and the tray click
+// included: the real busy message (its modal loop running, answered by a real click) says to try
+// again, and nothing else happens.
+TEST_P(InputInAWaitThatEnds, AsWithoutAWaitOrDroppedWithTheBusyMessage) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    const InputInAWait c = GetParam();
+    platform::SetSleepHandler([](int) {});  // the balloon's pauses
+    AddToTray(r, r->mnuTray);
+    r->ColumnRemoteTreeView->UserToggleCheck(Child(r->ColumnRemoteTreeView->NodeItem(1), "a.txt"));
+    r->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r->window()));
+    const QString placeholder = r->txtSearchText->Text();
+    const QString typed = "a@_!#+?é€中";
+    struct Seen {
+        bool madeInWait = false;
+        bool deleteWindowAfterWait = false;
+        bool trayMenu = false;
+        QStringList boxes;   // the texts of the real message boxes shown
+        int endsAtBox = -1;  // the requests to end the program made when the box showed
+        bool boxStuck = false;
+    } seen;
+    forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
+        if (m == r->mnuTray) seen.trayMenu = true;
+    });
+    testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+    ASSERT_TRUE(holder.Holding());
+    testing_support::XEventsTaken taken;
+    bool made = false;
+    When inWait([&] { return r->bRecalculating && LocalStore::LockWaitScope::Active(); },
+                [&] {
+                    made = true;
+                    if (c.typeAndDelete) {
+                        made = made && testing_support::XClick(r->txtSearchText->widget()) &&
+                               testing_support::XType(typed) &&
+                               testing_support::XClick(r->Pic_Rem_Delete->widget());
+                    }
+                    if (c.closeRequest) made = made && testing_support::XCloseRequest(r->window());
+                    if (c.trayClick)
+                        platform::SimulateTrayMouse(517);  // right button up on the icon
+                    made = made && taken.Send(r->window());
+                },
+                "the Recalculate's wait");
+    When inputIn([&] { return made && taken.Taken(); },
+                 [&] {
+                     seen.madeInWait = r->bRecalculating && LocalStore::LockWaitScope::Active() &&
+                                       !WindowStoreWaits::StoreBusy();
+                     if (c.storeLetGo) holder.Release();
+                 },
+                 "the input taken in");
+    // A box that does not take the click is closed by the test after a while.
+    QTimer boxWatch;
+    boxWatch.setSingleShot(true);
+    boxWatch.setInterval(15000);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        if (!MesgBox.IsLoaded() || !MesgBox->IsShownModal()) return;
+        seen.boxStuck = true;
+        MesgBox->Hide();
+    });
+    // The busy message, a real modal box: its button is clicked through the X server.
+    When busyBox([] { return MesgBox.IsLoaded() && MesgBox->IsShownModal(); },
+                 [&] {
+                     seen.boxes << MesgBox->lblText->Caption() + MesgBox->lblSmallText->Caption();
+                     seen.endsAtBox = testing_support::EndRequests();
+                     for (forms::PictureBox* b : MesgBox->cmdButton)
+                         if (b->Visible()) {
+                             testing_support::XClick(b->widget());
+                             break;
+                         }
+                     boxWatch.start();
+                 },
+                 "the busy message");
+    When deleteWindow([] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
+                      [&] {
+                          seen.deleteWindowAfterWait =
+                              !r->bRecalculating || !LocalStore::LockWaitScope::Active();
+                          QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
+                      },
+                      "the delete window");
+    click();
+    ASSERT_TRUE(made) << "no input through the X server (XTEST)";
+    ASSERT_TRUE(inputIn.done());
+    EXPECT_TRUE(seen.madeInWait);
+    EXPECT_FALSE(holder.KilledBySafety());
+    holder.Release();
+    // Whatever input could still come has been taken in and handled.
+    ASSERT_TRUE(taken.Send(r->window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+    if (c.typeAndDelete && c.storeLetGo) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return deleteWindow.done() && !Deleteremotefrm.IsLoaded(); }, 30000))
+            << "the held click did not open the delete window";
+    }
+    for (int i = 0; i < 20; ++i) QTest::qWait(10);
+
+    if (c.storeLetGo) {
+        EXPECT_TRUE(seen.boxes.isEmpty()) << seen.boxes.join('|').toStdString();
+        EXPECT_FALSE(busyBox.done());
+        EXPECT_EQ(r->txtSearchText->Text(), c.typeAndDelete ? typed : placeholder);
+        EXPECT_EQ(deleteWindow.done(), c.typeAndDelete);
+        if (c.typeAndDelete) EXPECT_TRUE(seen.deleteWindowAfterWait);
+        // Made after the Delete click, the close request came while the delete window was up.
+        EXPECT_EQ(testing_support::EndRequests() > 0, c.closeRequest && !c.typeAndDelete);
+    } else {
+        ASSERT_EQ(seen.boxes.size(), 1);
+        EXPECT_TRUE(seen.boxes[0].contains("account store is busy") &&
+                    seen.boxes[0].contains("try again", Qt::CaseInsensitive))
+            << seen.boxes[0].toStdString();
+        EXPECT_EQ(seen.endsAtBox, 0) << "the close request ended the program under the box";
+        EXPECT_FALSE(seen.boxStuck) << "the busy message did not take the click on its button";
+        EXPECT_EQ(r->txtSearchText->Text(), placeholder);
+        EXPECT_FALSE(deleteWindow.done());
+        EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+        EXPECT_FALSE(seen.trayMenu);
+        EXPECT_EQ(testing_support::EndRequests(), 0);
+        EXPECT_TRUE(r->window()->isVisible());
+    }
+    EXPECT_TRUE(QFileInfo::exists(store.folder + "/users/ann/Files/a.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, InputInAWaitThatEnds,
+    ::testing::Values(InputInAWait{"RunsOut", false, true, true, true},
+                      InputInAWait{"TakesTheStore", true, true, true, false},
+                      InputInAWait{"TakesTheStoreThenCloses", true, false, true, false}),
+    [](const ::testing::TestParamInfo<InputInAWait>& i) { return std::string(i.param.name); });
 
 // Events that a wait for the store lets run may reach a step on the store (here a timer asks for
 // the quota, just as the other program lets the store go and the client's own wait takes it):

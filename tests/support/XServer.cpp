@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -155,17 +157,104 @@ quint32 XTransientFor(QWidget* w) {
 }
 
 bool XClick(QWidget* w) {
+    return w && XClickAt(w, w->rect().center());
+}
+
+bool XClickAt(QWidget* w, const QPoint& point) {
     OwnConnection c;
     if (!c.get() || !w) return false;
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c.get(), &xcb_test_id);
     if (!xtest || !xtest->present) return false;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
-    const QPoint at = w->mapToGlobal(w->rect().center());
+    const QPoint at = w->mapToGlobal(point);
     xcb_test_fake_input(c.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
                         int16_t(at.x()), int16_t(at.y()), 0);
     xcb_test_fake_input(c.get(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c.get(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     c.sync();
+    return true;
+}
+
+bool XType(const QString& text) {
+    OwnConnection own;
+    xcb_connection_t* c = own.get();
+    if (!c) return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &xcb_test_id);
+    if (!xtest || !xtest->present) return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
+    if (!map) return false;
+    const int per = map->keysyms_per_keycode;
+    std::vector<xcb_keysym_t> syms(xcb_get_keyboard_mapping_keysyms(map),
+                                   xcb_get_keyboard_mapping_keysyms(map) + per * count);
+    free(map);
+    // The key and column (0 plain, 1 with Shift) that give a keysym; -1 when none does.
+    auto find = [&](xcb_keysym_t sym, int* column) {
+        for (int k = 0; k < count; ++k)
+            for (int col = 0; col < std::min(per, 2); ++col)
+                if (syms[size_t(k * per + col)] == sym) {
+                    *column = col;
+                    return first + k;
+                }
+        return -1;
+    };
+    int column = 0;
+    const int shift = find(0xffe1, &column);  // Shift_L
+    if (shift < 0) return false;
+    auto key = [&](int code, bool down) {
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, uint8_t(code),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (const uint ch : text.toUcs4()) {
+        const xcb_keysym_t sym = (ch >= 0x20 && ch <= 0x7e) || (ch >= 0xa0 && ch <= 0xff)
+                                     ? xcb_keysym_t(ch)
+                                     : xcb_keysym_t(0x01000000 | ch);
+        int code = find(sym, &column);
+        if (code < 0) {
+            // A key that gives nothing yet gets the character, in both columns. Each character
+            // keeps a key of its own, so that keys already typed keep their meaning.
+            int spare = -1;
+            for (int k = count - 1; k >= 0 && spare < 0; --k) {
+                bool empty = true;
+                for (int col = 0; col < per; ++col)
+                    empty = empty && syms[size_t(k * per + col)] == 0;
+                if (empty) spare = k;
+            }
+            if (spare < 0) return false;
+            std::vector<xcb_keysym_t> mapped(size_t(per), 0);
+            mapped[0] = sym;
+            if (per > 1) mapped[1] = sym;
+            xcb_change_keyboard_mapping(c, 1, xcb_keycode_t(first + spare), uint8_t(per),
+                                        mapped.data());
+            std::copy(mapped.begin(), mapped.end(), syms.begin() + spare * per);
+            code = first + spare;
+            column = 0;
+            own.sync();
+        }
+        if (column == 1) key(shift, true);
+        key(code, true);
+        key(code, false);
+        if (column == 1) key(shift, false);
+        own.sync();
+    }
+    return true;
+}
+
+bool XCloseRequest(QWidget* w) {
+    OwnConnection own;
+    xcb_connection_t* c = own.get();
+    if (!c || !w) return false;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = XWindowOf(w);
+    e.type = atom(c, "WM_PROTOCOLS");
+    e.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    own.sync();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // title) exists only there. Such a case calls RUN_ON_X_SERVER() first: under the offscreen
 // platform it runs itself again in a child process on an Xvfb display of its own and reports
 // the child's result; on an X server it goes on.
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,6 +34,16 @@ QString XWindowTitle(QWidget* w);
 // pointer moves to the middle of the widget and the left button goes down and up there. It
 // returns once the X server has handled the input; XEventsTaken tells when this process has.
 bool XClick(QWidget* w);
+// The same at a point of the widget (its own coordinates).
+bool XClickAt(QWidget* w, const QPoint& at);
+// A person typing the text on the keyboard, through the X server: each character is the key
+// that gives it (with Shift where the keyboard has it there); a character that no key gives
+// (an accented letter, "€", a CJK letter) is given to a spare key first, as input methods do.
+// The keys go to the window that has the keyboard focus.
+bool XType(const QString& text);
+// The window manager's request to close the window (WM_DELETE_WINDOW), as a click on its close
+// box or Alt+F4 sends it.
+bool XCloseRequest(QWidget* w);
 // Resizes a top-level window through the X server, as a window manager does for the user.
 bool XResizeWindow(QWidget* w, int widthPx, int heightPx);
 
