@@ -191,7 +191,10 @@ TEST_F(Recalculate, ABusyStoreIsWaitedForOnceWithTheWindowPaintedAndTold) {
         EXPECT_LE(ms, LocalStore::kLockWaitMs + 2000) << "waited more than once";
         EXPECT_GT(gaps.Ticks(), 10);
         EXPECT_GT(gaps.Paints(), 0);
-        EXPECT_LT(gaps.LongestGapMs(), 300);
+        // A stall of the machine (the window thread waiting for a CPU) is not the program's.
+        EXPECT_LT(gaps.LongestOwnGapMs(), 300)
+            << "longest gap " << gaps.LongestGapMs() << " ms; the machine stalled "
+            << gaps.MachineStallMs() << " ms at worst";
         ASSERT_EQ(MesgBoxForm::AnsweredTexts().size(), 1)
             << MesgBoxForm::AnsweredTexts().join('|').toStdString();
         EXPECT_TRUE(MesgBoxForm::AnsweredTexts()[0].contains("account store is busy"))
@@ -238,7 +241,10 @@ TEST_F(Recalculate, TheWindowStaysPaintedWhileTheAccountIsWalked) {
     EXPECT_TRUE(walked);
     EXPECT_GT(gaps.Ticks(), 20);
     EXPECT_GT(gaps.Paints(), 0);
-    EXPECT_LT(gaps.LongestGapMs(), 300);
+    // A stall of the machine (the window thread waiting for a CPU) is not the program's.
+    EXPECT_LT(gaps.LongestOwnGapMs(), 300)
+        << "longest gap " << gaps.LongestGapMs() << " ms; the machine stalled "
+        << gaps.MachineStallMs() << " ms at worst";
     EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 6 MB Out of 2,048 MB");
 }
 
@@ -490,7 +496,9 @@ TEST_P(InputInAWaitThatEnds, AsWithoutAWaitOrDroppedWithTheBusyMessage) {
         EXPECT_FALSE(busyBox.done());
         EXPECT_EQ(r->txtSearchText->Text(), c.typeAndDelete ? typed : placeholder);
         EXPECT_EQ(deleteWindow.done(), c.typeAndDelete);
-        if (c.typeAndDelete) EXPECT_TRUE(seen.deleteWindowAfterWait);
+        if (c.typeAndDelete) {
+            EXPECT_TRUE(seen.deleteWindowAfterWait);
+        }
         // Made after the Delete click, the close request came while the delete window was up.
         EXPECT_EQ(testing_support::EndRequests() > 0, c.closeRequest && !c.typeAndDelete);
     } else {

@@ -419,6 +419,10 @@ TEST(StoreTool, ABusyStoreIsWaitedForWithinTheBoundAndNothingIsLost) {
               QStringList{"set-account", ts.folder, "alice", "--status", "canceled"}}) {
             SCOPED_TRACE(args.first().toStdString());
             const TimedToolRun r = toolWithin(LocalStore::kLockWaitMs + 2000, args);
+            // What the tool saw says something of the store only while the other program held
+            // its lock all along.
+            QString why;
+            ASSERT_TRUE(holder.StillHolding(&why)) << why.toStdString();
             ASSERT_TRUE(r.finished) << "still waiting " << r.ms << " ms after it started";
             EXPECT_EQ(r.code, 1);
             EXPECT_GE(r.ms, LocalStore::kLockWaitMs);

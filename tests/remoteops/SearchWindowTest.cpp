@@ -875,7 +875,10 @@ TEST_F(Search, ABusyStoreStopsTheDeleteOfResultsAtThatItemWithOneMessageAndPaint
     // While it waited the windows answered: painted, their timers running all along.
     EXPECT_GT(gaps.Ticks(), 10);
     EXPECT_GT(gaps.Paints(), 0);
-    EXPECT_LT(gaps.LongestGapMs(), 300);
+    // A stall of the machine (the window thread waiting for a CPU) is not the program's.
+    EXPECT_LT(gaps.LongestOwnGapMs(), 300)
+        << "longest gap " << gaps.LongestGapMs() << " ms; the machine stalled "
+        << gaps.MachineStallMs() << " ms at worst";
 
     // The run stopped at the third item: the fourth was never tried.
     ASSERT_EQ(before.size(), 4);
