@@ -1,9 +1,5 @@
 // "Create directory" of the destination window's tree popup: what is made where, what the
 // user is told, what the transfer log keeps, and the tree afterwards.
-#include <sys/mount.h>
-
-#include <iostream>
-
 #include "RestoreTestSupport.h"
 #include "core/FrmInputBox.h"
 #include "core/MesgBox.h"
@@ -217,18 +213,8 @@ TEST(LocalFolderCreation, NodesThatCannotHoldAFolderAndJobsRunning) {
 // the words of the window's Restore before the name is asked for, and nothing is made there.
 TEST(LocalFolderCreation, NoFolderIsMadeInsideTheBackupStore) {
     Store store(std::map<QString, QByteArray>{{"docs/a.txt", "alpha"}});
-    const QString backup = store.folder + "/users/" + kAccount + "/Files";
-    const QString bound = NewTempFolder() + "/Bound";
-    QDir().mkpath(bound);
-    const QString noBind = BindMount(backup, bound);
-    const QString link = NewTempFolder() + "/ToStore";
-    ASSERT_EQ(::symlink(QFile::encodeName(backup).constData(), QFile::encodeName(link).constData()),
-              0);
-    QStringList destinations = {store.folder + "/", backup + "/docs/", link + "/"};
-    if (noBind.isEmpty())
-        destinations << bound + "/";
-    else
-        std::cerr << "the bind mount case is left out: " << noBind.toStdString() << "\n";
+    const FoldersInsideTheStore inside(store);
+    const QStringList& destinations = inside.paths;
     Window x;
     // The destinations shown in the tree, in the place of the (empty) Inner's folders.
     TreeNode* inner = x.inner();
@@ -252,6 +238,4 @@ TEST(LocalFolderCreation, NoFolderIsMadeInsideTheBackupStore) {
         EXPECT_EQ(entries(), before);
         EXPECT_FALSE(QFileInfo::exists(d + name));
     }
-    // The test's folders can then be removed without going through the mount.
-    if (noBind.isEmpty()) EXPECT_EQ(::umount2(QFile::encodeName(bound).constData(), 0), 0);
 }

@@ -252,18 +252,8 @@ TEST_F(RestoreStart, RefusedDestinationsStartNothing) {
 // a bind mount.
 TEST_F(RestoreStart, ADestinationInsideTheStoreIsRefusedBeforeAnythingIsWrittenThere) {
     Store store(std::map<QString, QByteArray>{{"docs/a.txt", "alpha"}});
-    const QString backup = store.folder + "/users/" + kAccount + "/Files";
-    const QString bound = NewTempFolder() + "/Bound";
-    QDir().mkpath(bound);
-    const QString noBind = BindMount(backup, bound);
-    const QString link = NewTempFolder() + "/ToStore";
-    ASSERT_EQ(::symlink(QFile::encodeName(backup).constData(), QFile::encodeName(link).constData()),
-              0);
-    QStringList destinations = {store.folder + "/", backup + "/docs/", link + "/"};
-    if (noBind.isEmpty())
-        destinations << bound + "/";
-    else
-        std::cerr << "the bind mount case is left out: " << noBind.toStdString() << "\n";
+    const FoldersInsideTheStore inside(store);
+    const QStringList& destinations = inside.paths;
     // The destinations shown in the tree, under "Music". A restore that started (as it must
     // not) leaves the window, which is then built again for the next case.
     auto nodeOf = [&](const QString& d) -> TreeNode* {
@@ -293,8 +283,6 @@ TEST_F(RestoreStart, ADestinationInsideTheStoreIsRefusedBeforeAnythingIsWrittenT
         EXPECT_EQ(colRestoreItemSet.Count(), 1);
         EXPECT_TRUE(w->IsLoaded() && w->wiz_res3_next->Enabled());
     }
-    // The test's folders can then be removed without going through the mount.
-    if (noBind.isEmpty()) EXPECT_EQ(::umount2(QFile::encodeName(bound).constData(), 0), 0);
 }
 
 TEST_F(RestoreStart, ValidationTable) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
 
 #include "../support/TestSupport.h"
 #include "browser/Ruzud.h"
@@ -199,6 +200,37 @@ inline QString BindMount(const QString& from, const QString& to) {
         return QString("mount --bind: ") + strerror(errno);
     return QString();
 }
+
+// The ways a chosen folder can lie inside the store: the store's folder, a folder of the
+// backup, a link to the backup, and (where this test process may mount) a bind mount that shows
+// the backup elsewhere. Each path ends with "/". The mount goes with the object, so that the
+// test's folders can be removed without going through it.
+struct FoldersInsideTheStore {
+    QStringList paths;
+    QString bound;
+    explicit FoldersInsideTheStore(const Store& store) {
+        const QString backup = store.folder + "/users/" + kAccount + "/Files";
+        const QString link = testing_support::NewTempFolder() + "/ToStore";
+        EXPECT_EQ(
+            ::symlink(QFile::encodeName(backup).constData(), QFile::encodeName(link).constData()),
+            0);
+        paths = {store.folder + "/", backup + "/docs/", link + "/"};
+        const QString at = testing_support::NewTempFolder() + "/Bound";
+        QDir().mkpath(at);
+        const QString noBind = BindMount(backup, at);
+        if (noBind.isEmpty()) {
+            bound = at;
+            paths << at + "/";
+        } else {
+            std::cerr << "the bind mount case is left out: " << noBind.toStdString() << "\n";
+        }
+    }
+    ~FoldersInsideTheStore() {
+        if (!bound.isEmpty()) {
+            EXPECT_EQ(::umount2(QFile::encodeName(bound).constData(), 0), 0);
+        }
+    }
+};
 
 inline QString TransferLog() {
     return platform::FileExists(TransferLogPath()) ? platform::ReadAllText(TransferLogPath())
