@@ -340,6 +340,31 @@ TEST_F(Recalculate, ATickAndADeleteClickMadeDuringAWaitActInTheirOrderOnTheirWid
             ->style()
             ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree->view())
             .center();
+    // The tree's MouseMove handler lets events run (DoEvents): no press or release may be
+    // handed on inside it.
+    int moves = 0, inMove = 0;
+    QStringList insideAMove;
+    const auto moveHandler = tree->onMouseMove;
+    tree->onMouseMove = [&](int b, int s, int x, int y) {
+        ++moves;
+        ++inMove;
+        moveHandler(b, s, x, y);
+        --inMove;
+    };
+    struct Presses : QObject {
+        std::function<void(QObject*, QEvent*)> seen;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+                seen(o, e);
+            return false;
+        }
+    } presses;
+    presses.seen = [&](QObject* o, QEvent* e) {
+        if (inMove > 0 && o->isWidgetType())
+            insideAMove << o->objectName() +
+                               (e->type() == QEvent::MouseButtonPress ? " press" : " release");
+    };
+    qApp->installEventFilter(&presses);
     testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
     ASSERT_TRUE(holder.Holding());
     testing_support::XEventsTaken taken;
@@ -368,6 +393,11 @@ TEST_F(Recalculate, ATickAndADeleteClickMadeDuringAWaitActInTheirOrderOnTheirWid
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return deleteWindow.done() && !Deleteremotefrm.IsLoaded(); }, 30000))
         << "no delete window; messages: " << MesgBoxForm::AnsweredTexts().join('|').toStdString();
+    qApp->removeEventFilter(&presses);
+    tree->onMouseMove = moveHandler;
+    EXPECT_GT(moves, 0);
+    EXPECT_TRUE(insideAMove.isEmpty()) << "handed on inside the tree's MouseMove handler: "
+                                       << insideAMove.join(", ").toStdString();
     EXPECT_EQ(file->CheckState(), forms::tvChecked);
     EXPECT_TRUE(listed.contains("a.txt")) << listed.toStdString();
     EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty())
