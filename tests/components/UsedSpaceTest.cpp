@@ -322,7 +322,9 @@ TEST(UsedSpace, AStepKilledPartWayLeavesATrueFigureForTheNextSignIn) {
         std::unique_ptr<QProcess> child = c.start(ts);
         const QString account = ts.folder + "/users/alice";
         const bool partWay = c.partWay(*child, account, FilesBelow(account));
-        ::kill(pid_t(child->processId()), SIGKILL);
+        // A step that ended first has no id any more: kill(0) would end this test's whole
+        // process group (the test runner and every test beside it).
+        if (partWay) ::kill(pid_t(child->processId()), SIGKILL);
         child->waitForFinished(-1);
         ASSERT_TRUE(partWay) << "the step ended before it was killed: "
                              << child->readAllStandardError().toStdString();
