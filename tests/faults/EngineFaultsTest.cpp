@@ -66,9 +66,10 @@ struct RestoreRun {
     QString log;  // the session log
 };
 
-RestoreRun RestoreDocs(IServiceEngine& e, const QString& dest) {
+RestoreRun RestoreDocs(IServiceEngine& e, const QString& dest, const QStringList& more = {}) {
     StringCollection set;
     set.Add("D_/users/alice/Files/Docs/");
+    for (const QString& item : more) set.Add(item);
     double total = 0;
     bool orig = false;
     RestoreRun r;
@@ -139,7 +140,8 @@ TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
 }
 
 // A session log that cannot be written (the disk full, or its close failing) is said in the
-// engine log, and the restore's error does not send the user to it for the names.
+// engine log, and the restore's error does not send the user to it for the names of what
+// failed (an item that is not in the backup).
 TEST(EngineFaults, ASessionLogThatCannotBeWrittenIsSaidAndNotPointedTo) {
     for (const char* call : {"write", "close"}) {
         SCOPED_TRACE(call);
@@ -150,9 +152,8 @@ TEST(EngineFaults, ASessionLogThatCannotBeWrittenIsSaidAndNotPointedTo) {
         const QString dest = testing_support::NewTempFolder() + "/dest";
         QDir().mkpath(dest);
         failcalls::Set(
-            {{"fstatat", "*/Files/Docs/f3.txt", EIO},
-             {call, "*/Session/Restore *", std::string(call) == "write" ? ENOSPC : EIO}});
-        const RestoreRun r = RestoreDocs(*e, dest);
+            {{call, "*/Session/Restore *", std::string(call) == "write" ? ENOSPC : EIO}});
+        const RestoreRun r = RestoreDocs(*e, dest, {"F_/users/alice/Files/missing.txt"});
         EXPECT_EQ(r.status, 2);
         EXPECT_FALSE(r.error.contains("the session log names them")) << r.error.toStdString();
         EXPECT_TRUE(r.error.startsWith("1 item(s) could not be restored")) << r.error.toStdString();
