@@ -38,6 +38,8 @@ Fd::~Fd() {
 void Fd::reset() {
     if (fd_ >= 0) {
         int saved = errno;
+        // A file whose written bytes must reach the disk is closed, and checked, by its writer
+        // (release()); what is closed here was read, or is given up after a failure.
         ::close(fd_);
         errno = saved;
     }
@@ -454,7 +456,7 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
         de.st = fromStat(s);
         out.push_back(std::move(de));
     }
-    ::closedir(d);
+    ::closedir(d);  // opened for reading only: its close cannot lose anything
     return true;
 }
 
@@ -553,7 +555,9 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
         if (error) *error = what;
         return CopyResult::Failed;
     };
-    // Refuse early what the final rename would refuse, so no bytes are moved in vain.
+    // Refuse early what the final rename would refuse, so no bytes are moved in vain. (A look
+    // that fails counts as nothing there: the final name is still never given by replacing
+    // anything but a regular file that replaceFile allows.)
     Stat existing = opt.freshFolder ? Stat() : StatAt(dstDir, finalName);
     if (existing.kind == Kind::Link)
         return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
@@ -925,7 +929,7 @@ qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QStrin
                 missed();
         }
     }
-    ::closedir(d);
+    ::closedir(d);  // opened for reading only: its close cannot lose anything
     return total;
 }
 
