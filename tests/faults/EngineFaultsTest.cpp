@@ -63,19 +63,29 @@ qint64 OnDisk(const TestStore& ts) {
 struct RestoreRun {
     short status = 0;
     QString error;
+    QString dest;
     QString log;  // the session log
 };
 
-RestoreRun RestoreDocs(IServiceEngine& e, const QString& dest, const QStringList& more = {}) {
+// A restore of Docs (and the items `more`) from a fresh store into a fresh folder, with the
+// rules in force.
+RestoreRun RestoreDocs(const std::vector<Rule>& rules, const QStringList& more = {}) {
+    QDir(DataFolder() + "/Session").removeRecursively();
+    TestStore ts;
+    FillDocs(ts);
+    auto e = SignedIn();
+    RestoreRun r;
+    r.dest = testing_support::NewTempFolder() + "/dest";
+    QDir().mkpath(r.dest);
     StringCollection set;
     set.Add("D_/users/alice/Files/Docs/");
     for (const QString& item : more) set.Add(item);
     double total = 0;
     bool orig = false;
-    RestoreRun r;
-    r.status = e.Restore(set, total, "alice", kPassword, dest, false, false, false, 0, orig);
+    failcalls::Set(rules);
+    r.status = e->Restore(set, total, "alice", kPassword, r.dest, false, false, false, 0, orig);
     EndFaults();
-    r.error = e.GetErrorText();
+    r.error = e->GetErrorText();
     const QStringList logs = QDir(DataFolder() + "/Session").entryList(QDir::Files);
     if (logs.size() == 1)
         r.log = QString::fromUtf8(
@@ -111,14 +121,7 @@ TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
     ::umask(077);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(DataFolder() + "/Session").removeRecursively();
-        TestStore ts;
-        FillDocs(ts);
-        auto e = SignedIn();
-        const QString dest = testing_support::NewTempFolder() + "/dest";
-        QDir().mkpath(dest);
-        failcalls::Set({c.rule});
-        const RestoreRun r = RestoreDocs(*e, dest);
+        const RestoreRun r = RestoreDocs({c.rule});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.error, "1 item(s) could not be restored; the session log names them.");
         EXPECT_TRUE(r.log.contains(c.failedLine + "\n")) << r.log.toStdString();
@@ -126,7 +129,7 @@ TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
         // What was restored is whole: its bytes, its 2021 time and its mode.
         for (int i = 0; i < kFiles; ++i) {
             const QString rel = QString("Docs/f%1.txt").arg(i);
-            const QFileInfo got(dest + "/" + rel);
+            const QFileInfo got(r.dest + "/" + rel);
             if (!got.exists()) continue;
             EXPECT_EQ(testing_support::FileBytes(got.filePath()), Pattern(1000 + i, i))
                 << rel.toStdString();
@@ -145,15 +148,9 @@ TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
 TEST(EngineFaults, ASessionLogThatCannotBeWrittenIsSaidAndNotPointedTo) {
     for (const char* call : {"write", "close"}) {
         SCOPED_TRACE(call);
-        QDir(DataFolder() + "/Session").removeRecursively();
-        TestStore ts;
-        FillDocs(ts);
-        auto e = SignedIn();
-        const QString dest = testing_support::NewTempFolder() + "/dest";
-        QDir().mkpath(dest);
-        failcalls::Set(
-            {{call, "*/Session/Restore *", std::string(call) == "write" ? ENOSPC : EIO}});
-        const RestoreRun r = RestoreDocs(*e, dest, {"F_/users/alice/Files/missing.txt"});
+        const RestoreRun r = RestoreDocs(
+            {{call, "*/Session/Restore *", std::string(call) == "write" ? ENOSPC : EIO}},
+            {"F_/users/alice/Files/missing.txt"});
         EXPECT_EQ(r.status, 2);
         EXPECT_FALSE(r.error.contains("the session log names them")) << r.error.toStdString();
         EXPECT_TRUE(r.error.startsWith("1 item(s) could not be restored")) << r.error.toStdString();
