@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <cerrno>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "backupside/ObjectRequired.h"
 #include "browser/TreeViewControl.h"
@@ -42,15 +44,31 @@ void TreeViewControlClass::GetLocalTreeStructure(const QString& Path, const QStr
     // The search handle is closed on every way out.
     std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(Path).constData()));
     if (!dir) return;
+    // The whole listing comes first: one that ends with an error adds nothing, as a folder
+    // that cannot be opened.
+    struct Entry {
+        QByteArray raw;
+        unsigned char type;
+    };
+    std::vector<Entry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry && errno != 0) return;
+        if (!entry) break;
+        entries.push_back(Entry{QByteArray(entry->d_name), entry->d_type});
+    }
+    dir.reset();
     try {
         forms::TreeViewNode* parent = backupside::Required(TreeView)->Item(NodeTo);
-        while (dirent* entry = ::readdir(dir.get())) {
-            const QByteArray raw(entry->d_name);
+        for (const Entry& entry : entries) {
+            const QByteArray& raw = entry.raw;
             if (raw == "." || raw == "..") continue;
             const QString name = QFile::decodeName(raw);
             if (platform::Trim(name).isEmpty() || !matches(raw, ftype)) continue;
             const QString full = Path + name;
-            unsigned char type = entry->d_type;
+            unsigned char type = entry.type;
+            // One that cannot be looked at stays of unknown kind, and only folders are added.
             if (type == DT_UNKNOWN) {
                 struct stat st;
                 if (::lstat(QFile::encodeName(full).constData(), &st) == 0)

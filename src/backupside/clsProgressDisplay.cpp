@@ -38,22 +38,31 @@ void addFolderSize(const QString& folder, int depth, qint64& total) {
     if (depth > kMaxFolderDepth) throw VbError(28, QStringLiteral("Out of stack space"));
     const QByteArray native = QFile::encodeName(folder);
     QStringList subfolders;
+    qint64 own = 0;
     {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.constData()), ::closedir);
         if (!dir) return;  // a folder that cannot be listed adds nothing
-        while (dirent* entry = ::readdir(dir.get())) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            // A listing that ends with an error is one that cannot be listed: nothing added.
+            if (!entry && errno != 0) return;
+            if (!entry) break;
             platform::DoEvents();
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..") continue;
             struct stat st;
+            // An entry that is gone, or cannot be looked at, adds nothing, as a folder that
+            // cannot be listed.
             if (::lstat((native + name).constData(), &st) != 0) continue;
             if (S_ISDIR(st.st_mode))
                 subfolders << folder + QFile::decodeName(name) + QLatin1Char('/');
             else if (S_ISREG(st.st_mode))
-                total += qint64(st.st_size);
+                own += qint64(st.st_size);
             // Links and special files add nothing.
         }
     }
+    total += own;
     for (const QString& sub : subfolders) addFolderSize(sub, depth + 1, total);
 }
 

@@ -28,20 +28,38 @@ long EnumDialUpEntries(const QString& phonebook, QStringList* names, int* system
     *systemError = 0;
     const QString folder = phonebook.isEmpty() ? DialUpPeersFolder() : phonebook;
     const QByteArray native = QFile::encodeName(folder);
+    auto failed = [&](int err) {
+        names->clear();
+        *systemError = err;
+        return err == EACCES || err == EPERM ? 5 : 3;
+    };
     DIR* dir = ::opendir(native.constData());
     if (!dir) {
         if (errno == ENOENT) return 0;
-        *systemError = errno;
-        return errno == EACCES || errno == EPERM ? 5 : 3;
+        return failed(errno);
     }
-    while (struct dirent* e = ::readdir(dir)) {
+    // A listing that ends with an error, or an entry that cannot be looked at (but for one
+    // that is gone, or a link that leads nowhere), fails as a folder that cannot be opened.
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(dir);
+        if (!e) {
+            err = errno;
+            break;
+        }
         const QByteArray name(e->d_name);
         if (name.startsWith('.') || name.endsWith('~')) continue;
         struct stat st;
-        if (::stat((native + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        names->append(QFile::decodeName(name));
+        if (::stat((native + '/' + name).constData(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            err = errno;
+            break;
+        }
+        if (S_ISREG(st.st_mode)) names->append(QFile::decodeName(name));
     }
-    ::closedir(dir);
+    ::closedir(dir);  // opened for reading only: its close cannot lose anything
+    if (err != 0) return failed(err);
     std::sort(names->begin(), names->end());
     return 0;
 }

@@ -66,12 +66,19 @@ QStringList ListFolderEntries(const QString& folder) {
         raise(errno);
     }
     QStringList names;
-    while (struct dirent* e = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(dir);
+        if (!e) break;
         QByteArray n(e->d_name);
         if (n == "." || n == "..") continue;
         names << QFile::decodeName(n);
     }
-    ::closedir(dir);
+    // A listing that ends with an error has not named every entry: it fails as one that
+    // cannot be read.
+    const int err = errno;
+    ::closedir(dir);  // opened for reading only: its close cannot lose anything
+    if (err != 0) raise(err);
     return names;
 }
 

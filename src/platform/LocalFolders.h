@@ -11,10 +11,12 @@ namespace platform {
 
 enum class EntryType { Missing, File, Folder, Link, Other };
 
-// What is at the path itself (a link is a Link, whatever it points to).
+// What is at the path itself (a link is a Link, whatever it points to). Missing also when it
+// cannot be looked at; errno then tells why (ENOENT: nothing is there).
 EntryType EntryTypeNoFollow(const QString& path);
 // Names in the folder, hidden ones included, without "." and ".."; raises 76 when the path is
-// not a folder (a link to a folder included) and 70 when it cannot be read.
+// not a folder (a link to a folder included) and 70 (or 75) when it cannot be read, also
+// part-way.
 QStringList ListFolderEntries(const QString& folder);
 // Gives the owner read, write and search rights on a folder of the caller's own (the runtime's
 // "attributes reset to normal"): a folder without write right cannot be emptied. Links and

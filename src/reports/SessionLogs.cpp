@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "core/Globals.h"
@@ -78,9 +79,11 @@ QStringList ListSessionLogNames(const QString& folder, const std::function<void(
     for (const QString& name : names) {
         if (beforeEach) beforeEach();
         if (!IsSessionLogName(name) || IsUnlistedSessionLogType(SessionLogType(name))) continue;
-        if (platform::EntryTypeNoFollow(folder + QLatin1Char('/') + name) !=
-            platform::EntryType::File)
-            continue;
+        const platform::EntryType type =
+            platform::EntryTypeNoFollow(folder + QLatin1Char('/') + name);
+        // A log that cannot be looked at fails the listing, as a folder that cannot be read.
+        if (type == platform::EntryType::Missing && errno != ENOENT) return {};
+        if (type != platform::EntryType::File) continue;
         found.push_back({Scheduler->Sch_SortBuildDate(SessionLogKeyText(name)), name});
     }
     // Ascending by key with the walk's order kept among equal keys; read from the end, so the

@@ -265,8 +265,16 @@ StringCollection TreeViewControlClass::GetLocalFolderContents(const QString& Pat
         unsigned char type;
     };
     std::vector<Raw> raw;
-    while (struct dirent* e = ::readdir(dir)) raw.push_back(Raw{QByteArray(e->d_name), e->d_type});
-    ::closedir(dir);
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(dir);
+        if (!e) break;
+        raw.push_back(Raw{QByteArray(e->d_name), e->d_type});
+    }
+    const int listError = errno;
+    ::closedir(dir);  // opened for reading only: its close cannot lose anything
+    // A listing that ends with an error has not named every entry: as one that cannot start.
+    if (listError != 0) return out;
     // The file system's own order is arbitrary here; names come sorted, as a listing on the
     // original platform's file system does.
     std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) {

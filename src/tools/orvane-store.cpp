@@ -86,22 +86,32 @@ std::optional<qint64> parseSize(QString text) {
     return n * factor;
 }
 
-// Reads one line from standard input; on a terminal the typing is not echoed.
+// Reads one line from standard input; on a terminal the typing is not echoed (a terminal that
+// cannot stop echoing is not read from).
 std::optional<QString> readPassword() {
     const bool tty = ::isatty(STDIN_FILENO);
     termios old{};
     if (tty) {
         std::fprintf(stderr, "Password: ");
         std::fflush(stderr);
-        if (::tcgetattr(STDIN_FILENO, &old) == 0) {
+        bool hidden = ::tcgetattr(STDIN_FILENO, &old) == 0;
+        if (hidden) {
             termios quiet = old;
             quiet.c_lflag &= ~tcflag_t(ECHO);
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+            hidden = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        }
+        if (!hidden) {
+            std::fprintf(stderr, "\n");
+            err(
+                QStringLiteral("the terminal cannot hide the typing; give the password through a "
+                               "pipe."));
+            return std::nullopt;
         }
     }
     std::string line;
     bool got = bool(std::getline(std::cin, line));
     if (tty) {
+        // A terminal left without echo shows it at once; the password was read either way.
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
         std::fprintf(stderr, "\n");
     }
@@ -416,12 +426,27 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     auto o = parseOptions(args, command == QLatin1String("set-account"));
     if (!o) return kUsage;
-    if (command == QLatin1String("create")) return cmdCreate(*o);
-    if (command == QLatin1String("add-account")) return cmdAddAccount(*o);
-    if (command == QLatin1String("set-password")) return cmdSetPassword(*o);
-    if (command == QLatin1String("set-account")) return cmdSetAccount(*o);
-    if (command == QLatin1String("has-account")) return cmdHasAccount(*o);
-    if (command == QLatin1String("list")) return cmdList(*o);
-    if (command == QLatin1String("import")) return cmdImport(*o);
-    return usage();
+    int status = kUsage;
+    if (command == QLatin1String("create"))
+        status = cmdCreate(*o);
+    else if (command == QLatin1String("add-account"))
+        status = cmdAddAccount(*o);
+    else if (command == QLatin1String("set-password"))
+        status = cmdSetPassword(*o);
+    else if (command == QLatin1String("set-account"))
+        status = cmdSetAccount(*o);
+    else if (command == QLatin1String("has-account"))
+        status = cmdHasAccount(*o);
+    else if (command == QLatin1String("list"))
+        status = cmdList(*o);
+    else if (command == QLatin1String("import"))
+        status = cmdImport(*o);
+    else
+        return usage();
+    // What the command says (a listing, above all) must have reached its reader.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err(QStringLiteral("the output cannot be written."));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

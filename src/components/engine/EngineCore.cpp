@@ -36,6 +36,8 @@ bool EngineState::EnsureDataFolder() const {
     return platform::CreateOwnerOnlyFolder(DataFolder());
 }
 
+// The engine log is where the engine tells its failures; one it cannot take itself has nowhere
+// else to go, so the results of its own calls are not acted on.
 void EngineState::Log(const QString& line) const {
     if (!EnsureDataFolder()) return;
     const QString path = DataFolder() + QStringLiteral("/EngineLog.txt");
@@ -237,17 +239,8 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     const QString tmp = file + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
                                                              8, 16, QLatin1Char('0'));
-    const QByteArray tmpRaw = QFile::encodeName(tmp);
-    int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (!ReplaceFileWhole(file, tmp, bytes)) {
         if (error) *error = ErrnoText(errno);
-        return false;
-    }
-    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmpRaw.constData(), QFile::encodeName(file).constData()) != 0) {
-        if (error) *error = ErrnoText(errno);
-        ::unlink(tmpRaw.constData());
         return false;
     }
     return true;

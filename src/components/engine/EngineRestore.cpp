@@ -76,6 +76,7 @@ class SessionLog {
             fd_ = Fd(::openat(session.get(), EncodeName(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (fd_.ok()) {
+                opened_ = true;
                 path_ = dir + QLatin1Char('/') + name;
                 startWriter();
                 return true;
@@ -116,9 +117,14 @@ class SessionLog {
         }
         writeAll(pending_);
         pending_.clear();
-        fd_.reset();
+        // The close may give the error of a write the system had taken into its cache.
+        if (fd_.ok() && ::close(fd_.release()) != 0 && error_ == 0) error_ = errno;
     }
     const QString& path() const { return path_; }
+    // Whether every line given so far is in the log: it was made and no write, nor its close,
+    // failed. error() tells the first failure.
+    bool whole() const { return opened_ && error_ == 0; }
+    int error() const { return error_; }
 
   private:
     void startWriter() {
@@ -148,7 +154,10 @@ class SessionLog {
         while (fd_.ok() && left > 0) {
             const ssize_t n = ::write(fd_.get(), p, size_t(left));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n <= 0) {
+                if (error_ == 0) error_ = n < 0 ? errno : EIO;
+                break;
+            }
             p += n;
             left -= n;
         }
@@ -156,6 +165,8 @@ class SessionLog {
 
     static constexpr std::chrono::milliseconds kWriteGap{200};
     Fd fd_;
+    bool opened_ = false;
+    int error_ = 0;  // written only by whoever writes (see writeAll)
     QString path_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -317,10 +328,13 @@ struct Planner {
             return true;
         }
         std::vector<DirEntry> entries;
-        if (!ListDir(dirFd, entries, [&](const QByteArray& raw) {
-                fail(shown + QLatin1Char('/') + QString::fromLatin1(raw.toPercentEncoding("/")),
-                     QStringLiteral("the name is not valid text"));
-            })) {
+        if (!ListDir(
+                dirFd, entries,
+                [&](const QByteArray& raw) {
+                    fail(shown + QLatin1Char('/') + QString::fromLatin1(raw.toPercentEncoding("/")),
+                         QStringLiteral("the name is not valid text"));
+                },
+                [&](const QString& name, int err) { fail(below(shown, name), ErrnoText(err)); })) {
             fail(shown + QLatin1Char('/'), ErrnoText(errno));
             return true;
         }
@@ -487,6 +501,13 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     // removed and the log is on disk before the close returns.
     RunningTemp runningCopy;
     bool ended = false;
+    // A log that could not be written whole is said in the engine log, once it is closed.
+    auto closeLog = [&] {
+        log.close();
+        if (!log.whole() && log.error() != 0)
+            s.Log(QStringLiteral("Error: the session log %1 could not be written: %2")
+                      .arg(log.path(), ErrnoText(log.error())));
+    };
     auto endStopped = [&] {
         runningCopy.Drop();
         if (ended) return;
@@ -494,7 +515,7 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
         const QString text = summary();
         log.line(QString());
         log.line(QStringLiteral("The restore was stopped by the user. ") + text);
-        log.close();
+        closeLog();
         s.Fail(QStringLiteral("The restore was stopped by the user."));
         s.Log(QStringLiteral("Restore stopped: ") + text);
     };
@@ -580,10 +601,13 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
             const QString folderShown = parts.join(QLatin1Char('/'));
             if (!cleanedFolders.contains(folderShown)) {
                 cleanedFolders.insert(folderShown);
-                RemoveLeftoverCopies(destDir, [&](const QString& name) {
-                    log.line(QStringLiteral("Removed:   %1  (left by an interrupted restore)")
-                                 .arg(Planner::below(folderShown, name)));
-                });
+                if (!RemoveLeftoverCopies(destDir, [&](const QString& name) {
+                        log.line(QStringLiteral("Removed:   %1  (left by an interrupted restore)")
+                                     .arg(Planner::below(folderShown, name)));
+                    }))
+                    s.Log(QStringLiteral("Error: what an interrupted restore left in \"%1\" "
+                                         "could not all be removed: %2")
+                              .arg(folderShown, ErrnoText(errno)));
             }
         }
         lastShown = e.shown;
@@ -631,11 +655,16 @@ short RunRestore(const std::shared_ptr<EngineState>& state, StringCollection& it
     log.line(QStringLiteral("Restore finished %1. ")
                  .arg(platform::Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) +
              text);
-    log.close();
+    closeLog();
     s.Log(QStringLiteral("Restore finished: ") + text);
     const short status = failures > 0 ? 2 : 1;
-    if (status == 2)
+    // The user is pointed to the session log only when it holds the names.
+    if (status == 2 && log.whole())
         s.Fail(QStringLiteral("%1 item(s) could not be restored; the session log names them.")
+                   .arg(failures));
+    else if (status == 2)
+        s.Fail(QStringLiteral("%1 item(s) could not be restored; the session log could not be "
+                              "written, so it does not name them.")
                    .arg(failures));
     // The closing view shows the whole set done.
     progress.finished = true;

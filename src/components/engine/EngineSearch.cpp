@@ -135,6 +135,8 @@ struct Listing {
     std::vector<char> sizeDropped;
     bool ok = false;
     int error = 0;
+    // Entries that could not be looked at, with the error: left out, and logged by the walk.
+    std::vector<std::pair<QString, int>> unreadable;
 };
 
 // The result's order: folders first, then by name ignoring case, names that differ only in
@@ -215,7 +217,8 @@ void formatLines(Listing& l, const QString& prefix) {
 
 Listing listFolder(int fd, const QString& prefix) {
     Listing l;
-    l.ok = ListDir(fd, l.entries);
+    l.ok = ListDir(fd, l.entries, {},
+                   [&](const QString& name, int err) { l.unreadable.emplace_back(name, err); });
     if (!l.ok) l.error = errno;
     arrange(l);
     formatLines(l, prefix);
@@ -277,7 +280,7 @@ class ResultWriter {
     // Closes the file and gives it its name.
     bool finish(QString* error) {
         if (!flush(error)) return false;
-        if (::close(fd_.release()) != 0 ||
+        if (::fsync(fd_.get()) != 0 || ::close(fd_.release()) != 0 ||
             ::rename(EncodeName(tmp_).constData(), EncodeName(path_).constData()) != 0) {
             *error = ErrnoText(errno);
             return false;
@@ -286,6 +289,7 @@ class ResultWriter {
         return true;
     }
     ~ResultWriter() {
+        // One that stays is never read: its name is its own.
         if (!done_ && !tmp_.isEmpty()) ::unlink(EncodeName(tmp_).constData());
     }
     QString text;
@@ -391,15 +395,23 @@ struct Searcher {
                       .arg(relPrefix, ErrnoText(listed.error)));
             return true;
         }
+        for (const auto& [name, err] : listed.unreadable)
+            s.Log(QStringLiteral("Search: \"%1\" cannot be read: %2")
+                      .arg(remotepath::Printable(relPrefix + name), ErrnoText(err)));
         std::vector<DirEntry>& entries = listed.entries;
         std::vector<DirEntry> versions;
         if (s.snapshots && dirs.versions.ok()) {
+            // A folder without earlier versions has no versions folder.
             Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
             std::vector<DirEntry> all;
-            if (vdir.ok() && ListDir(vdir.get(), all))
-                for (DirEntry& v : all)
-                    if (v.st.kind == Kind::File && LocalStore::OriginalOfVersion(v.name))
-                        versions.push_back(v);
+            if ((!vdir.ok() && errno != ENOENT) || (vdir.ok() && !ListDir(vdir.get(), all))) {
+                s.Log(QStringLiteral("Search: the earlier versions in \"%1\" cannot be read: %2")
+                          .arg(relPrefix, ErrnoText(errno)));
+                all.clear();
+            }
+            for (DirEntry& v : all)
+                if (v.st.kind == Kind::File && LocalStore::OriginalOfVersion(v.name))
+                    versions.push_back(v);
         }
         if (!versions.empty()) {
             QSet<QString> current;

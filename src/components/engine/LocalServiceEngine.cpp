@@ -171,22 +171,26 @@ bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries
         (it.folder ? folders : files).push_back(it);
     }
     if (s.snapshots && dirs->versions.ok()) {
+        // A folder without earlier versions has no versions folder.
         Fd vdir = OpenDirChain(dirs->versions.get(), where->parts);
         std::vector<DirEntry> versions;
-        if (vdir.ok() && ListDir(vdir.get(), versions)) {
-            for (const DirEntry& e : versions) {
-                if (e.st.kind != Kind::File || !LocalStore::OriginalOfVersion(e.name)) continue;
-                if (!remotepath::IsListableName(e.name)) {
-                    leaveOut(e.name, QStringLiteral("its name cannot be carried in a listing"));
-                    continue;
-                }
-                if (fileNames.contains(e.name)) {
-                    leaveOut(e.name,
-                             QStringLiteral("an earlier version has the name of a current item"));
-                    continue;
-                }
-                files.push_back(ListedItem{e.name, false, true, e.st});
+        if ((!vdir.ok() && errno != ENOENT) || (vdir.ok() && !ListDir(vdir.get(), versions))) {
+            s.Fail(QStringLiteral("The folder \"%1\" cannot be read: %2.")
+                       .arg(remotepath::Printable(path), ErrnoText(errno)));
+            return false;
+        }
+        for (const DirEntry& e : versions) {
+            if (e.st.kind != Kind::File || !LocalStore::OriginalOfVersion(e.name)) continue;
+            if (!remotepath::IsListableName(e.name)) {
+                leaveOut(e.name, QStringLiteral("its name cannot be carried in a listing"));
+                continue;
             }
+            if (fileNames.contains(e.name)) {
+                leaveOut(e.name,
+                         QStringLiteral("an earlier version has the name of a current item"));
+                continue;
+            }
+            files.push_back(ListedItem{e.name, false, true, e.st});
         }
     }
     std::sort(folders.begin(), folders.end(), byName);
@@ -341,7 +345,12 @@ bool deleteOneFile(EngineState& s, Existing& item, long& status) {
         s.Fail(QStringLiteral("\"%1\" cannot be deleted: %2.").arg(item.shown, ErrnoText(e)));
         return false;
     }
-    FinishFileChange(s, change, -(now.kind == Kind::File ? now.size : item.where.st.size));
+    // A size that cannot be looked at now is not known: the count is made from disk.
+    FinishFileChange(
+        s, change,
+        now.error != 0
+            ? std::nullopt
+            : std::optional<qint64>(-(now.kind == Kind::File ? now.size : item.where.st.size)));
     s.Log(QStringLiteral("Deleted %1/%2.")
               .arg(item.where.inVersions ? QStringLiteral("the earlier version ") : QString(),
                    item.where.parts.join(QLatin1Char('/'))));
@@ -429,27 +438,31 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     QString err;
     bool stopped = false;
     bool ok = RemoveTree(item->where.parent.get(), name, before, &err, &stopped);
-    qint64 sizeAfter = 0;
-    if (!ok) {
-        Fd d = OpenLocatedDir(*dirs, item->where);
-        if (d.ok()) sizeAfter = sizeOf(d.get());
-    }
-    qint64 freed = sizeBefore - sizeAfter;
+    // What a delete that stopped part-way left: a folder that is gone holds nothing, one that
+    // cannot be looked at holds what nobody knows.
+    auto sizeLeft = [&](Fd d) {
+        if (d.ok()) return sizeOf(d.get());
+        if (errno != ENOENT) sizesKnown = false;
+        return qint64(0);
+    };
+    qint64 freed = sizeBefore - (ok ? 0 : sizeLeft(OpenLocatedDir(*dirs, item->where)));
+    QString versionsError;
     if (ok && dirs->versions.ok()) {
-        // The earlier versions of the folder's files go with it.
+        // The earlier versions of the folder's files go with it; what is removed of them is
+        // freed whatever stays beside it. (A folder without earlier versions has none.)
         Fd vparent = OpenDirChain(dirs->versions.get(),
                                   item->where.parts.mid(0, item->where.parts.size() - 1));
-        if (vparent.ok() && StatAt(vparent.get(), name).kind == Kind::Dir) {
-            Fd vd = OpenDirAt(vparent.get(), name);
-            qint64 vsize = vd.ok() ? sizeOf(vd.get()) : 0;
-            if (!vd.ok()) sizesKnown = false;
-            vd.reset();
-            QString verr;
-            if (RemoveTree(vparent.get(), name, {}, &verr))
+        const Stat vst = vparent.ok() ? StatAt(vparent.get(), name) : Stat();
+        if (!vparent.ok() && errno != ENOENT)
+            versionsError = ErrnoText(errno);
+        else if (vst.error != 0)
+            versionsError = ErrnoText(vst.error);
+        if (vst.kind == Kind::Dir) {
+            const qint64 vsize = sizeLeft(OpenDirAt(vparent.get(), name));
+            if (RemoveTree(vparent.get(), name, {}, &versionsError))
                 freed += vsize;
             else
-                s.Log(QStringLiteral("Earlier versions of /%1 were not all removed: %2")
-                          .arg(rel, verr));
+                freed += vsize - sizeLeft(OpenDirAt(vparent.get(), name));
         }
     }
     FinishFileChange(s, change, sizesKnown ? std::optional<qint64>(-freed) : std::nullopt);
@@ -460,6 +473,12 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
             s.Fail(QStringLiteral("The delete of \"%1\" was cancelled.").arg(item->shown));
         else
             s.Fail(QStringLiteral("\"%1\" was not deleted completely: %2.").arg(item->shown, err));
+        return false;
+    }
+    if (!versionsError.isEmpty()) {
+        s.Fail(QStringLiteral("\"%1\" was not deleted completely: its earlier versions were not "
+                              "all removed: %2.")
+                   .arg(item->shown, versionsError));
         return false;
     }
     s.Log(QStringLiteral("Deleted folder /%1.").arg(rel));
@@ -492,46 +511,78 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
     LocalStore::FileChange change(s.StoreFolder(), s.accountName);
     if (!BeginFileChange(s, change)) return false;
     const QString oldName = item->where.parts.last();
-    if (::renameat2(item->where.parent.get(), EncodeName(oldName).constData(), t->dir.get(),
-                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0) {
-        const int e = errno;
-        FinishFileChange(s, change, 0);
-        s.Fail(QStringLiteral("\"%1\" cannot be renamed: %2.").arg(item->shown, ErrnoText(e)));
-        return false;
-    }
     const QStringList oldDir = item->where.parts.mid(0, item->where.parts.size() - 1);
-    // Earlier versions follow the item.
+    auto refuse = [&](const QString& why) {
+        FinishFileChange(s, change, 0);
+        s.Fail(QStringLiteral("\"%1\" cannot be renamed: %2.").arg(item->shown, why));
+        return false;
+    };
+    auto unreadable = [&](int err) {
+        return refuse(QStringLiteral("its earlier versions cannot be read: ") + ErrnoText(err));
+    };
+    // Earlier versions follow the item. Which of them move, and their new names, are known
+    // before anything moves: a rename that cannot take them all changes nothing.
+    struct Move {
+        QString from, to;
+    };
+    std::vector<Move> moves;
+    Fd vfrom;
     if (dirs->versions.ok()) {
-        Fd vfrom = OpenDirChain(dirs->versions.get(), oldDir);
-        if (vfrom.ok()) {
-            if (isDir) {
-                if (StatAt(vfrom.get(), oldName).kind == Kind::Dir) {
-                    Fd vto = MakeDirChain(dirs->versions.get(), t->dirParts, 0700, dirs->owner);
-                    if (!vto.ok() ||
-                        ::renameat2(vfrom.get(), EncodeName(oldName).constData(), vto.get(),
-                                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
-                        s.Log(QStringLiteral(
-                                  "The earlier versions of /%1 stay under their old name: %2")
-                                  .arg(item->where.parts.join(QLatin1Char('/')), ErrnoText(errno)));
-                }
-            } else {
-                std::vector<DirEntry> versions;
-                ListDir(vfrom.get(), versions);
-                Fd vto;
-                for (const DirEntry& v : versions) {
-                    qint64 stamp = 0;
-                    auto original = LocalStore::OriginalOfVersion(v.name, &stamp);
-                    if (v.st.kind != Kind::File || !original || *original != oldName) continue;
-                    const QString newName = LocalStore::VersionName(t->name, stamp);
-                    if (!vto.ok())
-                        vto = MakeDirChain(dirs->versions.get(), t->dirParts, 0700, dirs->owner);
-                    if (!remotepath::IsListableName(newName) || !vto.ok() ||
-                        ::renameat2(vfrom.get(), EncodeName(v.name).constData(), vto.get(),
-                                    EncodeName(newName).constData(), RENAME_NOREPLACE) != 0)
-                        s.Log(QStringLiteral("The earlier version %1 keeps its name.").arg(v.name));
-                }
-            }
+        vfrom = OpenDirChain(dirs->versions.get(), oldDir);
+        // A folder without earlier versions has no versions folder.
+        if (!vfrom.ok() && errno != ENOENT) return unreadable(errno);
+    }
+    if (vfrom.ok() && isDir) {
+        const Stat v = StatAt(vfrom.get(), oldName);
+        if (v.error != 0) return unreadable(v.error);
+        if (v.kind == Kind::Dir) moves.push_back(Move{oldName, t->name});
+    } else if (vfrom.ok()) {
+        std::vector<DirEntry> versions;
+        if (!ListDir(vfrom.get(), versions)) return unreadable(errno);
+        for (const DirEntry& v : versions) {
+            qint64 stamp = 0;
+            auto original = LocalStore::OriginalOfVersion(v.name, &stamp);
+            if (v.st.kind != Kind::File || !original || *original != oldName) continue;
+            const QString newName = LocalStore::VersionName(t->name, stamp);
+            if (!remotepath::IsListableName(newName))
+                return refuse(QStringLiteral("its earlier version \"%1\" cannot take the new name")
+                                  .arg(remotepath::Printable(v.name)));
+            moves.push_back(Move{v.name, newName});
         }
+    }
+    if (::renameat2(item->where.parent.get(), EncodeName(oldName).constData(), t->dir.get(),
+                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
+        return refuse(ErrnoText(errno));
+    Fd vto;
+    if (!moves.empty()) vto = MakeDirChain(dirs->versions.get(), t->dirParts, 0700, dirs->owner);
+    int moveError = vto.ok() || moves.empty() ? 0 : errno;
+    size_t moved = 0;
+    while (moveError == 0 && moved < moves.size()) {
+        if (::renameat2(vfrom.get(), EncodeName(moves[moved].from).constData(), vto.get(),
+                        EncodeName(moves[moved].to).constData(), RENAME_NOREPLACE) != 0)
+            moveError = errno;
+        else
+            ++moved;
+    }
+    if (moveError != 0) {
+        // The item and its earlier versions go back under the old name.
+        QStringList stuck;
+        while (moved > 0) {
+            const Move& m = moves[--moved];
+            if (::renameat2(vto.get(), EncodeName(m.to).constData(), vfrom.get(),
+                            EncodeName(m.from).constData(), RENAME_NOREPLACE) != 0)
+                stuck << m.to;
+        }
+        if (::renameat2(t->dir.get(), EncodeName(t->name).constData(), item->where.parent.get(),
+                        EncodeName(oldName).constData(), RENAME_NOREPLACE) != 0)
+            stuck << (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'));
+        if (!stuck.isEmpty())
+            s.Log(QStringLiteral("Error: the rename of /%1 could not be taken back whole; these "
+                                 "keep the new name: %2")
+                      .arg(item->where.parts.join(QLatin1Char('/')),
+                           remotepath::Printable(stuck.join(QStringLiteral(", ")))));
+        return refuse(QStringLiteral("its earlier versions cannot be moved: ") +
+                      ErrnoText(moveError));
     }
     FinishFileChange(s, change, 0);
     s.Log(QStringLiteral("Renamed /%1 to /%2.")
@@ -598,10 +649,13 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
     QString err;
     bool ok;
     qint64 added = 0;
+    bool addedKnown = true;
     if (isDir) {
         ok = srcDir.ok() && CopyTree(srcDir.get(), into, name, &err, dirs->owner);
         Fd copied = ok ? OpenDirAt(into, name) : Fd();
-        if (copied.ok()) LocalStore::RunWalk([&] { added = TreeSize(copied.get()); });
+        // A count of the copy that could not look at all of it is not the copy's size.
+        addedKnown = copied.ok();
+        if (copied.ok()) LocalStore::RunWalk([&] { added = TreeSize(copied.get(), &addedKnown); });
         // More than was allowed for would take the account past what its quota was checked for.
         if (ok && added > size) {
             ok = false;
@@ -634,12 +688,13 @@ bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
         // Take back what was copied so far.
         takenBack = !isDir || StatAt(into, name).kind == Kind::Missing ||
                     RemoveTree(into, name, {}, nullptr);
+        // One that stays in Incoming is not counted, and the next step alone removes it.
         if (!isDir && staged) ::unlinkat(into, EncodeName(name).constData(), 0);
     }
     // What stayed behind in Incoming is not counted; a failed copy in place that could not be
-    // taken back whole is counted from disk.
+    // taken back whole, and one whose size is not known, are counted from disk.
     FinishFileChange(s, change,
-                     ok ? std::optional<qint64>(added)
+                     ok ? (addedKnown ? std::optional<qint64>(added) : std::nullopt)
                         : (staged || takenBack ? std::optional<qint64>(0) : std::nullopt));
     if (!ok) {
         s.Fail(QStringLiteral("\"%1\" cannot be copied: %2.").arg(item->shown, err));
@@ -754,7 +809,13 @@ QString LocalServiceEngine::GetRemoteSize(const QString& path, const QString& se
                        .arg(remotepath::Printable(use), ErrnoText(errno)));
             return {};
         }
-        bytes = TreeSize(d.get());
+        bool whole = true;
+        bytes = TreeSize(d.get(), &whole);
+        if (!whole) {
+            s.Fail(QStringLiteral("The size of \"%1\" is not known: a part of it cannot be read.")
+                       .arg(remotepath::Printable(use)));
+            return {};
+        }
     }
     return SizeText(double(bytes));
 }

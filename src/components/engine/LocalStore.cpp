@@ -129,6 +129,8 @@ bool isTemporaryOf(const char* name, const QByteArray& fileName) {
 // Removes the temporary files of `fileName` in the folder that writers killed mid-write left
 // behind. The caller holds the store's exclusive lock, which every writer holds while its
 // temporary file exists, so none of them belongs to a writer at work.
+// A temporary that stays (its listing or removal failed) is never read, and the next rewrite
+// tries again: its failure cannot change accounts.ini.
 void removeStaleTemporaries(const QString& folder, const QString& fileName) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) return;
@@ -155,40 +157,21 @@ void takeFolderOwner(int fd, const QString& folder) {
 bool writeFileAtomically(const QString& folder, const QString& fileName, const QByteArray& bytes,
                          QString* error) {
     const QString path = folder + QLatin1Char('/') + fileName;
-    const QByteArray tmpRaw = QFile::encodeName(temporaryName(path));
-    int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(errno));
-        return false;
-    }
-    auto fail = [&](int e) {
-        ::close(fd);
-        ::unlink(tmpRaw.constData());
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(e));
-        return false;
-    };
-    qsizetype off = 0;
-    while (off < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.constData() + off, size_t(bytes.size() - off));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(errno);
-        off += n;
-    }
-    struct stat old {};
-    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        struct stat now {};
-        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
-            (void)::fchown(fd, old.st_uid, old.st_gid);
-        if (::fchmod(fd, old.st_mode & 0777) != 0) return fail(errno);
-    } else {
+    // The temporary takes the owner and mode of the file it replaces before it is flushed.
+    auto takeOwnerAndMode = [&](int fd) {
+        struct stat old {};
+        if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+            struct stat now {};
+            // Kept as far as this process may give it: one that cannot stays the writer's.
+            if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
+                (void)::fchown(fd, old.st_uid, old.st_gid);
+            return ::fchmod(fd, old.st_mode & 0777) == 0;
+        }
         takeFolderOwner(fd, folder);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    if (::rename(tmpRaw.constData(), QFile::encodeName(path).constData()) != 0) {
-        int e = errno;
-        ::unlink(tmpRaw.constData());
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(e));
+        return true;
+    };
+    if (!ReplaceFileWhole(path, temporaryName(path), bytes, takeOwnerAndMode)) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(errno));
         return false;
     }
     return true;
@@ -226,6 +209,7 @@ int lockWaitSignal() {
         sa.sa_handler = [](int) {};
         ::sigemptyset(&sa.sa_mask);
         sa.sa_flags = 0;
+        // Fails only for a number that is no signal, which this is not.
         ::sigaction(s, &sa, nullptr);
         return s;
     }();
@@ -259,7 +243,13 @@ LockWaitEnd waitInKernel(int fd, int op, Clock::time_point deadline, const std::
     when.it_value.tv_sec = time_t(left / 1000000000);
     when.it_value.tv_nsec = long(left % 1000000000);
     when.it_interval.tv_nsec = 1000000;
-    ::timer_settime(timer, 0, &when, nullptr);
+    // Without the timer nothing would end the wait at the deadline.
+    if (::timer_settime(timer, 0, &when, nullptr) != 0) {
+        *err = errno;
+        ::timer_delete(timer);
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return LockWaitEnd::Failed;
+    }
     LockWaitEnd end = LockWaitEnd::Failed;
     for (;;) {
         if (stop && *stop) {
@@ -353,7 +343,7 @@ LockWaitEnd takeLock(int fd, int op, int* err) {
 // client never write back a record the other changed meanwhile. flock locks belong to the open
 // file, so a process never takes it twice at once (a second open would wait for the first).
 // A lock that another program holds is waited for in the kernel, at most
-// LocalStore::kLockWaitMs.
+// LocalStore::kLockWaitMs. Nothing is ever written to a lock file, so its close loses nothing.
 class StoreLock {
   public:
     StoreLock(const QString& folder, bool exclusive) {
@@ -467,7 +457,8 @@ class ChangeLock {
     }
     // Takes the lock, waiting as a store lock is waited for.
     LockWaitEnd take(int op) { return fd_ < 0 ? LockWaitEnd::Failed : takeLock(fd_, op, &errno_); }
-    // Gives an exclusive hold up, or leaves the lock.
+    // Gives an exclusive hold up, or leaves the lock. (A hold that stays is converted by the
+    // next take, or goes with the descriptor.)
     void unlock() {
         if (fd_ >= 0) ::flock(fd_, LOCK_UN);
     }
@@ -557,7 +548,9 @@ qint64 countAccount(const QString& storeFolder, const QString& account, bool* co
 }
 
 // Removes what copies of killed steps left in the account's Incoming folder. The caller holds
-// the account's change lock exclusively: no step that could own any of it is at work.
+// the account's change lock exclusively: no step that could own any of it is at work. What
+// cannot be listed or removed stays for the next step to try again: Incoming is never counted
+// among the account's bytes nor read as its files, so its failure cannot change either.
 void clearIncoming(const QString& storeFolder, const QString& account) {
     Fd store = OpenFolder(storeFolder);
     Fd incoming = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), account,
@@ -1303,8 +1296,8 @@ struct Importer {
     bool replaceThroughIncoming(int srcFd, const Stat& srcSt, int dstDir, const QString& name,
                                 CopyOptions opt, QString* err) {
         const QString staged =
-            QStringLiteral("import-%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                            QLatin1Char('0'));
+            QStringLiteral("import-%1")
+                .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const QByteArray stagedRaw = EncodeName(staged);
         opt.replaceFile = false;
         if (CopyFileInto(srcFd, srcSt, incoming, staged, opt, {}, err) != CopyResult::Done)
@@ -1317,7 +1310,7 @@ struct Importer {
             errno = now.kind == Kind::Missing ? ENOENT : now.kind == Kind::Dir ? EISDIR : ELOOP;
         if (rc != 0) {
             *err = ErrnoText(errno);
-            ::unlinkat(incoming, stagedRaw.constData(), 0);
+            ::unlinkat(incoming, stagedRaw.constData(), 0);  // else the next step clears it
             return false;
         }
         return true;
@@ -1365,10 +1358,17 @@ struct Importer {
         std::vector<DirEntry> entries;
         const QString relPrefix =
             relDir.isEmpty() ? QString() : relDir.join(QLatin1Char('/')) + QLatin1Char('/');
-        if (!ListDir(srcDir, entries, [&](const QByteArray& raw) {
-                note(report.skipped, relPrefix + QString::fromLatin1(raw.toPercentEncoding("/")),
-                     QStringLiteral("the name is not valid text; skipped"));
-            })) {
+        if (!ListDir(
+                srcDir, entries,
+                [&](const QByteArray& raw) {
+                    note(report.skipped,
+                         relPrefix + QString::fromLatin1(raw.toPercentEncoding("/")),
+                         QStringLiteral("the name is not valid text; skipped"));
+                },
+                [&](const QString& name, int err) {
+                    note(report.failed, relPrefix + remotepath::Printable(name),
+                         QStringLiteral("cannot be read: ") + ErrnoText(err));
+                })) {
             note(report.failed, relPrefix,
                  QStringLiteral("cannot read the folder: ") + ErrnoText(errno));
             return;
@@ -1446,13 +1446,15 @@ struct Importer {
             opt.mode = (srcSt.mode & 0777) | 0600;
             opt.owner = owner;
             QString err;
-            const bool copied = replacing && stagedHere(dstDir)
-                                    ? replaceThroughIncoming(in.get(), srcSt, dstDir, e.name, opt,
-                                                             &err)
-                                    : CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {},
-                                                   &err) == CopyResult::Done;
+            const bool copied =
+                replacing && stagedHere(dstDir)
+                    ? replaceThroughIncoming(in.get(), srcSt, dstDir, e.name, opt, &err)
+                    : CopyFileInto(in.get(), srcSt, dstDir, e.name, opt, {}, &err) ==
+                          CopyResult::Done;
             if (!copied) {
-                // The current content stays; the version made for it goes again.
+                // The current content stays; the version made for it goes again (one that stays
+                // is a true earlier version of the file, counted when the import settles the
+                // used space from disk).
                 if (replacing) ::unlinkat(vdir.get(), EncodeName(vname).constData(), 0);
                 note(report.failed, rel, err);
                 continue;
@@ -1504,7 +1506,8 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         return false;
     }
     // The most the import can add: every file it finds, stored anew (a changed file's earlier
-    // content stays as a version).
+    // content stays as a version). A part that cannot be counted is not imported either: the
+    // import's own listing fails there too, and what does not fit this figure is refused.
     const qint64 adds = TreeSize(src.get());
     // Nothing is made in the store before the step has begun: an account that is busy, or
     // whose files cannot be locked, is left as it is.

@@ -38,6 +38,8 @@ Fd::~Fd() {
 void Fd::reset() {
     if (fd_ >= 0) {
         int saved = errno;
+        // A file whose written bytes must reach the disk is closed, and checked, by its writer
+        // (release()); what is closed here was read, or is given up after a failure.
         ::close(fd_);
         errno = saved;
     }
@@ -104,6 +106,7 @@ bool NameRoundTrips(const QByteArray& raw, QString* name) {
 std::optional<ItemOwner> NewItemOwner(int storeFolderFd) {
     if (::geteuid() != 0) return std::nullopt;
     struct stat st {};
+    // fstat of an open descriptor fails only for one that is not open (no store folder).
     if (::fstat(storeFolderFd, &st) != 0) return std::nullopt;
     if (st.st_uid == 0 && st.st_gid == ::getegid()) return std::nullopt;
     return ItemOwner{st.st_uid, st.st_gid};
@@ -232,6 +235,7 @@ Fd MakeNewDir(int dirfd, const QString& name, mode_t mode, const std::optional<I
     if (made.ok() && GiveNewItem(made.get(), owner)) return made;
     const int err = errno;
     made.reset();
+    // The failure is reported either way; an empty folder that stays holds nothing.
     ::unlinkat(dirfd, n.constData(), AT_REMOVEDIR);
     errno = err;
     return Fd();
@@ -408,7 +412,8 @@ Stat StatFd(int fd) {
 }
 
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
-             const std::function<void(const QByteArray&)>& unaddressable) {
+             const std::function<void(const QByteArray&)>& unaddressable,
+             const std::function<void(const QString&, int)>& unreadable) {
     int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
     if (dupfd < 0) return false;
     DIR* d = ::fdopendir(dupfd);
@@ -416,8 +421,20 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
         ::close(dupfd);
         return false;
     }
+    auto failed = [&](int err) {
+        ::closedir(d);  // a folder opened for reading only: its close cannot lose anything
+        errno = err;
+        return false;
+    };
     ::rewinddir(d);
-    while (struct dirent* e = ::readdir(d)) {
+    for (;;) {
+        // A listing that ends with an error has not shown every entry.
+        errno = 0;
+        const struct dirent* e = ::readdir(d);
+        if (!e) {
+            if (errno != 0) return failed(errno);
+            break;
+        }
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         const QByteArray raw = QByteArray::fromRawData(n, qsizetype(std::strlen(n)));
@@ -426,14 +443,20 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
             if (unaddressable) unaddressable(QByteArray(n));
             continue;
         }
+        struct stat s {};
+        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int err = errno;
+            if (err == ENOENT) continue;  // removed meanwhile: no longer an entry
+            if (!unreadable) return failed(err);
+            unreadable(name, err);
+            continue;
+        }
         DirEntry de;
         de.name = std::move(name);
-        struct stat s {};
-        if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
         de.st = fromStat(s);
         out.push_back(std::move(de));
     }
-    ::closedir(d);
+    ::closedir(d);  // opened for reading only: its close cannot lose anything
     return true;
 }
 
@@ -532,7 +555,9 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
         if (error) *error = what;
         return CopyResult::Failed;
     };
-    // Refuse early what the final rename would refuse, so no bytes are moved in vain.
+    // Refuse early what the final rename would refuse, so no bytes are moved in vain. (A look
+    // that fails counts as nothing there: the final name is still never given by replacing
+    // anything but a regular file that replaceFile allows.)
     Stat existing = opt.freshFolder ? Stat() : StatAt(dstDir, finalName);
     if (existing.kind == Kind::Link)
         return fail(QStringLiteral("a symbolic link of that name is in the way (not followed)"));
@@ -576,6 +601,8 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
             if (!opt.running->Held()) return;
             opt.running->Clear();
         }
+        // One that stays is a leftover the next copy into this folder removes (its name says
+        // what it is); the copy is reported failed or stopped either way.
         ::unlinkat(dstDir, tmpRaw.constData(), 0);
     };
     if (!GiveNewItem(out.get(), opt.owner)) {
@@ -622,13 +649,22 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
             }
         }
     }
-    if (!modeAtCreation) ::fchmod(out.get(), wanted);
+    // A copy without its permission bits or its modified time is not the file it copies.
+    if (!modeAtCreation && ::fchmod(out.get(), wanted) != 0) {
+        const int e = errno;
+        dropTemp();
+        return fail(QStringLiteral("its permissions cannot be set: ") + ErrnoText(e));
+    }
     if (opt.keepTimes) {
         struct timespec ts[2];
         ts[0].tv_sec = src.mtimeSec;
         ts[0].tv_nsec = src.mtimeNsec;
         ts[1] = ts[0];
-        ::futimens(out.get(), ts);
+        if (::futimens(out.get(), ts) != 0) {
+            const int e = errno;
+            dropTemp();
+            return fail(QStringLiteral("its modified time cannot be set: ") + ErrnoText(e));
+        }
     }
     const QByteArray finalRaw = EncodeName(finalName);
     if (unnamed) {
@@ -636,6 +672,7 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
         if (linkUnnamed(out.get(), dstDir, finalRaw) == 0) {
             if (::close(out.release()) != 0) {
                 int e = errno;
+                // The copy is reported failed whether or not its name can be taken back.
                 ::unlinkat(dstDir, finalRaw.constData(), 0);
                 return fail(ErrnoText(e));
             }
@@ -692,6 +729,7 @@ CopyResult copyInto(int srcFd, const Stat& src, int dstDir, const QString& final
 
 void RunningTemp::Drop() {
     if (name_.isEmpty()) return;
+    // One that stays is a leftover the next copy into this folder removes.
     ::unlinkat(dir_, name_.constData(), 0);
     name_.clear();
 }
@@ -719,26 +757,44 @@ bool IsCopyTempName(const QByteArray& name) {
     return true;
 }
 
-void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed) {
+bool RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed) {
     int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
-    if (dupfd < 0) return;
+    if (dupfd < 0) return false;
     DIR* d = ::fdopendir(dupfd);
     if (!d) {
+        const int err = errno;
         ::close(dupfd);
-        return;
+        errno = err;
+        return false;
     }
     const uid_t me = ::geteuid();
-    while (struct dirent* e = ::readdir(d)) {
+    int missed = 0;  // the first error met: a leftover may still be there
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(d);
+        if (!e) {
+            if (errno != 0 && !missed) missed = errno;
+            break;
+        }
         // Only names of the pattern are looked at; the folder's other entries cost nothing.
         const QByteArray name =
             QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
         if (!IsCopyTempName(name)) continue;
         struct stat st {};
-        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && !missed) missed = errno;
+            continue;
+        }
         if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (::unlinkat(dirfd, e->d_name, 0) == 0 && removed) removed(QString::fromLatin1(name));
+        if (::unlinkat(dirfd, e->d_name, 0) == 0) {
+            if (removed) removed(QString::fromLatin1(name));
+        } else if (errno != ENOENT && !missed) {
+            missed = errno;
+        }
     }
-    ::closedir(d);
+    ::closedir(d);  // opened for reading only: its close cannot lose anything
+    errno = missed;
+    return missed == 0;
 }
 
 namespace {
@@ -873,7 +929,7 @@ qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QStrin
                 missed();
         }
     }
-    ::closedir(d);
+    ::closedir(d);  // opened for reading only: its close cannot lose anything
     return total;
 }
 
@@ -916,6 +972,33 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
             }
         }
     }
+    return true;
+}
+
+bool ReplaceFileWhole(const QString& path, const QString& tmp, const QByteArray& bytes,
+                      const std::function<bool(int)>& prepare) {
+    const QByteArray tmpRaw = QFile::encodeName(tmp);
+    int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    auto fail = [&](int err) {
+        if (fd >= 0) ::close(fd);      // the temporary goes anyway
+        ::unlink(tmpRaw.constData());  // one that stays is never read (its name is its own)
+        errno = err;
+        return false;
+    };
+    qsizetype off = 0;
+    while (off < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + off, size_t(bytes.size() - off));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        off += n;
+    }
+    if (prepare && !prepare(fd)) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail(errno);
+    if (::rename(tmpRaw.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
     return true;
 }
 

@@ -169,9 +169,14 @@ Stat StatAt(int dirfd, const QString& name);
 Stat StatFd(int fd);
 
 // The entries of an open folder (not "." and ".."), unsorted. Names that cannot be addressed
-// are passed to `unaddressable` (when given) and left out.
+// are passed to `unaddressable` (when given) and left out. A listing that ends with an error
+// has not shown every entry: it fails (false, errno set), as one that cannot start does. So
+// does an entry that cannot be looked at (any error but its having gone meanwhile), unless
+// `unreadable` is given: the entry's name and the error are then passed to it, the entry is
+// left out and the listing goes on.
 bool ListDir(int dirfd, std::vector<DirEntry>& out,
-             const std::function<void(const QByteArray&)>& unaddressable = {});
+             const std::function<void(const QByteArray&)>& unaddressable = {},
+             const std::function<void(const QString&, int)>& unreadable = {});
 
 // The temporary a running copy writes under a name (the copy of a file that replaces one), for
 // a caller that must remove it while the copy cannot return: the process may end inside the
@@ -230,7 +235,9 @@ bool IsCopyTempName(const QByteArray& name);
 // Removes from the folder the temporary files that an interrupted copy left behind: entries
 // of the temporary-name pattern that are regular files of this process's user. Each removed
 // name is passed to `removed` (when given). Other entries are neither touched nor looked at.
-void RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed = {});
+// False, errno set, when the folder could not be listed whole, or a leftover could not be
+// looked at or removed: some may still be there.
+bool RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& removed = {});
 
 // Removes the entry `name` of dirfd: a file, a link (the link itself) or a whole folder. For
 // every entry it is about to remove it asks `before` (its path below dirfd, "/"-joined; a
@@ -243,8 +250,8 @@ bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const Q
 // whatever their names (a name that is not valid text holds stored bytes too). The sum stops
 // at the largest qint64 rather than overflow. complete (when given) is set false when some
 // folder could not be listed whole (its listing failed, also part-way) or opened, or some entry
-// not looked at: the sum then leaves that part out. enterFolder (when given) is called with the name of each folder directly inside
-// dirfd before it is walked.
+// not looked at: the sum then leaves that part out. enterFolder (when given) is called with the
+// name of each folder directly inside dirfd before it is walked.
 qint64 TreeSize(int dirfd, bool* complete = nullptr,
                 const std::function<void(const QString&)>& enterFolder = {});
 // a + b for sizes that are not negative, stopping at the largest qint64 rather than overflow.
@@ -255,6 +262,14 @@ qint64 AddSizes(qint64 a, qint64 b);
 // to owner (when given) right after it is made.
 bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
               const std::optional<ItemOwner>& owner = std::nullopt);
+
+// Replaces the file `path` with `bytes` by way of the temporary `tmp` (a new owner-only file
+// next to it): the temporary's write, flush to disk (fsync) and close must all succeed before
+// it is renamed over path. `prepare` (when given) is called with the temporary's descriptor
+// after the write and returns false, errno set, to fail. On any failure the old file stays,
+// the temporary goes, and false is returned with errno set.
+bool ReplaceFileWhole(const QString& path, const QString& tmp, const QByteArray& bytes,
+                      const std::function<bool(int)>& prepare = {});
 
 // Formats seconds since 1970 (UTC) in the given QDateTime format, English names.
 QString FormatUtc(qint64 secs, const QString& format);

@@ -1,13 +1,14 @@
 #include "components/strutil/StrUtil.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 QString StrUtil::ReplaceAll(const QString& text, const QString& find, const QString& replacement) {
     if (find.isEmpty()) return text;
@@ -67,14 +68,15 @@ bool StrUtil::IsFolderWritable(const QString& path) {
     QFileInfo fi(path);
     if (path.isEmpty() || !fi.isDir()) return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        QString probe = QDir(path).filePath(
-            QStringLiteral(".orvane-write-probe-%1").arg(QRandomGenerator::global()->generate64(), 0, 16));
+        QString probe =
+            QDir(path).filePath(QStringLiteral(".orvane-write-probe-%1")
+                                    .arg(QRandomGenerator::global()->generate64(), 0, 16));
         QByteArray p = QFile::encodeName(probe);
         int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
-            ::close(fd);
-            ::unlink(p.constData());
-            return true;
+            ::close(fd);  // an empty file: its close has nothing to lose
+            // A folder that keeps the probe (its removal failed) is not one writes work in.
+            return ::unlink(p.constData()) == 0;
         }
         if (errno != EEXIST) return false;
     }

@@ -1,0 +1,314 @@
+// The engine when one system call fails for one chosen file or folder of the store or of the
+// destination: a listing cut short, an entry that cannot be looked at, a time or mode that
+// cannot be set, an earlier version that cannot be moved or removed, a session log that cannot
+// be written. Each step reports what it could not do, and the used space it keeps is true or
+// unknown, never a figure from partial work.
+#include <sys/stat.h>
+
+#include <QDirIterator>
+#include <QFile>
+
+#include "../components/EngineTestSupport.h"
+#include "../support/FailCalls.h"
+
+using namespace enginetest;
+using failcalls::Rule;
+
+namespace {
+
+constexpr int kFiles = 10;
+
+// Docs/f0.txt ... Docs/f9.txt (2021 times, mode 644) and top.txt.
+void FillDocs(const TestStore& ts) {
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path =
+            ts.put(QString("Docs/f%1.txt").arg(i), Pattern(1000 + i, i), 1620000000);
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+    }
+    ts.put("top.txt", "top", 1620000000);
+}
+
+// Ends the faults, checking that at least one was given (or the test proves nothing).
+void EndFaults() {
+    EXPECT_FALSE(failcalls::HitLines().isEmpty()) << "the fault was never given";
+    failcalls::Clear();
+}
+
+QString EngineLog() {
+    return QString::fromUtf8(testing_support::FileBytes(DataFolder() + "/EngineLog.txt"));
+}
+
+// The used bytes accounts.ini records for alice (-1: not counted).
+qint64 Recorded(const TestStore& ts) {
+    LocalStore s(ts.folder);
+    QString err;
+    EXPECT_TRUE(s.Load(&err)) << err.toStdString();
+    const std::optional<StoreAccount> a = s.Find("alice");
+    return a ? a->usedBytes : -2;
+}
+
+// The bytes of alice's files and earlier versions, summed from disk.
+qint64 OnDisk(const TestStore& ts) {
+    qint64 total = 0;
+    for (const QString& area : {ts.files(), ts.versions()}) {
+        QDirIterator it(area, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!it.fileInfo().isSymLink()) total += it.fileInfo().size();
+        }
+    }
+    return total;
+}
+
+struct RestoreRun {
+    short status = 0;
+    QString error;
+    QString dest;
+    QString log;  // the session log
+};
+
+// A restore of Docs (and the items `more`) from a fresh store into a fresh folder, with the
+// rules in force.
+RestoreRun RestoreDocs(const std::vector<Rule>& rules, const QStringList& more = {}) {
+    QDir(DataFolder() + "/Session").removeRecursively();
+    TestStore ts;
+    FillDocs(ts);
+    auto e = SignedIn();
+    RestoreRun r;
+    r.dest = testing_support::NewTempFolder() + "/dest";
+    QDir().mkpath(r.dest);
+    StringCollection set;
+    set.Add("D_/users/alice/Files/Docs/");
+    for (const QString& item : more) set.Add(item);
+    double total = 0;
+    bool orig = false;
+    failcalls::Set(rules);
+    r.status = e->Restore(set, total, "alice", kPassword, r.dest, false, false, false, 0, orig);
+    EndFaults();
+    r.error = e->GetErrorText();
+    const QStringList logs = QDir(DataFolder() + "/Session").entryList(QDir::Files);
+    if (logs.size() == 1)
+        r.log = QString::fromUtf8(
+            testing_support::FileBytes(DataFolder() + "/Session/" + logs.first()));
+    return r;
+}
+
+}  // namespace
+
+// A restore of Docs whose listing is cut short, one of whose files cannot be looked at, or one
+// of whose copies cannot get its time or its mode: the restore is not complete, the error says
+// so and the session log names what failed; no file is restored with a wrong time or mode.
+TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
+    struct Case {
+        const char* what;
+        Rule rule;
+        QString failedLine;  // the session log's line for it
+    } cases[] = {
+        {"the listing of Docs ends with an error after three files",
+         {"readdir", "*/Files/Docs", EIO, 5},
+         "Failed:    Docs/  Reason: input/output error"},
+        {"Docs/f3.txt cannot be looked at",
+         {"fstatat", "*/Files/Docs/f3.txt", EIO},
+         "Failed:    Docs/f3.txt  Reason: input/output error"},
+        {"the first copy's time cannot be set",
+         {"futimens", "*/dest/Docs/*", EIO, 0, 1},
+         "Failed:    Docs/f0.txt  Reason: its modified time cannot be set: input/output error"},
+        {"the first copy's mode cannot be set",
+         {"fchmod", "*/dest/Docs/*", EIO, 0, 1},
+         "Failed:    Docs/f0.txt  Reason: its permissions cannot be set: input/output error"},
+    };
+    // The copies are made owner-only and given their mode afterwards.
+    ::umask(077);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RestoreRun r = RestoreDocs({c.rule});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.error, "1 item(s) could not be restored; the session log names them.");
+        EXPECT_TRUE(r.log.contains(c.failedLine + "\n")) << r.log.toStdString();
+        EXPECT_TRUE(r.log.contains(", 1 failed, in ")) << r.log.toStdString();
+        // What was restored is whole: its bytes, its 2021 time and its mode.
+        for (int i = 0; i < kFiles; ++i) {
+            const QString rel = QString("Docs/f%1.txt").arg(i);
+            const QFileInfo got(r.dest + "/" + rel);
+            if (!got.exists()) continue;
+            EXPECT_EQ(testing_support::FileBytes(got.filePath()), Pattern(1000 + i, i))
+                << rel.toStdString();
+            EXPECT_EQ(got.lastModified().toSecsSinceEpoch(), 1620000000) << rel.toStdString();
+            struct stat st {};
+            ::stat(QFile::encodeName(got.filePath()).constData(), &st);
+            EXPECT_EQ(st.st_mode & 0777, 0644u) << rel.toStdString();
+            EXPECT_TRUE(r.log.contains("Restored:  " + rel)) << rel.toStdString();
+        }
+    }
+}
+
+// A session log that cannot be written (the disk full, or its close failing) is said in the
+// engine log, and the restore's error does not send the user to it for the names of what
+// failed (an item that is not in the backup).
+TEST(EngineFaults, ASessionLogThatCannotBeWrittenIsSaidAndNotPointedTo) {
+    for (const char* call : {"write", "close"}) {
+        SCOPED_TRACE(call);
+        const RestoreRun r = RestoreDocs(
+            {{call, "*/Session/Restore *", std::string(call) == "write" ? ENOSPC : EIO}},
+            {"F_/users/alice/Files/missing.txt"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(r.error.contains("the session log names them")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.startsWith("1 item(s) could not be restored")) << r.error.toStdString();
+        EXPECT_TRUE(
+            EngineLog().contains("Error: the session log " + DataFolder() + "/Session/Restore "))
+            << EngineLog().toStdString();
+    }
+}
+
+// Browsing a folder whose listing is cut short, or one of whose entries cannot be looked at,
+// fails with the unreadable-folder error instead of showing part of it.
+TEST(EngineFaults, ABrowseOfAFolderThatCannotBeListedWholeFails) {
+    for (const Rule& rule :
+         {Rule{"readdir", "*/Files/Docs", EIO, 5}, Rule{"fstatat", "*/Files/Docs/f3.txt", EIO}}) {
+        SCOPED_TRACE(rule.call);
+        TestStore ts;
+        FillDocs(ts);
+        auto e = SignedIn();
+        failcalls::Set({rule});
+        QString path = "/users/alice/Files/Docs/";
+        StringCollection entries, snaps;
+        EXPECT_FALSE(e->GetDirContents(path, entries, snaps));
+        EndFaults();
+        EXPECT_EQ(e->GetErrorText(),
+                  "The folder \"/users/alice/Files/Docs/\" cannot be read: input/output error.");
+        EXPECT_EQ(entries.Count(), 0);
+    }
+}
+
+// A search through a folder whose listing is cut short, or one of whose entries cannot be
+// looked at, logs what it cannot read, as it does for a folder it cannot open.
+TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
+    struct Case {
+        Rule rule;
+        QString logged;
+    } cases[] = {
+        {{"readdir", "*/Files/Docs", EIO, 5},
+         "Search: \"Docs/\" cannot be read: input/output error"},
+        {{"fstatat", "*/Files/Docs/f3.txt", EIO},
+         "Search: \"Docs/f3.txt\" cannot be read: input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule.call);
+        QFile::remove(DataFolder() + "/EngineLog.txt");
+        TestStore ts;
+        FillDocs(ts);
+        auto e = SignedIn();
+        failcalls::Set({c.rule});
+        QString path = "/", user = "alice", pw = kPassword;
+        EXPECT_TRUE(e->SearchItem(path, user, pw)) << e->GetErrorText().toStdString();
+        EndFaults();
+        EXPECT_TRUE(EngineLog().contains(c.logged)) << EngineLog().toStdString();
+    }
+}
+
+// A folder copy that cannot look at an entry of its source, or cannot set a copied file's
+// time, fails and leaves no copy; one that cannot count all of what it copied leaves the used
+// space unknown or true, never the part it could count.
+TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
+    struct Case {
+        const char* what;
+        Rule rule;
+        bool copies;
+    } cases[] = {
+        // The look of the copy's own listing, after the look of the size count before it.
+        {"a source file cannot be looked at", {"fstatat", "*/Files/Docs/f3.txt", EIO, 1}, false},
+        {"a copied file's time cannot be set", {"futimens", "*/Incoming/*", EIO, 0, 1}, false},
+        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestStore ts;
+        FillDocs(ts);
+        auto e = SignedIn();
+        ASSERT_EQ(Recorded(ts), OnDisk(ts));
+        failcalls::Set({c.rule});
+        QString from = "/users/alice/Files/Docs/", to = "/users/alice/Files/Copy/";
+        const bool copied = e->CopyItem(from, to);
+        EndFaults();
+        EXPECT_EQ(copied, c.copies) << e->GetErrorText().toStdString();
+        if (c.copies) {
+            EXPECT_EQ(Tree(ts.files() + "/Copy"), Tree(ts.files() + "/Docs"));
+            for (const auto& [rel, bytes] : Tree(ts.files() + "/Copy"))
+                EXPECT_EQ(QFileInfo(ts.files() + "/Copy/" + rel).lastModified().toSecsSinceEpoch(),
+                          1620000000);
+        } else {
+            EXPECT_TRUE(
+                e->GetErrorText().startsWith("\"/users/alice/Files/Docs/\" cannot be copied: "))
+                << e->GetErrorText().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Copy"));
+        }
+        const qint64 recorded = Recorded(ts);
+        EXPECT_TRUE(recorded == -1 || recorded == OnDisk(ts)) << recorded << " " << OnDisk(ts);
+    }
+}
+
+// A rename of a file with four earlier versions whose versions folder cannot be listed whole,
+// or one of whose versions cannot be moved: the file and all its versions keep the old name,
+// and the rename says it failed.
+TEST(EngineFaults, ARenameThatCannotMoveEveryEarlierVersionChangesNothing) {
+    struct Case {
+        const char* what;
+        Rule rule;
+        QString why;
+    } cases[] = {
+        {"the versions listing ends with an error",
+         {"readdir", "*/Versions/Docs", EIO, 4},
+         "its earlier versions cannot be read: input/output error"},
+        {"the second version cannot be moved",
+         {"renameat2", "*/Versions/Docs/r (*", EIO, 1, 1},
+         "its earlier versions cannot be moved: input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestStore ts;
+        ts.put("Docs/r.txt", "current");
+        for (int i = 0; i < 4; ++i)
+            testing_support::WriteFile(
+                ts.versions() + "/Docs/" + LocalStore::VersionName("r.txt", 1600000000 + i * 86400),
+                Pattern(100 + i, i));
+        const auto filesBefore = Tree(ts.files());
+        const auto versionsBefore = Tree(ts.versions());
+        auto e = SignedIn();
+        failcalls::Set({c.rule});
+        QString from = "/users/alice/Files/Docs/r.txt", to = "/users/alice/Files/Docs/n.txt";
+        EXPECT_FALSE(e->RenameItem(from, to, false));
+        EndFaults();
+        EXPECT_EQ(e->GetErrorText(),
+                  "\"/users/alice/Files/Docs/r.txt\" cannot be renamed: " + c.why + ".");
+        EXPECT_EQ(Tree(ts.files()), filesBefore);
+        EXPECT_EQ(Tree(ts.versions()), versionsBefore);
+    }
+}
+
+// A folder delete that cannot remove one earlier version of its files says so, and the used
+// space it keeps subtracts what it did remove: it equals the disk or is unknown.
+TEST(EngineFaults, AFolderDeleteThatLeavesAnEarlierVersionSaysSoAndKeepsTheFigureTrue) {
+    TestStore ts;
+    ts.put("Docs/a.txt", Pattern(20000, 1));
+    ts.put("Docs/b.txt", Pattern(5000, 2));
+    ts.put("keep.txt", Pattern(1500, 3));
+    testing_support::WriteFile(
+        ts.versions() + "/Docs/" + LocalStore::VersionName("a.txt", 1600000000), Pattern(7000, 4));
+    testing_support::WriteFile(
+        ts.versions() + "/Docs/" + LocalStore::VersionName("b.txt", 1600000000), Pattern(3000, 5));
+    auto e = SignedIn();
+    ASSERT_EQ(Recorded(ts), OnDisk(ts));
+    // The versions go in name order: a's goes, b's stays.
+    failcalls::Set({{"unlinkat", "*/Versions/Docs/b (*", EIO}});
+    QString path = "/users/alice/Files/Docs/";
+    EXPECT_FALSE(e->DeleteFolder(path, false, false));
+    EndFaults();
+    EXPECT_TRUE(
+        e->GetErrorText().startsWith("\"/users/alice/Files/Docs/\" was not deleted completely: its "
+                                     "earlier versions were not all removed: "))
+        << e->GetErrorText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Docs"));
+    EXPECT_EQ(OnDisk(ts), 1500 + 3000);
+    const qint64 recorded = Recorded(ts);
+    EXPECT_TRUE(recorded == -1 || recorded == OnDisk(ts)) << recorded;
+}
