@@ -321,9 +321,10 @@ void RuzudForm::mnuautologin_Click() {
     try {
         // The item shows what is stored: a choice that could not be stored is said and undone.
         const bool on = !mnuautologin->Checked();
-        const bool saved = Transfer->Trf_WriteUserProfile(QStringLiteral("LoadingOption"),
-                                                          on ? QStringLiteral("Auto") : QString()) &&
-                           (on ? AddRunEntry() : RemoveRunEntry());
+        const bool saved =
+            Transfer->Trf_WriteUserProfile(QStringLiteral("LoadingOption"),
+                                           on ? QStringLiteral("Auto") : QString()) &&
+            (on ? AddRunEntry() : RemoveRunEntry());
         if (saved) {
             mnuautologin->setChecked(on);
         } else {

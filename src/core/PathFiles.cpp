@@ -248,9 +248,10 @@ QString ReadProfilefromRegistry(const QString& name) {
         QByteArray data;
         if (r == platform::ERROR_SUCCESS) r = store.QueryValue(key, name, &type, &data, 2048);
         if (r == platform::ERROR_ACCESS_DENIED)
-            Options->WriteTrace(QStringLiteral("Error in ReadProfilefromRegistry Unable to query "
-                                               "the registry, reason : the registry file could "
-                                               "not be read"));
+            Options->WriteTrace(
+                QStringLiteral("Error in ReadProfilefromRegistry Unable to query "
+                               "the registry, reason : the registry file could "
+                               "not be read"));
         if (r != platform::ERROR_SUCCESS) return QString();
         return StripNull(platform::RegTextFromData(data));
     } catch (const std::exception& e) {

@@ -35,14 +35,16 @@ QHash<QString, QString> readServiceIni() {
     // does: part of the file is not taken for the whole of it.
     if (f.error() != QFileDevice::NoError) return values;
     // UTF-8, or the encoding a byte-order mark names (the mark itself is dropped).
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
     const QString text = decoder.decode(bytes);
     bool inService = false;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
         if (line.startsWith('[') && line.endsWith(']')) {
-            inService = line.mid(1, line.size() - 2).trimmed().compare(
-                            QLatin1String("Service"), Qt::CaseInsensitive) == 0;
+            inService = line.mid(1, line.size() - 2)
+                            .trimmed()
+                            .compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0;
             continue;
         }
         int eq = line.indexOf('=');
@@ -61,11 +63,17 @@ QString ServiceSetting(const QString& key) {
     return defaults().value(k);
 }
 
-QString AccountServerHost() { return ServiceSetting(QStringLiteral("AccountServer")); }
+QString AccountServerHost() {
+    return ServiceSetting(QStringLiteral("AccountServer"));
+}
 
-QString AccountWebSiteHost() { return ServiceSetting(QStringLiteral("WebHost")); }
+QString AccountWebSiteHost() {
+    return ServiceSetting(QStringLiteral("WebHost"));
+}
 
-QString LookupHostName() { return ServiceSetting(QStringLiteral("LookupHost")); }
+QString LookupHostName() {
+    return ServiceSetting(QStringLiteral("LookupHost"));
+}
 
 QString StoreFolderSetting() {
     const QString folder = ServiceSetting(QStringLiteral("StoreFolder"));

@@ -90,8 +90,8 @@ QString InstanceLockFolder(QString* why) {
     } else {
         // The session's runtime folder is used as it is, never made or changed.
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (!runtime.isEmpty() && usable(QString::fromLocal8Bit(runtime),
-                                         folderProblem(runtime, false, &lookFailed)))
+        if (!runtime.isEmpty() &&
+            usable(QString::fromLocal8Bit(runtime), folderProblem(runtime, false, &lookFailed)))
             result = QString::fromLocal8Bit(runtime);
         QStringList own;
         const QByteArray home = qgetenv("HOME");
@@ -109,7 +109,9 @@ QString InstanceLockFolder(QString* why) {
     return result;
 }
 
-void SetInstanceLockFolder(const QString& folder) { lockFolderOverride() = folder; }
+void SetInstanceLockFolder(const QString& folder) {
+    lockFolderOverride() = folder;
+}
 
 InstanceLock AcquireInstanceLock(const QString& name, int* errorNumber, QString* reason) {
     QString why;
@@ -129,9 +131,9 @@ InstanceLock AcquireInstanceLock(const QString& name, int* errorNumber, QString*
     auto failed = [&](int e) {
         if (errorNumber) *errorNumber = e;
         if (reason)
-            *reason = QStringLiteral("The lock file %1 cannot be used: %2.")
-                          .arg(QString::fromLocal8Bit(path),
-                               QString::fromLocal8Bit(std::strerror(e)));
+            *reason =
+                QStringLiteral("The lock file %1 cannot be used: %2.")
+                    .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(e)));
         return InstanceLock::Failed;
     };
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -4,9 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
 #include "core/Globals.h"
@@ -174,8 +174,9 @@ void DeleteSessionLog(const QString& name) {
 }
 
 void DeleteSessionLogIfPresent(const QString& name) {
-    if (IsPlainFileName(name) && platform::LookAtEntryNoFollow(SessionFolder() + QLatin1Char('/') +
-                                                               name) == platform::EntryType::Missing)
+    if (IsPlainFileName(name) &&
+        platform::LookAtEntryNoFollow(SessionFolder() + QLatin1Char('/') + name) ==
+            platform::EntryType::Missing)
         return;
     DeleteSessionLog(name);
 }

@@ -35,8 +35,8 @@ QString autoPauseIni() {
     return DataFolder() + QStringLiteral("/AutoPause.ini");
 }
 
-const QString kBandwidthNotSaved = QStringLiteral(
-    "The bandwidth setting could not be saved. The trace file tells why.");
+const QString kBandwidthNotSaved =
+    QStringLiteral("The bandwidth setting could not be saved. The trace file tells why.");
 
 // Tells the user that a setting they changed was not stored (the write traced why).
 void tellNotSaved() {

@@ -642,11 +642,12 @@ void ProxysettingForm::DialupEnabled_Click() {
         bool saved = setDword(hkcu(), kInternetSettings, QStringLiteral("EnableAutoDial"), 0);
         const QString name = ISPComboList->Text();
         if (!name.isEmpty())
-            saved = setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"), 0) &&
-                    saved;
+            saved =
+                setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"), 0) && saved;
         saved = Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), QString()) && saved;
-        saved = Transfer->Trf_WriteUserProfile(QStringLiteral("AutoConnect"), QStringLiteral("0")) &&
-                saved;
+        saved =
+            Transfer->Trf_WriteUserProfile(QStringLiteral("AutoConnect"), QStringLiteral("0")) &&
+            saved;
         if (!saved) MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
     } catch (const std::exception& e) {
         TraceError(e, where("DialupEnabled_Click"));
@@ -683,23 +684,23 @@ void ProxysettingForm::SaveProxySettings() {
                 setDword(hkcu(), kInternetSettings, QStringLiteral("GlobalUserOffline"), 0) &&
                 setDword(hkcu(), kInternetSettings, QStringLiteral("EnableAutoDial"), 1);
             if (IsXP())
-                dialupSaved = Setkeyvalue(hklm(), kAutoDialDefault,
-                                          QStringLiteral("defaultinternet"), name,
-                                          platform::REG_SZ) &&
-                              dialupSaved;
+                dialupSaved =
+                    Setkeyvalue(hklm(), kAutoDialDefault, QStringLiteral("defaultinternet"), name,
+                                platform::REG_SZ) &&
+                    dialupSaved;
             else
                 dialupSaved = Setkeyvalue(hkcu(), kRemoteAccess, QStringLiteral("InternetProfile"),
                                           name, platform::REG_SZ) &&
                               dialupSaved;
-            dialupSaved = Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), name) &&
-                          dialupSaved;
+            dialupSaved =
+                Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), name) && dialupSaved;
             const bool autoConnect = AutoConnectEnabled->Value() == forms::vbChecked;
             dialupSaved = setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"),
                                    autoConnect ? 1 : 0) &&
                           dialupSaved;
-            dialupSaved = Transfer->Trf_WriteUserProfile(QStringLiteral("AutoConnect"),
-                                                         autoConnect ? QStringLiteral("1")
-                                                                     : QStringLiteral("0")) &&
+            dialupSaved = Transfer->Trf_WriteUserProfile(
+                              QStringLiteral("AutoConnect"),
+                              autoConnect ? QStringLiteral("1") : QStringLiteral("0")) &&
                           dialupSaved;
         }
         const bool proxyOn = Proxyenabled->Value() == forms::vbChecked;

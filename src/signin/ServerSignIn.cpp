@@ -91,9 +91,9 @@ QStringList knownLoginForms(const QString& account, bool* readable) {
     QStringList forms;
     *readable = true;
     vb::step([&] {
-        const QString text = platform::GetPrivateProfileString(
-            QStringLiteral("Orvane"), QStringLiteral("Forms"), QString(), 4096,
-            loginFormsFile(account), readable);
+        const QString text =
+            platform::GetPrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("Forms"),
+                                              QString(), 4096, loginFormsFile(account), readable);
         for (const QString& f : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             if (IsSafeNameComponent(f)) forms << f;
     });
@@ -125,8 +125,8 @@ bool rememberPassword(const QString& account, const QString& password, const QSt
             if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
             // Without the list, a later sign-in without "Remember" would not know this form.
             if (!platform::WritePrivateProfileString(
-                    QStringLiteral("Orvane"), QStringLiteral("Forms"),
-                    forms.join(QLatin1Char(' ')), loginFormsFile(account)))
+                    QStringLiteral("Orvane"), QStringLiteral("Forms"), forms.join(QLatin1Char(' ')),
+                    loginFormsFile(account)))
                 Options->WriteTrace(QStringLiteral("Error in rememberPassword: ") +
                                     loginFormsFile(account) +
                                     QStringLiteral(" could not be read or written"));
@@ -178,8 +178,8 @@ void successSteps(const QString& accountName, const QString& password, short ssl
     strBacksetDataFile =
         strAppType + QLatin1Char('/') + account + QStringLiteral("/BacksetData.txt");
 
-    saved = Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag)) &&
-            saved;
+    saved =
+        Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag)) && saved;
     saved = Transfer->Trf_WriteUserProfile(QStringLiteral("StatusKey"),
                                            QString::number(rememberFlag)) &&
             saved;

@@ -14,6 +14,7 @@
 
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "CallAnswer.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/ServiceSettings.h"
@@ -46,8 +47,8 @@ bool traced(const QString& text) {
 
 }  // namespace
 
-// A failed read of orvane.ini or registry.ini: the write that would follow answers false and leaves the file byte for byte, with a trace line;
-// a read of a key says that the file could not be read.
+// A failed read of orvane.ini or registry.ini: the write that would follow answers false and leaves
+// the file byte for byte, with a trace line; a read of a key says that the file could not be read.
 TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
     platform::CreateOwnerOnlyFolder(DataFolder());
     const QString registry = DataFolder() + "/registry.ini";
@@ -66,10 +67,10 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
          },
          nullptr},
         {"Trf_WriteUserProfile", "*/orvane.ini",
-         [] { return Transfer->Trf_WriteUserProfile("FILEVER", "0"); },
+         [] { return CallAnswer([] { return Transfer->Trf_WriteUserProfile("FILEVER", "0"); }); },
          "Error in Trf_WriteUserProfile FILEVER was not stored"},
         {"WriteProfileToRegistry", "*/registry.ini",
-         [] { return WriteProfileToRegistry("CurrLogin", "alice"); },
+         [] { return CallAnswer([] { return WriteProfileToRegistry("CurrLogin", "alice"); }); },
          "Error while writing into registry."},
     };
     for (const Case& c : cases) {
@@ -209,19 +210,21 @@ TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
 // false and is traced, and the file is still there for the next sign-in to read.
 TEST(ClientFilesFault, AKeptPasswordThatCannotBeRemovedIsSaid) {
     platform::CreateOwnerOnlyFolder(DataFolder());
-    ASSERT_TRUE(WritePathFile("alice", Transfer->EncryptPwd("secret"), 1));
+    ASSERT_TRUE(
+        CallAnswer([&] { return WritePathFile("alice", Transfer->EncryptPwd("secret"), 1); }));
     const QString kept = DataFolder() + "/alice/alice.txt";
     ASSERT_TRUE(QFile::exists(kept));
     failcalls::Set({{"unlink", "*/alice/alice.txt", EIO}});
-    EXPECT_FALSE(RemovePathFile("alice", 1));
+    EXPECT_FALSE(CallAnswer([&] { return RemovePathFile("alice", 1); }));
     const int hits = failcalls::Hits();
     failcalls::Clear();
     EXPECT_GT(hits, 0);
     EXPECT_TRUE(QFile::exists(kept));
-    EXPECT_TRUE(traced("Error in RemovePathFile: alice.txt was not removed. Reason: 75  "
-                       "Path/File access error"))
+    EXPECT_TRUE(
+        traced("Error in RemovePathFile: alice.txt was not removed. Reason: 75  "
+               "Path/File access error"))
         << TraceLines().join("\n").toStdString();
-    EXPECT_TRUE(RemovePathFile("alice", 1));
+    EXPECT_TRUE(CallAnswer([&] { return RemovePathFile("alice", 1); }));
     EXPECT_FALSE(QFile::exists(kept));
 }
 

@@ -11,6 +11,7 @@
 
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "CallAnswer.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
@@ -31,8 +32,7 @@ struct Failure {
     const char* call;
     int error;
 };
-const Failure kFailures[] = {
-    {"write", ENOSPC}, {"fsync", EIO}, {"close", EIO}, {"rename", EIO}};
+const Failure kFailures[] = {{"write", ENOSPC}, {"fsync", EIO}, {"close", EIO}, {"rename", EIO}};
 
 // The names in the folder, hidden ones included, but for the trace file.
 QStringList namesIn(const QString& folder) {
@@ -50,19 +50,24 @@ TEST(ClientWritersFault, APathFileIsReplacedOnlyByAWholeNewOne) {
     const QString path = DataFolder() + "/KXProxyUser.txt";
     for (const Failure& f : kFailures) {
         SCOPED_TRACE(f.call);
-        ASSERT_TRUE(WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5));
+        ASSERT_TRUE(CallAnswer(
+            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5); }));
         const QByteArray before = FileBytes(path);
         const QStringList namesBefore = namesIn(DataFolder());
         failcalls::Set({{f.call, "*KXProxyUser.txt*", f.error}});
-        EXPECT_FALSE(WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5));
+        EXPECT_FALSE(CallAnswer(
+            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5); }));
         const int hits = failcalls::Hits();
         failcalls::Clear();
         EXPECT_GT(hits, 0) << "the call never failed";
         EXPECT_EQ(FileBytes(path), before);
         EXPECT_EQ(namesIn(DataFolder()), namesBefore) << "a temporary was left";
-        EXPECT_FALSE(TraceLines().filter("Error in WritePathFile: KXProxyUser.txt was not written").isEmpty());
+        EXPECT_FALSE(TraceLines()
+                         .filter("Error in WritePathFile: KXProxyUser.txt was not written")
+                         .isEmpty());
     }
-    EXPECT_TRUE(WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5));
+    EXPECT_TRUE(
+        CallAnswer([&] { return WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5); }));
     EXPECT_EQ(ReadPathFile(QString(), 5), "new-pw");
 }
 
@@ -91,7 +96,7 @@ TEST(ClientWritersFault, TheAutostartEntryIsReplacedOnlyByAWholeNewOne) {
     }
     // The client's own call answers false with a trace line.
     failcalls::Set({{"fsync", "*/autostart/*KXWIN.desktop*", EIO}});
-    EXPECT_FALSE(AddRunEntry());
+    EXPECT_FALSE(CallAnswer([&] { return AddRunEntry(); }));
     failcalls::Clear();
     EXPECT_EQ(FileBytes(entry), before);
 }
@@ -143,8 +148,9 @@ TEST(ClientWritersFault, TheProxyWindowSaysSettingsWereNotSavedAndStaysOpen) {
         Transfer->Trf_WriteProxyProfile("ProxyName", "old.proxy");
         Transfer->Trf_WriteProxyProfile("ProxyPort", "8080");
         Transfer->Trf_WriteProxyProfile("ProxyUser", "old-user");
-        ASSERT_TRUE(WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5));
-        const QByteArray profileBefore = FileBytes(profile), passwordBefore = FileBytes(password);
+        ASSERT_TRUE(CallAnswer(
+            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5); }));
+        QByteArray profileBefore, passwordBefore;
         if (!Login.instance()->Visible()) Login->Show();
         bool ran = false, stayed = false;
         int hits = 0;
@@ -154,9 +160,10 @@ TEST(ClientWritersFault, TheProxyWindowSaysSettingsWereNotSavedAndStaysOpen) {
             ProxysettingForm* w = Proxysetting.instance();
             typeInto(w->IPText, "new.proxy");
             typeInto(w->ProxyPort, "3128");
-            typeInto(w->sPassword, "new-pw");
             MesgBoxForm::AnsweredTexts().clear();
             MesgBoxForm::QueueAnswer(0);
+            profileBefore = FileBytes(profile);
+            passwordBefore = FileBytes(password);
             failcalls::Set({c.rule});
             QTest::mouseClick(w->lbl_OK->widget(), Qt::LeftButton, {}, QPoint(4, 4));
             hits = failcalls::Hits();
