@@ -19,6 +19,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Autostart.h"
 #include "platform/TextFile.h"
+#include "restore/frmProgressDisplay.h"
 #include "signin/Login.h"
 #include "signin/Proxysetting.h"
 
@@ -185,4 +186,31 @@ TEST(ClientWritersFault, TheProxyWindowSaysSettingsWereNotSavedAndStaysOpen) {
         EXPECT_EQ(FileBytes(password), passwordBefore);
         if (QString(c.what).startsWith("profile")) EXPECT_EQ(FileBytes(profile), profileBefore);
     }
+}
+
+// The progress window's auto-pause box with orvane.ini's new copy failing to be written: the
+// user is told, and the box shows what is stored (unticked), not a choice that was lost.
+TEST(ClientWritersFault, TheAutoPauseBoxSaysItWasNotSavedAndShowsWhatIsStored) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString profile = DataFolder() + "/orvane.ini";
+    Transfer->Trf_WriteUserProfile("AUTOPAUSECHECK", "0");
+    bBackupRunning = true;
+    frmProgressDisplayForm* w = frmProgressDisplay.operator->();
+    w->Show();
+    ASSERT_EQ(w->chkbandwidth->Value(), 0);
+    strProductTitle = "Orvane for Quillmere - Zazavez Azivizo";
+    const QByteArray before = FileBytes(profile);
+    MesgBoxForm::AnsweredTexts().clear();
+    MesgBoxForm::QueueAnswer(0);
+    failcalls::Set({{"write", "*/*orvane.ini*", ENOSPC}});
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::AltModifier);
+    const int hits = failcalls::Hits();
+    failcalls::Clear();
+    MesgBoxForm::QueuedAnswers().clear();
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList{"The bandwidth setting could not be saved. The trace file tells why."});
+    EXPECT_EQ(w->chkbandwidth->Value(), 0);
+    EXPECT_EQ(FileBytes(profile), before);
+    EXPECT_FALSE(TraceLines().filter("Error in Trf_WriteUserProfile AUTOPAUSECHECK").isEmpty());
 }
