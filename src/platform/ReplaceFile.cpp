@@ -6,17 +6,31 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <optional>
 
 namespace platform {
+namespace {
 
-int ReplaceFileContent(const QString& path, const QByteArray& bytes, mode_t mode) {
+// Writes bytes to a fresh temporary beside path and renames it over path. A given mode is set
+// on the temporary; without one it keeps what its creation gave (0666 less the umask, which
+// the kernel applies, so the process's mask is never changed to be read).
+int replace(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
     const QFileInfo target(path);
-    QByteArray tmp = QFile::encodeName(target.path() + QStringLiteral("/.") + target.fileName() +
-                                       QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return errno;
-    int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    const QString head =
+        target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    QByteArray tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        tmp = QFile::encodeName(
+            head + QString::number(QRandomGenerator::system()->generate64(), 36).right(6));
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST) return errno;
+    }
+    if (fd < 0) return EEXIST;
+    int err = !mode || ::fchmod(fd, *mode) == 0 ? 0 : errno;
     qsizetype done = 0;
     while (err == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -40,18 +54,18 @@ int ReplaceFileContent(const QString& path, const QByteArray& bytes, mode_t mode
     return err;
 }
 
+}  // namespace
+
+int ReplaceFileContent(const QString& path, const QByteArray& bytes, mode_t mode) {
+    return replace(path, bytes, mode);
+}
+
 int ReplaceFileContentKeepingMode(const QString& path, const QByteArray& bytes) {
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        if (errno != ENOENT) return errno;
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    return ReplaceFileContent(path, bytes, mode);
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return replace(path, bytes, mode_t(st.st_mode & 07777));
+    if (errno != ENOENT) return errno;
+    return replace(path, bytes, std::nullopt);
 }
 
 }  // namespace platform
