@@ -31,7 +31,9 @@ QStringList recordLines(const QString& path, bool bAnsi) {
     if (bAnsi) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) throw VbError::PermissionDenied(file);
-        text = platform::FromAnsi(f.readAll());
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) throw VbError::DeviceIO(file);
+        text = platform::FromAnsi(bytes);
     } else {
         text = platform::ReadAllText(file);
     }

@@ -1,7 +1,7 @@
 // Helpers of the backup side's schedule and mail-notification dialogs. The dialogs are not part
 // of this program: the helpers reach their controls by name on the form they are handed.
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <cmath>
 
 #include "backupside/BackupSets.h"
@@ -12,6 +12,7 @@
 #include "core/Scheduler.h"
 #include "core/Transfer.h"
 #include "platform/Locale.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Runtime.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
@@ -109,13 +110,12 @@ void SchedulerClass::sch_changefiledata(const QString& changestring, const QStri
         const QString file = InProgramFolder(SqlStatusFile);
         if (FromSqlStatus) {
             // The file becomes the status line alone, written whole through a temporary file.
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly)) {
-                if (!platform::FolderExists(QFileInfo(file).path())) throw VbError::PathNotFound();
+            if (!platform::FolderExists(QFileInfo(file).path())) throw VbError::PathNotFound();
+            const int err = platform::ReplaceFileContentKeepingMode(
+                file, platform::ToAnsi(changestring + QStringLiteral("\r\n")));
+            if (err == EACCES || err == EPERM || err == EROFS)
                 throw VbError(75, QStringLiteral("Path/File access error"));
-            }
-            const QByteArray bytes = platform::ToAnsi(changestring + QStringLiteral("\r\n"));
-            if (out.write(bytes) != bytes.size() || !out.commit()) throw VbError::DeviceIO();
+            if (err != 0) throw VbError::DeviceIO();
         } else {
             Options->WriteFirstBit(file, changestring);
         }

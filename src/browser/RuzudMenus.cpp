@@ -27,6 +27,9 @@ QString where(const char* proc) {
     return QStringLiteral("in procedure ") + QLatin1String(proc) + QStringLiteral(" of Form Ruzud");
 }
 
+const QString kAutoStartNotSaved = QStringLiteral(
+    "The choice to start Orvane when you log in could not be saved. The trace file tells why.");
+
 long icon(const char* key) {
     return TreeViewControl->iconIndex(QString::fromLatin1(key));
 }
@@ -316,14 +319,20 @@ void RuzudForm::mnuBkpRestRestore_Click() {
 
 void RuzudForm::mnuautologin_Click() {
     try {
-        if (!mnuautologin->Checked()) {
-            Transfer->Trf_WriteUserProfile(QStringLiteral("LoadingOption"), QStringLiteral("Auto"));
-            mnuautologin->setChecked(true);
-            AddRunEntry();
+        // The item shows what is stored: a choice that could not be stored is said and undone.
+        const bool on = !mnuautologin->Checked();
+        const bool saved =
+            Transfer->Trf_WriteUserProfile(QStringLiteral("LoadingOption"),
+                                           on ? QStringLiteral("Auto") : QString()) &&
+            (on ? AddRunEntry() : RemoveRunEntry());
+        if (saved) {
+            mnuautologin->setChecked(on);
         } else {
-            Transfer->Trf_WriteUserProfile(QStringLiteral("LoadingOption"), QString());
-            mnuautologin->setChecked(false);
-            RemoveRunEntry();
+            step([&] {
+                Transfer->Trf_WriteUserProfile(QStringLiteral("LoadingOption"),
+                                               on ? QString() : QStringLiteral("Auto"));
+            });
+            MesgBox->MessageBox(kAutoStartNotSaved, 3, 0, strProductTitle);
         }
     } catch (const std::exception& e) {
         TraceError(e, where("mnuautologin_Click"));

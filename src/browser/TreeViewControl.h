@@ -149,9 +149,11 @@ class TreeViewControlClass {
     // Opens the log of the list's selected row with the desktop's program when View is true
     // and the log is there (a missing log is passed over).
     void GetSessionFileSelected_View(forms::Form* refform, bool View);
-    // When the row at nIndex (from 1) is checked: removes the row and deletes its log when the
-    // log is there (a read-only log is not deleted).
-    void GetSessionFileSelected_Delete(forms::Form* refform, bool View, int nIndex);
+    // When the row at nIndex (from 1) is checked: deletes its log when the log is there (a
+    // read-only log is not deleted) and then removes the row. A log that could not be deleted
+    // keeps its row; the answer is then the text that tells the user which log and why ("" when
+    // nothing failed).
+    QString GetSessionFileSelected_Delete(forms::Form* refform, bool View, int nIndex);
 
   private:
     StringCollection colLocalEnum1;

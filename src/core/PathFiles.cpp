@@ -44,12 +44,12 @@ bool isSingleName(const QString& name) {
 }
 
 // The folder of a path file; the empty key names the data folder itself. Empty when the key
-// is not one plain name or the folder is a symbolic link.
+// is not one plain name or the folder is a symbolic link. A failed look at it raises.
 QString pathFileFolder(const QString& folderName) {
     if (folderName.isEmpty()) return DataFolder();
     if (!isSingleName(folderName)) return QString();
     const QString folder = DataFolder() + QLatin1Char('/') + folderName;
-    if (platform::EntryTypeNoFollow(folder) == platform::EntryType::Link) return QString();
+    if (platform::LookAtEntryNoFollow(folder) == platform::EntryType::Link) return QString();
     return folder;
 }
 
@@ -113,39 +113,47 @@ platform::RegHive ProfileHive() {
     return getMajorVersion() < 6 ? platform::RegHive::LocalMachine : platform::RegHive::CurrentUser;
 }
 
-void WritePathFile(const QString& key, const QString& value, short type) {
-    // Every step that fails is skipped; nothing is traced but a refused key.
+namespace {
+
+QString reasonOf(const std::exception& e) {
+    return QString::number(ErrNumber(e)) + QStringLiteral("  ") + ErrDescription(e);
+}
+
+}  // namespace
+
+bool WritePathFile(const QString& key, const QString& value, short type) {
     const QString folderName = platform::Trim(QString(key).remove(QLatin1Char('\n')));
     QString fileName = pathFileName(key, type);
     if (type == 1) fileName = platform::Trim(fileName.remove(QLatin1Char('\n')));
-    if (fileName.isEmpty()) return;
+    if (fileName.isEmpty()) return false;
     if ((type == 1 && !isSingleName(folderName)) || !isSingleName(fileName) ||
         (!folderName.isEmpty() && !isSingleName(folderName))) {
         Options->WriteTrace(QStringLiteral(
             "Error in WritePathFile: the key is not a single file name; nothing was written"));
-        return;
+        return false;
     }
     try {
-        if (!platform::FolderExists(DataFolder())) platform::CreateOwnerOnlyFolder(DataFolder());
-    } catch (...) {
-    }
-    const QString folder = pathFileFolder(folderName);
-    if (folder.isEmpty()) return;
-    try {
-        if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
-    } catch (...) {
-    }
-    const QString path = folder + QLatin1Char('/') + fileName;
-    try {
-        platform::EntryType t = platform::EntryTypeNoFollow(path);
-        if (t == platform::EntryType::File || t == platform::EntryType::Link)
-            platform::DeleteEntry(path);
-    } catch (...) {
-    }
-    if (value.isEmpty() && type == 5) return;
-    try {
+        if (!platform::FolderExists(DataFolder()) && !platform::CreateOwnerOnlyFolder(DataFolder()))
+            throw VbError::PathNotFound();
+        const QString folder = pathFileFolder(folderName);
+        if (folder.isEmpty()) throw VbError::PermissionDenied();  // a link in the folder's place
+        if (!platform::FolderExists(folder) && !platform::CreateOwnerOnlyFolder(folder))
+            throw VbError::PathNotFound();
+        const QString path = folder + QLatin1Char('/') + fileName;
+        const platform::EntryType t = platform::LookAtEntryNoFollow(path);
+        // A link in the file's place is removed, never written through; the old file itself is
+        // replaced only by a new one that is whole on the disk.
+        if (t == platform::EntryType::Link) platform::DeleteEntry(path);
+        if (value.isEmpty() && type == 5) {
+            if (t == platform::EntryType::File) platform::DeleteEntry(path);
+            return true;
+        }
         platform::WriteAllUtf16OwnerOnly(path, platform::Trim(value) + QStringLiteral("\r\n"));
-    } catch (...) {
+        return true;
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in WritePathFile: ") + fileName +
+                            QStringLiteral(" was not written. Reason: ") + reasonOf(e));
+        return false;
     }
 }
 
@@ -155,18 +163,20 @@ QString ReadPathFile(const QString& key, short type) {
     QString result;
     const QString folderName = platform::Trim(key);
     if (isSingleName(fileName) && (type != 1 || isSingleName(folderName))) {
-        const QString folder = pathFileFolder(folderName);
-        const QString path = folder + QLatin1Char('/') + fileName;
         try {
+            const QString folder = pathFileFolder(folderName);
+            const QString path = folder + QLatin1Char('/') + fileName;
             if (!folder.isEmpty() &&
-                platform::EntryTypeNoFollow(path) == platform::EntryType::File) {
+                platform::LookAtEntryNoFollow(path) == platform::EntryType::File) {
                 QString text = platform::ReadAllText(path);
                 if (!text.isEmpty()) {
                     result = platform::Trim(firstLine(text));
                     if (type == 5) result = Transfer->DecryptPwd(result);
                 }
             }
-        } catch (...) {
+        } catch (const std::exception& e) {
+            Options->WriteTrace(QStringLiteral("Error in ReadPathFile: ") + fileName +
+                                QStringLiteral(" could not be read. Reason: ") + reasonOf(e));
         }
     }
     if (platform::Trim(result).isEmpty()) {
@@ -177,59 +187,72 @@ QString ReadPathFile(const QString& key, short type) {
     return platform::Trim(result);
 }
 
-void RemovePathFile(const QString& key, short type) {
+bool RemovePathFile(const QString& key, short type) {
     const QString fileName = pathFileName(key, type);
     const QString folderName = platform::Trim(QString(key).remove(QLatin1Char('\n')));
-    if (fileName.isEmpty() || !isSingleName(fileName)) return;
-    if (type == 1 && !isSingleName(folderName)) return;
-    const QString folder = pathFileFolder(folderName);
-    if (!folder.isEmpty()) {
-        const QString path = folder + QLatin1Char('/') + fileName;
-        try {
-            platform::EntryType t = platform::EntryTypeNoFollow(path);
+    if (fileName.isEmpty() || !isSingleName(fileName)) return true;
+    if (type == 1 && !isSingleName(folderName)) return true;
+    try {
+        const QString folder = pathFileFolder(folderName);
+        if (!folder.isEmpty()) {
+            const QString path = folder + QLatin1Char('/') + fileName;
+            platform::EntryType t = platform::LookAtEntryNoFollow(path);
             if (t == platform::EntryType::File || t == platform::EntryType::Link)
                 platform::DeleteEntry(path);
-        } catch (...) {
         }
-    }
-    if (type != 1) return;
-    const QString name = platform::Trim(registryFallbackName(key, type));
-    if (name.isEmpty()) return;
-    try {
+        if (type != 1) return true;
+        const QString name = platform::Trim(registryFallbackName(key, type));
+        if (name.isEmpty()) return true;
         platform::RegistryStore store = ClientRegistry();
         platform::RegKey k;
-        if (store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &k) ==
-            platform::ERROR_SUCCESS)
-            store.DeleteValue(k, name);
-    } catch (...) {
+        long r = store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &k);
+        if (r == platform::ERROR_SUCCESS) r = store.DeleteValue(k, name);
+        // A key or value that is not there holds nothing to remove.
+        if (r != platform::ERROR_SUCCESS && r != platform::ERROR_FILE_NOT_FOUND)
+            throw VbError(75, QStringLiteral("Path/File access error (registry code %1)").arg(r));
+        return true;
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in RemovePathFile: ") + fileName +
+                            QStringLiteral(" was not removed. Reason: ") + reasonOf(e));
+        return false;
     }
 }
 
-void WriteProfileToRegistry(const QString& name, const QString& data) {
+bool WriteProfileToRegistry(const QString& name, const QString& data) {
     try {
         platform::RegistryStore store = ClientRegistry();
         platform::RegKey key;
-        if (store.CreateKey(platform::HiveKey(ProfileHive()), kClientKey, &key) ==
-            platform::ERROR_SUCCESS)
-            store.SetValue(key, platform::Trim(name), platform::REG_SZ, platform::RegText(data));
+        long r = store.CreateKey(platform::HiveKey(ProfileHive()), kClientKey, &key);
+        if (r == platform::ERROR_SUCCESS)
+            r = store.SetValue(key, platform::Trim(name), platform::REG_SZ,
+                               platform::RegText(data));
+        if (r == platform::ERROR_SUCCESS) return true;
+        Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
+                            QStringLiteral("registry code ") + QString::number(r) +
+                            QStringLiteral(", ") + platform::Trim(name) +
+                            QStringLiteral(" was not written"));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
                             ErrDescription(e) + QStringLiteral("  ") +
                             QString::number(ErrNumber(e)));
     }
+    return false;
 }
 
 QString ReadProfilefromRegistry(const QString& name) {
     try {
         platform::RegistryStore store = ClientRegistry();
         platform::RegKey key;
-        if (store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &key) !=
-            platform::ERROR_SUCCESS)
-            return QString();
+        long r = store.OpenKey(platform::HiveKey(ProfileHive()), kClientKey, &key);
         int type = 0;
         QByteArray data;
-        if (store.QueryValue(key, name, &type, &data, 2048) != platform::ERROR_SUCCESS)
-            return QString();
+        if (r == platform::ERROR_SUCCESS) r = store.QueryValue(key, name, &type, &data, 2048);
+        if (r == platform::ERROR_ACCESS_DENIED)
+            Options->WriteTrace(
+                QStringLiteral("Error in ReadProfilefromRegistry Unable to query "
+                               "the registry, reason : the registry file could "
+                               "not be read"));
+        if (r != platform::ERROR_SUCCESS) return QString();
         return StripNull(platform::RegTextFromData(data));
     } catch (const std::exception& e) {
         Options->WriteTrace(
@@ -314,26 +337,34 @@ long SetValueEx(const platform::RegKey& key, const QString& name, int type, cons
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in SetValueEx.Reason:") + QString::number(errno) +
                             QStringLiteral("Error No:") + QString::number(ErrNumber(e)));
-        return 0;
+        return platform::ERROR_WRITE_FAULT;  // nothing was written
     }
 }
 
-void Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QString& name,
+bool Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QString& name,
                  const QVariant& value, int type) {
     long opened = 0;
     try {
         platform::RegistryStore store = ClientRegistry();
         platform::RegKey key;
         opened = store.OpenKey(hive, subkey, &key);
-        SetValueEx(key, name, type, value);
+        // A key that is not there takes no value, as the registry's own open-and-set does.
+        if (opened == platform::ERROR_FILE_NOT_FOUND) return true;
+        if (opened != platform::ERROR_SUCCESS)
+            throw VbError(75, QStringLiteral("Path/File access error"));
+        const long set = SetValueEx(key, name, type, value);
+        if (set != platform::ERROR_SUCCESS)
+            throw VbError(75, QStringLiteral("Path/File access error (registry code %1)").arg(set));
         store.FlushKey(key);
+        return true;
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in Setkeyvalue .Reason:") +
                             QString::number(opened) + ErrDescription(e));
+        return false;
     }
 }
 
-void AddRunEntry() {
+bool AddRunEntry() {
     try {
         // The entry starts the client's own program in the program folder; the name is fixed,
         // not taken from the running process.
@@ -342,19 +373,23 @@ void AddRunEntry() {
                                   : strProductTitle;
         platform::WriteAutostartEntry(QStringLiteral("KXWIN"), title,
                                       AppPath() + QStringLiteral("/OrvaneQMRestore_100"));
+        return true;
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
                             ErrDescription(e) + QStringLiteral("  ") +
                             QString::number(ErrNumber(e)));
+        return false;
     }
 }
 
-void RemoveRunEntry() {
+bool RemoveRunEntry() {
     try {
         platform::RemoveAutostartEntry(QStringLiteral("KXWIN"));
+        return true;
     } catch (const std::exception& e) {
         Options->WriteTrace(
             QStringLiteral("Error while removing entry from registry. \r\nReason: ") +
             ErrDescription(e) + QStringLiteral("  ") + QString::number(ErrNumber(e)));
+        return false;
     }
 }

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QTextStream>
+#include <QStringDecoder>
 
 #include "core/Globals.h"
 #include "platform/TextFile.h"
@@ -28,16 +28,23 @@ QHash<QString, QString> readServiceIni() {
     // A file that cannot be read, or anything but a regular file in its place (never waited
     // on), gives the defaults, as a missing one does.
     QFile f;
-    if (!platform::OpenRegularFileForReading(f, DataFolder() + QStringLiteral("/service.ini"),
-                                             QIODevice::ReadOnly | QIODevice::Text))
+    if (!platform::OpenRegularFileForReading(f, DataFolder() + QStringLiteral("/service.ini")))
         return values;
-    QTextStream in(&f);
+    const QByteArray bytes = f.readAll();
+    // A read that fails, at once or part way, ends the reading as a file that cannot be opened
+    // does: part of the file is not taken for the whole of it.
+    if (f.error() != QFileDevice::NoError) return values;
+    // UTF-8, or the encoding a byte-order mark names (the mark itself is dropped).
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
     bool inService = false;
-    while (!in.atEnd()) {
-        QString line = in.readLine().trimmed();
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
         if (line.startsWith('[') && line.endsWith(']')) {
-            inService = line.mid(1, line.size() - 2).trimmed().compare(
-                            QLatin1String("Service"), Qt::CaseInsensitive) == 0;
+            inService = line.mid(1, line.size() - 2)
+                            .trimmed()
+                            .compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0;
             continue;
         }
         int eq = line.indexOf('=');
@@ -56,11 +63,17 @@ QString ServiceSetting(const QString& key) {
     return defaults().value(k);
 }
 
-QString AccountServerHost() { return ServiceSetting(QStringLiteral("AccountServer")); }
+QString AccountServerHost() {
+    return ServiceSetting(QStringLiteral("AccountServer"));
+}
 
-QString AccountWebSiteHost() { return ServiceSetting(QStringLiteral("WebHost")); }
+QString AccountWebSiteHost() {
+    return ServiceSetting(QStringLiteral("WebHost"));
+}
 
-QString LookupHostName() { return ServiceSetting(QStringLiteral("LookupHost")); }
+QString LookupHostName() {
+    return ServiceSetting(QStringLiteral("LookupHost"));
+}
 
 QString StoreFolderSetting() {
     const QString folder = ServiceSetting(QStringLiteral("StoreFolder"));

@@ -38,11 +38,13 @@ class TransferClass {
 
     // The settings store. Plain values live in <data folder>/orvane.ini (section "DateFormat" for
     // the key DateFormat, "Orvane" for every other key); a secure value is scrambled into the
-    // path file <data folder>/<key>/<key>.txt instead. Reads give "" for anything missing.
-    void Trf_WriteUserProfile(const QString& param, const QString& paramval, bool sUserPwd = false);
-    void Trf_WriteKXDetails(const QString& param, const QString& paramval);
+    // path file <data folder>/<key>/<key>.txt instead. Reads give "" for anything missing (a
+    // file that exists but cannot be read also gives "", with a trace line). Writes answer
+    // false, with a trace line, when the value was not stored (the file is then as it was).
+    bool Trf_WriteUserProfile(const QString& param, const QString& paramval, bool sUserPwd = false);
+    bool Trf_WriteKXDetails(const QString& param, const QString& paramval);
     QString Trf_ReadUserProfile(const QString& param, bool bUserPwd = false);
-    void Trf_WriteProxyProfile(const QString& param, const QString& paramval);
+    bool Trf_WriteProxyProfile(const QString& param, const QString& paramval);
     QString Trf_ReadProxyProfile(const QString& param);
     // One key of any INI file (at most 255 characters).
     QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection,

@@ -26,7 +26,23 @@ QString sectionFor(const QString& key) {
 
 QString readPlain(const QString& file, const QString& section, const QString& key) {
     // A buffer of 256 characters: at most 255 come back.
-    return platform::GetPrivateProfileString(section, key, QString(), 256, file);
+    bool readable = true;
+    const QString value =
+        platform::GetPrivateProfileString(section, key, QString(), 256, file, &readable);
+    if (!readable)
+        Options->WriteTrace(QStringLiteral("Error reading ") + key + QStringLiteral(": ") + file +
+                            QStringLiteral(" could not be read"));
+    return value;
+}
+
+// Writes one plain value; a failure is traced under the caller's name.
+bool writePlain(const QString& file, const QString& section, const QString& key,
+                const QString& value, const QString& where) {
+    if (platform::WritePrivateProfileString(section, key, value, file)) return true;
+    Options->WriteTrace(QStringLiteral("Error in ") + where + QStringLiteral(" ") + key +
+                        QStringLiteral(" was not stored: ") + file +
+                        QStringLiteral(" could not be read or written"));
+    return false;
 }
 
 // The scrambler's key: seven capital letters from the service settings.
@@ -44,26 +60,27 @@ QString errText(const std::exception& e) {
 
 }  // namespace
 
-void TransferClass::Trf_WriteUserProfile(const QString& param, const QString& paramval,
+bool TransferClass::Trf_WriteUserProfile(const QString& param, const QString& paramval,
                                          bool sUserPwd) {
     try {
-        if (sUserPwd) {
-            // The scrambled value goes to the key's path file; the profile file keeps nothing.
-            WritePathFile(param, EncryptPwd(paramval), 1);
-            return;
-        }
-        platform::WritePrivateProfileString(sectionFor(param), param, paramval, profilePath());
+        // The scrambled value goes to the key's path file; the profile file keeps nothing.
+        if (sUserPwd) return WritePathFile(param, EncryptPwd(paramval), 1);
+        return writePlain(profilePath(), sectionFor(param), param, paramval,
+                          QStringLiteral("Trf_WriteUserProfile"));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in Trf_WriteUserProfile ") + errText(e));
+        return false;
     }
 }
 
-void TransferClass::Trf_WriteKXDetails(const QString& param, const QString& paramval) {
+bool TransferClass::Trf_WriteKXDetails(const QString& param, const QString& paramval) {
     try {
-        platform::WritePrivateProfileString(QStringLiteral("Orvane"), param, paramval,
-                                            DataFolder() + QStringLiteral("/OrvaneDetails.ini"));
+        return writePlain(DataFolder() + QStringLiteral("/OrvaneDetails.ini"),
+                          QStringLiteral("Orvane"), param, paramval,
+                          QStringLiteral("Trf_WriteKXDetails"));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in Trf_WriteKXDetails ") + errText(e));
+        return false;
     }
 }
 
@@ -80,12 +97,13 @@ QString TransferClass::Trf_ReadUserProfile(const QString& param, bool bUserPwd) 
     }
 }
 
-void TransferClass::Trf_WriteProxyProfile(const QString& param, const QString& paramval) {
+bool TransferClass::Trf_WriteProxyProfile(const QString& param, const QString& paramval) {
     try {
-        platform::WritePrivateProfileString(QStringLiteral("Proxy"), param, paramval,
-                                            profilePath());
+        return writePlain(profilePath(), QStringLiteral("Proxy"), param, paramval,
+                          QStringLiteral("Trf_WriteProxyProfile"));
     } catch (const std::exception& e) {
         Options->WriteTrace(errText(e));
+        return false;
     }
 }
 

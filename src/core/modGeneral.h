@@ -64,25 +64,32 @@ bool IsExcluded(QString& path, const QString& kind);
 // ---- Path files and registry values ----
 
 // One-line value files under the data folder: <data folder>/<key>/<file name by type>.
-void WritePathFile(const QString& key, const QString& value, short type);
+// WritePathFile replaces the file through a temporary (the old one stays when the new one
+// cannot be written whole); false, with a trace line, when the value was not stored.
+bool WritePathFile(const QString& key, const QString& value, short type);
 QString ReadPathFile(const QString& key, short type);
 // Removes a path file and, for secure values (type 1), the registry value that stands in for
-// it; nothing happens for a key that is not one plain name.
-void RemovePathFile(const QString& key, short type);
-// Values under "Software\OVZav" in the hive the OS version chooses.
-void WriteProfileToRegistry(const QString& name, const QString& data);
+// it; nothing happens for a key that is not one plain name. False, with a trace line, when
+// something that was there could not be removed.
+bool RemovePathFile(const QString& key, short type);
+// Values under "Software\OVZav" in the hive the OS version chooses. The write answers false,
+// with a trace line, when the value was not stored.
+bool WriteProfileToRegistry(const QString& name, const QString& data);
 QString ReadProfilefromRegistry(const QString& name);
 // Reads a value of any key: text, 32-bit number, byte, 16-bit 0 or empty (an invalid QVariant).
 QVariant RegGetValue(const platform::RegKey& base, const QString& subkey, const QString& name);
 QString QueryValue(const platform::RegKey& hive, const QString& subkey, const QString& name);
 void QueringRegValue(const platform::RegKey& key, const QString& name, QVariant& value);
-// Writes a value of an existing key (the key is not created); type 1 text, 4 number.
-void Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QString& name,
+// Writes a value of an existing key (the key is not created); type 1 text, 4 number. False,
+// with a trace line, when the registry file could not be read or written (a missing key is no
+// failure: it takes no value).
+bool Setkeyvalue(const platform::RegKey& hive, const QString& subkey, const QString& name,
                  const QVariant& value, int type);
 long SetValueEx(const platform::RegKey& key, const QString& name, int type, const QVariant& value);
 // Starting the client when the user logs in.
-void AddRunEntry();
-void RemoveRunEntry();
+// Each answers false, with a trace line, when the entry could not be written or removed.
+bool AddRunEntry();
+bool RemoveRunEntry();
 // The client's registry store and the hive of its own values.
 platform::RegistryStore ClientRegistry();
 platform::RegHive ProfileHive();

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/AppPaths.h"
+#include "platform/ReplaceFile.h"
 #include "platform/VbError.h"
 
 namespace platform {
@@ -68,19 +69,11 @@ void WriteAutostartEntry(const QString& id, const QString& displayName, const QS
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + displayName +
                    QStringLiteral("\nExec=") + DesktopExecArgument(program) +
                    QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
-    const QString path = entryPath(id);
-    const QString tmp = path + QStringLiteral(".new");
-    QFile::remove(tmp);
-    QFile f(tmp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw VbError::PermissionDenied();
-    QByteArray bytes = text.toUtf8();
-    bool ok = f.write(bytes) == bytes.size();
-    f.close();
-    if (!ok ||
-        ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        throw VbError::DeviceIO();
-    }
+    // Written through a temporary that is on the disk before it replaces the entry: a failure
+    // leaves the old entry as it was.
+    const int err = ReplaceFileContent(entryPath(id), text.toUtf8(), 0644);
+    if (err == EACCES || err == EPERM || err == EROFS) throw VbError::PermissionDenied();
+    if (err != 0) throw VbError::DeviceIO();
 }
 
 void RemoveAutostartEntry(const QString& id) {

@@ -9,7 +9,8 @@ namespace platform {
 QString AutostartFolder();
 // Writes the entry that runs the program (an absolute path) with no arguments. Raises VbError
 // 5 for an id that is not one plain file name or a program path that an entry cannot hold
-// (relative, or with a control character), and the file errors of writing.
+// (relative, or with a control character), and the file errors of writing (70, 57); the entry
+// is replaced through a temporary file, so on any failure the old entry stays as it was.
 void WriteAutostartEntry(const QString& id, const QString& displayName, const QString& program);
 // Removes the entry; a missing entry is no error.
 void RemoveAutostartEntry(const QString& id);

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
+#include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 #include "platform/VbStrings.h"
 
@@ -16,11 +16,7 @@ const QByteArray kBom("\xFF\xFE", 2);
 // Replaces the file's content through a temporary file in the same folder and a rename; false,
 // errno EIO, when it cannot.
 bool replaceContent(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        if (f.write(bytes) == bytes.size() && f.commit()) return true;
-        f.cancelWriting();
-    }
+    if (ReplaceFileContentKeepingMode(path, bytes) == 0) return true;
     errno = EIO;
     return false;
 }
@@ -32,7 +28,8 @@ int readRegularFile(const QString& path, QByteArray* bytes) {
     QFile in;
     if (!OpenRegularFileForReading(in, path)) return errno;
     *bytes = in.readAll();
-    return 0;
+    // Part of a file is not the file: the flag written into it would cut it.
+    return in.error() == QFileDevice::NoError ? 0 : EIO;
 }
 
 }  // namespace

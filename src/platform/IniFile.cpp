@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <cerrno>
 
+#include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
 
@@ -118,11 +119,19 @@ IniDocument IniDocument::Load(const QString& path, bool* readable) {
     // that cannot be read.
     QFile f;
     if (!OpenRegularFileForReading(f, path)) {
-        const int err = errno;
-        if (readable) *readable = err != EINVAL && !QFileInfo::exists(path);
+        // Only a missing file is an empty document; any other failure is a file that exists
+        // (or may) and could not be read.
+        if (readable) *readable = errno == ENOENT;
         return doc;
     }
-    QString text = decode(f.readAll(), &doc.encoding_);
+    const QByteArray bytes = f.readAll();
+    // A read that failed, at once or part way, gives no document at all: what was read is not
+    // the file, and writing it back would cut the file to it.
+    if (f.error() != QFileDevice::NoError) {
+        if (readable) *readable = false;
+        return IniDocument();
+    }
+    QString text = decode(bytes, &doc.encoding_);
     int firstLf = text.indexOf(QLatin1Char('\n'));
     if (firstLf > 0 && text.at(firstLf - 1) == QLatin1Char('\r')) doc.eol_ = QStringLiteral("\r\n");
     QStringList raw = text.split(QLatin1Char('\n'));
@@ -150,26 +159,10 @@ bool IniDocument::Save(const QString& path) const {
         if (!S_ISREG(st.st_mode)) return false;
         if (::access(native.constData(), W_OK) != 0) return false;
         mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;  // a file that could not be looked at is not taken for a new one
     }
-    QByteArray tmp = QFile::encodeName(target.path() + QStringLiteral("/.") + target.fileName() +
-                                       QStringLiteral(".XXXXXX"));
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    QByteArray bytes = encode(Text(), encoding_);
-    bool ok = ::fchmod(fd, mode) == 0;
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += n;
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.constData(), native.constData()) == 0;
-    if (!ok) ::unlink(tmp.constData());
-    return ok;
+    return ReplaceFileContent(path, encode(Text(), encoding_), mode) == 0;
 }
 
 int IniDocument::findSection(const QString& section) const {
@@ -294,9 +287,11 @@ bool IniDocument::RemoveKey(const QString& section, const QString& key) {
 }
 
 QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, int size, const QString& file) {
+                                const QString& defaultValue, int size, const QString& file,
+                                bool* readable) {
+    if (readable) *readable = true;
     if (size <= 0) return QString();
-    std::optional<QString> v = IniDocument::Load(file).Value(section, key);
+    std::optional<QString> v = IniDocument::Load(file, readable).Value(section, key);
     return (v ? *v : defaultValue).left(size - 1);
 }
 

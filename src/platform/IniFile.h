@@ -21,9 +21,10 @@ class IniDocument {
     enum class Encoding { Utf8, Utf8Bom, Utf16Le, Ansi };
 
     // Reads the file; a missing or unreadable file gives an empty document. readable, when
-    // given, is false for a file that exists but could not be read (writing it back would lose
-    // its content). Only a regular file is read, and the read never waits: anything else at the
-    // path (a named pipe, a device, a folder) counts as a file that cannot be read.
+    // given, is false for a file that exists but could not be read, or whose reading failed part
+    // way (writing it back would lose its content). Only a regular file is read, and the read never
+    // waits: anything else at the path (a named pipe, a device, a folder) counts as a file that
+    // cannot be read.
     static IniDocument Load(const QString& path, bool* readable = nullptr);
     // Writes the document to the path through a temporary file and a rename, so a reader never
     // sees half a file. An existing file keeps its permissions; a new one is owner-only (0600).
@@ -75,10 +76,13 @@ class IniDocument {
 
 // The private-profile functions. GetPrivateProfileString returns the value (or the default,
 // also for a file that cannot be read or is no regular file), cut to size - 1 characters;
-// WritePrivateProfileString returns false when the file could not be written (a missing folder
-// included) and raises VbError 5 for entries CheckEntry refuses.
+// readable, when given, tells whether the file was read (as IniDocument::Load's).
+// WritePrivateProfileString returns false when the file could not be read whole or written (a
+// missing folder included; the file is then as it was) and raises VbError 5 for entries
+// CheckEntry refuses.
 QString GetPrivateProfileString(const QString& section, const QString& key,
-                                const QString& defaultValue, int size, const QString& file);
+                                const QString& defaultValue, int size, const QString& file,
+                                bool* readable = nullptr);
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/VbError.h"
 
@@ -95,6 +96,7 @@ void MakeOwnerWritable(const QString& folder) {
     if (::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 0700) != 0700) {
         if (::fchmod(fd, (st.st_mode & 07777) | 0700) != 0) {
             // O_PATH descriptors cannot be changed; fall back to the path, which is not a link.
+            // A folder left without write right fails the removal that follows, which says so.
             ::chmod(QFile::encodeName(folder).constData(), (st.st_mode & 07777) | 0700);
         }
     }
@@ -120,6 +122,26 @@ void RemoveEmptyFolder(const QString& folder) {
             throw VbError(75, QStringLiteral("Path/File access error"));
         raise(errno);
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+EntryType LookAtEntryNoFollow(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        const int err = errno;
+        // Only a missing entry (or a missing folder on the way) is "nothing there".
+        if (err == ENOENT || err == ENOTDIR) return EntryType::Missing;
+        if (err == EACCES || err == EPERM) throw VbError::PermissionDenied();
+        throw VbError(75, QStringLiteral("Path/File access error (%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(err))));
+    }
+    if (S_ISLNK(st.st_mode)) return EntryType::Link;
+    if (S_ISDIR(st.st_mode)) return EntryType::Folder;
+    if (S_ISREG(st.st_mode)) return EntryType::File;
+    return EntryType::Other;
 }
 
 }  // namespace platform

@@ -30,6 +30,12 @@ bool IsReadOnlyEntry(const QString& path);
 // Removes an empty folder (75 when it is not empty).
 void RemoveEmptyFolder(const QString& folder);
 
+// What is at the path itself, like EntryTypeNoFollow, but a look that fails for any reason
+// but the entry (or a folder on its way) being missing raises: 70 for a denied look, 75 with
+// the system's reason for any other error. For callers that must not take an error for "no
+// such entry".
+EntryType LookAtEntryNoFollow(const QString& path);
+
 // Test seam: paths for which removal fails with error 70, as a file held by another program
 // would on other systems. An empty function removes the seam.
 void SetRemovalRefusal(std::function<bool(const QString&)> refuse);

@@ -240,7 +240,10 @@ long RegistryStore::OpenKey(const RegKey& base, const QString& subkey, RegKey* o
     if (!base.open) return ERROR_INVALID_HANDLE;
     RegKey k{base.hive, QString(), true};
     if (!joinPath(base, subkey, &k.path)) return ERROR_BAD_PATHNAME;
-    if (!keyExists(IniDocument::Load(file_), k)) return ERROR_FILE_NOT_FOUND;
+    bool readable = true;
+    const IniDocument doc = IniDocument::Load(file_, &readable);
+    if (!readable) return ERROR_ACCESS_DENIED;
+    if (!keyExists(doc, k)) return ERROR_FILE_NOT_FOUND;
     *out = k;
     return ERROR_SUCCESS;
 }
@@ -248,7 +251,9 @@ long RegistryStore::OpenKey(const RegKey& base, const QString& subkey, RegKey* o
 long RegistryStore::QueryValue(const RegKey& key, const QString& name, int* type, QByteArray* data,
                                qsizetype bufferSize, qsizetype* size) {
     if (!key.open) return ERROR_INVALID_HANDLE;
-    IniDocument doc = IniDocument::Load(file_);
+    bool readable = true;
+    const IniDocument doc = IniDocument::Load(file_, &readable);
+    if (!readable) return ERROR_ACCESS_DENIED;
     if (!keyExists(doc, key)) return ERROR_FILE_NOT_FOUND;
     std::optional<QString> raw = doc.Value(sectionOf(key), encodeName(name));
     int t = REG_NONE;

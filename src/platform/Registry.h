@@ -2,7 +2,8 @@
 // The registry as an INI-backed store: one file (kept owner-only) whose sections are key paths
 // such as "HKEY_CURRENT_USER\Software\OVZav" and whose entries are values with their types.
 // Key paths and value names compare without regard to letter case, as the registry's do.
-// The calls answer with the registry's result codes instead of raising errors.
+// The calls answer with the registry's result codes instead of raising errors; a file that
+// exists but cannot be read whole answers ERROR_ACCESS_DENIED (and is never written over).
 //
 // Value lines: name=sz:text, name=expand_sz:text, name=dword:decimal, name=hex(type):bytes.
 // "@" stands for the unnamed value; "%", "=", ";", "[", "]", "@", control characters and

@@ -21,8 +21,10 @@ bool AnotherInstanceRunning(const QString& name);
 // to. The first usable of $XDG_RUNTIME_DIR, ~/.cache/orvane-lock, ~/.orvane-lock and
 // <temporary folder>/orvane-<uid>; the last three are made (owner-only) when missing. A folder
 // that belongs to another user, or that another user could write to, is passed over, so that
-// nobody else can hold or block our lock. "" when none can be used; why (when given) then
-// says what was wrong with each. Overridable for tests.
+// nobody else can hold or block our lock. A folder (or the home folder) that cannot be looked
+// at for any reason but its absence ends the search with "": it may hold another copy's lock,
+// and a copy that took the next folder would run beside it. "" when none can be used; why
+// (when given) then says what was wrong with each. Overridable for tests.
 QString InstanceLockFolder(QString* why = nullptr);
 void SetInstanceLockFolder(const QString& folder);
 

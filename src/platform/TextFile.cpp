@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/ReplaceFile.h"
 #include "platform/VbError.h"
 
 namespace platform {
@@ -26,12 +27,38 @@ namespace {
     throw VbError::DeviceIO(path);
 }
 
+mode_t currentUmask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
     QFile f(path);
     errno = 0;
     if (!f.open(mode)) raiseFor(path, errno ? errno : EACCES);
-    if (f.write(bytes) != bytes.size()) throw VbError::DeviceIO(path);
+    // The bytes reach the file only with the flush (close flushes too, without saying so).
+    if (f.write(bytes) != bytes.size() || !f.flush()) throw VbError::DeviceIO(path);
     f.close();
+    if (f.error() != QFileDevice::NoError) throw VbError::DeviceIO(path);
+}
+
+// Replaces the file through a temporary (ReplaceFileContent); a symbolic link at the path is
+// refused (70) rather than replaced. An existing file keeps its permissions; a new one gets mode.
+void replaceBytes(const QString& path, const QByteArray& bytes, mode_t mode, bool keepMode) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) throw VbError::PermissionDenied(path);
+        // A file its owner may not write is not replaced either, as an open for writing fails.
+        if (::access(native.constData(), W_OK) != 0) raiseFor(path, errno);
+        if (keepMode) mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        raiseFor(path, errno);
+    }
+    if (!QFileInfo(QFileInfo(path).path()).isDir()) throw VbError::PathNotFound(path);
+    const int err = ReplaceFileContent(path, bytes, mode);
+    if (err != 0) raiseFor(path, err);
 }
 
 }  // namespace
@@ -111,6 +138,7 @@ QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
         raiseFor(path, errno);
     }
     const QByteArray mark = f.read(2);
+    if (f.error() != QFileDevice::NoError) raiseFor(path, EIO);
     const bool utf16 = mark.size() == 2 && uchar(mark[0]) == 0xFF && uchar(mark[1]) == 0xFE;
     const qint64 start = utf16 ? 2 : 0;
     const qint64 size = f.size();
@@ -120,6 +148,8 @@ QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
     if (whole) *whole = from == start;
     if (!f.seek(from)) raiseFor(path, EIO);
     const QByteArray b = f.read(size - from);
+    // A read that failed gives no text: part of a file is not the file.
+    if (f.error() != QFileDevice::NoError) raiseFor(path, EIO);
     if (!utf16) return FromAnsi(b);
     QString s;
     s.resize(b.size() / 2);
@@ -131,30 +161,13 @@ QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
 void WriteAllUtf16(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += ToUtf16LE(text);
-    writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Truncate);
+    replaceBytes(path, bytes, 0666 & ~currentUmask(), true);
 }
 
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += ToUtf16LE(text);
-    int fd = ::open(QFile::encodeName(path).constData(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == ELOOP) throw VbError::PermissionDenied(path);
-        raiseFor(path, errno);
-    }
-    bool ok = ::fchmod(fd, 0600) == 0;
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += n;
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) throw VbError::DeviceIO(path);
+    replaceBytes(path, bytes, 0600, false);
 }
 
 qint64 FileLen(const QString& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // Text files as the file-system object wrote them: UTF-16 little-endian with the byte-order
-// mark FF FE, lines ending with CR LF. Failures raise VbError (53, 76, 70, 57).
+// mark FF FE, lines ending with CR LF. Failures raise VbError (53, 76, 70, 57): a write counts
+// as done only when its bytes were flushed and the file closed without an error, and a read that
+// fails part way raises 57 rather than giving part of the file.
 #include <QFile>
 #include <QString>
 
@@ -33,10 +35,11 @@ QString ReadAllText(const QString& path);
 // characters after its byte-order mark), in memory bounded by them. *whole tells whether that
 // was the whole file; when not, the text begins somewhere inside the file.
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole);
-// Writes the whole file as UTF-16LE with the mark, replacing it.
+// Writes the whole file as UTF-16LE with the mark, replacing it through a temporary file
+// (platform/ReplaceFile.h): on any failure the old file stays as it was. A symbolic link or
+// anything but a regular file at the path is refused (error 70) rather than written through.
 void WriteAllUtf16(const QString& path, const QString& text);
-// The same for files that hold secrets: the file is owner-only (0600) and a symbolic link at
-// the path is refused (error 70) rather than written through.
+// The same for files that hold secrets: the file is owner-only (0600).
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text);
 qint64 FileLen(const QString& path);   // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed

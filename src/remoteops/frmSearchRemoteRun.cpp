@@ -1,9 +1,12 @@
 // The search run: the scope from the scope label, one engine search per folder of the scope,
 // the engine's result file read and matched against the key here, the stop request, and the
 // window's idle state afterwards.
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
@@ -14,6 +17,7 @@
 #include "core/WindowKit.h"
 #include "core/modGeneral.h"
 #include "platform/Runtime.h"
+#include "platform/TextFile.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
 #include "remoteops/frmSearchRemote.h"
@@ -35,6 +39,10 @@ SearchDateCells displayZoneDates() {
     return SearchDateCells(QStringLiteral("GMT"), 0);
 }
 
+const QString kResultsNotRead = QStringLiteral(
+    "The search results could not be read completely, so the list may miss some of them. The "
+    "trace file tells why.");
+
 QString resultFilePath() {
     return DataFolder() + QStringLiteral("/OrvaneSearchResult.txt");
 }
@@ -42,9 +50,8 @@ QString resultFilePath() {
 // Removes the result file of an earlier search; false when one is still there afterwards.
 bool removeResultFile() {
     const QString path = resultFilePath();
-    if (!QFile::exists(path) && !QFileInfo(path).isSymLink()) return true;
-    QFile::remove(path);
-    return !QFile::exists(path) && !QFileInfo(path).isSymLink();
+    // Gone is only what is not there: a removal or look that fails otherwise leaves it in place.
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
 }
 }  // namespace
 
@@ -251,8 +258,17 @@ void frmSearchRemoteForm::ParseSearchResultFile(const QString& folder) {
     const unsigned token = runToken_;
     if (!dates_) dates_ = displayZoneDates();
     step([&] {
-        QFile file(resultFilePath());
-        if (!file.open(QIODevice::ReadOnly)) return;
+        QFile file;
+        // No file is no result; a file that is there but cannot be read is said.
+        auto readFailed = [&] {
+            Options->WriteTrace(QStringLiteral("Error in ParseSearchResultFile: ") +
+                                resultFilePath() + QStringLiteral(" could not be read"));
+            MesgBox->MessageBox(kResultsNotRead, 3, 0, strProductTitle);
+        };
+        if (!platform::OpenRegularFileForReading(file, resultFilePath())) {
+            if (errno != ENOENT) readFailed();
+            return;
+        }
         const QString below = folder.mid(1);
         // The key box is read again whenever events have run (only they can change it).
         const NamePattern* pattern = currentPattern();
@@ -267,7 +283,11 @@ void frmSearchRemoteForm::ParseSearchResultFile(const QString& folder) {
         QByteArray slice(64 * 1024, Qt::Uninitialized);
         for (;;) {
             const qint64 got = file.read(slice.data(), slice.size());
-            if (got <= 0) break;
+            if (got < 0) {
+                readFailed();
+                break;
+            }
+            if (got == 0) break;
             reader.Feed(slice.constData(), got, onFile);
             if (!answerBetweenSlices()) return;
             pattern = currentPattern();

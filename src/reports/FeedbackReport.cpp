@@ -143,11 +143,14 @@ QString ReadLogTail(const QString& fileName) {
     const QString path = DataFolder() + QLatin1Char('/') + fileName;
     if (!platform::FileExists(path)) return QString();
     const QString scratch = scratchPath();
-    // A fresh scratch file for every log: one left from an earlier run must not count.
+    // A fresh scratch file for every log: one left from an earlier run must not count. The
+    // scratch file only bounds the walk below (the tail itself is kept in memory), so a write
+    // or removal of it that fails costs nothing but that bound, which the reach limits anyway.
     step([&] { platform::CreateUtf16File(scratch, true); });
     QString text;
     bool whole = true;
     for (qint64 window = kTailWindow;; window *= 2) {
+        // A tail that cannot be read is left out of the report; the rest of it is still sent.
         step([&] { text = platform::ReadTextTail(path, std::min(window, kTailReach), &whole); });
         // Read from inside the file, the first piece is the end of a line cut off.
         if (whole || window >= kTailReach || fillsTail(text, 1)) break;

@@ -1,8 +1,12 @@
 #include "reports/SessionLogs.h"
 
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "core/Globals.h"
@@ -151,7 +155,8 @@ bool IsSessionLogFile(const QString& path) {
 void DeleteSessionLog(const QString& name) {
     if (!IsPlainFileName(name)) throw VbError(52, QStringLiteral("Bad file name or number"));
     const QString path = SessionFolder() + QLatin1Char('/') + name;
-    switch (platform::EntryTypeNoFollow(path)) {
+    // A look that fails is not taken for a log that is gone.
+    switch (platform::LookAtEntryNoFollow(path)) {
         case platform::EntryType::Missing:
             throw VbError::FileNotFound();
         case platform::EntryType::File:
@@ -161,12 +166,24 @@ void DeleteSessionLog(const QString& name) {
     }
     // Not forced: a read-only log stays, as the file-system object leaves one.
     if (platform::IsReadOnlyEntry(path)) throw VbError::PermissionDenied();
-    platform::DeleteEntry(path);
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM || err == EROFS) throw VbError::PermissionDenied();
+        if (err == ENOENT) throw VbError::FileNotFound();
+        throw VbError(75, QStringLiteral("Path/File access error (%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(err))));
+    }
 }
 
 void DeleteSessionLogIfPresent(const QString& name) {
-    if (IsPlainFileName(name) && platform::EntryTypeNoFollow(SessionFolder() + QLatin1Char('/') +
-                                                             name) == platform::EntryType::Missing)
+    if (IsPlainFileName(name) &&
+        platform::LookAtEntryNoFollow(SessionFolder() + QLatin1Char('/') + name) ==
+            platform::EntryType::Missing)
         return;
     DeleteSessionLog(name);
+}
+
+QString SessionLogNotDeletedText(const QString& name, const std::exception& e) {
+    return QStringLiteral("The session log \"") + name +
+           QStringLiteral("\" could not be deleted. Reason: ") + ErrDescription(e);
 }

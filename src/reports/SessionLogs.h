@@ -5,6 +5,7 @@
 // of a log's row, the listing order and the removal of one log.
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 namespace forms {
@@ -62,8 +63,11 @@ QString SessionLogOfRow(const forms::ListItem* row);
 
 // Deletes the log of that exact name in the Session folder, never forced: raises 53 when it is
 // missing, 70 when it is read-only (its owner may not write it), is not a regular file (a link
-// is not followed, a folder is not removed) or cannot be removed, and 52 ("Bad file name or
-// number") when the name is not one plain component.
+// is not followed, a folder is not removed) or removing it is denied, 75 with the system's
+// reason when looking at it or removing it fails otherwise, and 52 ("Bad file name or number")
+// when the name is not one plain component.
 void DeleteSessionLog(const QString& name);
 // The same, except that a log gone meanwhile is passed over without a word.
 void DeleteSessionLogIfPresent(const QString& name);
+// What the window tells the user when a log could not be deleted: its name and why.
+QString SessionLogNotDeletedText(const QString& name, const std::exception& e);

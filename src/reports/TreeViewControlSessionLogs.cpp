@@ -51,16 +51,21 @@ void TreeViewControlClass::GetSessionFileSelected_View(forms::Form* refform, boo
     }
 }
 
-void TreeViewControlClass::GetSessionFileSelected_Delete(forms::Form* refform, bool, int nIndex) {
+QString TreeViewControlClass::GetSessionFileSelected_Delete(forms::Form* refform, bool,
+                                                            int nIndex) {
+    QString name;
     try {
         forms::UniListView* list = sessionList(refform);
-        if (list->Count() == 0 || !list->Item(nIndex)->Checked()) return;
-        const QString name = SessionLogOfRow(list->Item(nIndex));
-        list->Remove(nIndex);
+        if (list->Count() == 0 || !list->Item(nIndex)->Checked()) return QString();
+        name = SessionLogOfRow(list->Item(nIndex));
+        // The row goes only with its log.
         DeleteSessionLogIfPresent(name);
+        list->Remove(nIndex);
+        return QString();
     } catch (const std::exception& e) {
         TraceError(
             e, QStringLiteral(
                    "in procedure GetSessionFileSelected_Delete of Class Module TreeViewControl"));
+        return SessionLogNotDeletedText(name, e);
     }
 }

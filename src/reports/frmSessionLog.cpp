@@ -450,13 +450,18 @@ void frmSessionLogForm::cmdDelete_Click() {
         Options->WriteTrace(QStringLiteral("Enter cmdDelete_Click() of frmSessionLog form"));
         const bool hadRows = LstSessionLogView->Count() > 0;
         bool deleted = false;
+        QStringList failures;
         for (int i = LstSessionLogView->Count(); i >= 1 && IsLoaded(); --i) {
             if (i > LstSessionLogView->Count()) continue;
             if (!LstSessionLogView->Item(i)->Checked()) continue;
-            TreeViewControl->GetSessionFileSelected_Delete(this, false, i);
+            const QString failure = TreeViewControl->GetSessionFileSelected_Delete(this, false, i);
+            if (!failure.isEmpty()) failures.prepend(failure);
             deleted = true;
             if (LstSessionLogView->Count() == 0) break;
         }
+        // Logs that could not be deleted are named, each with its reason, in one message.
+        if (!failures.isEmpty())
+            MesgBox->MessageBox(failures.join(QStringLiteral("\r\n")), 3, 0, strProductTitle);
         if (hadRows && !deleted) showMessage(175);
         if (deleted || !hadRows) {
             showFirstPage(false);
@@ -483,8 +488,15 @@ void frmSessionLogForm::mnudelete_Click() {
             showMessage(178);
         } else {
             const QString name = SessionLogOfRow(row);
+            // The row goes only with its log; a log that stays keeps its row and is named.
+            try {
+                DeleteSessionLogIfPresent(name);
+            } catch (const std::exception& e) {
+                TraceError(e, where("mnudelete_Click"));
+                MesgBox->MessageBox(SessionLogNotDeletedText(name, e), 3, 0, strProductTitle);
+                return;
+            }
             LstSessionLogView->Remove(row->Index());
-            DeleteSessionLogIfPresent(name);
         }
         Options->WriteTrace(QStringLiteral("Exit mnudelete_Click()of frmSessionLog form"));
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include "core/Globals.h"
+#include "core/MesgBox.h"
 #include "core/Options.h"
 #include "core/Transfer.h"
 #include "core/WindowKit.h"
@@ -32,6 +33,14 @@ const QString kIdleProgram = QStringLiteral("RAVuraDozoro.exe");
 
 QString autoPauseIni() {
     return DataFolder() + QStringLiteral("/AutoPause.ini");
+}
+
+const QString kBandwidthNotSaved =
+    QStringLiteral("The bandwidth setting could not be saved. The trace file tells why.");
+
+// Tells the user that a setting they changed was not stored (the write traced why).
+void tellNotSaved() {
+    MesgBox->MessageBox(kBandwidthNotSaved, 3, 0, strProductTitle);
 }
 
 // The slider's percent for a stored value ("" counts as the given default).
@@ -115,28 +124,42 @@ void frmProgressDisplayForm::ApplyStoredBandwidth() {
 }
 
 void frmProgressDisplayForm::chkbandwidth_Click() {
+    // Putting the box back after a failed write runs this again; that run stores nothing.
+    static bool puttingBack = false;
+    if (puttingBack) return;
+    bool saved = true;
     if (chkbandwidth->Value() == forms::vbChecked) {
         const QString bwp = BandwidthSetting(kBandwidthPause);
         if (!bwp.isEmpty()) {
             step([&] { ShowSliderValue(percentFor(bwp, 25)); });
             step([&] {
-                Transfer->Trf_WriteUserProfile(kBandwidthPause,
-                                               QString::number(100 - sliderBandwidth->Value()));
+                saved = Transfer->Trf_WriteUserProfile(
+                    kBandwidthPause, QString::number(100 - sliderBandwidth->Value()));
             });
         } else {
             step([&] { ShowSliderValue(25); });
-            step([&] { Transfer->Trf_WriteUserProfile(kBandwidthPause, QStringLiteral("75")); });
+            step([&] {
+                saved = Transfer->Trf_WriteUserProfile(kBandwidthPause, QStringLiteral("75"));
+            });
         }
-        step([&] { Transfer->Trf_WriteUserProfile(kAutoPauseCheck, QStringLiteral("1")); });
+        step([&] {
+            saved = Transfer->Trf_WriteUserProfile(kAutoPauseCheck, QStringLiteral("1")) && saved;
+        });
         step([&] {
             if (!bRestoreRunning) LabelPauseMsg->setVisible(true);
         });
     } else {
         const QString bw = BandwidthSetting(kBandwidth);
         step([&] { ShowSliderValue(percentFor(bw, 25)); });
-        step([&] { Transfer->Trf_WriteUserProfile(kAutoPauseCheck, QStringLiteral("0")); });
+        step([&] { saved = Transfer->Trf_WriteUserProfile(kAutoPauseCheck, QStringLiteral("0")); });
         step([&] { LabelPauseMsg->setVisible(false); });
     }
+    if (saved) return;
+    // The box shows what is stored, not a choice that was lost.
+    step([&] { tellNotSaved(); });
+    puttingBack = true;
+    step([&] { ApplyAutoPauseState(); });
+    puttingBack = false;
 }
 
 void frmProgressDisplayForm::IdleStatusAndPeriodicRefresh() {
@@ -146,9 +169,12 @@ void frmProgressDisplayForm::IdleStatusAndPeriodicRefresh() {
             if (!FindProcess(kIdleProgram, false, 0)) StartIdleStatusProgram();
         });
         step([&] {
-            platform::WritePrivateProfileString(QStringLiteral("AUTOPAUSE"),
-                                                QStringLiteral("BackupIdleState"),
-                                                QStringLiteral("0"), autoPauseIni());
+            if (!platform::WritePrivateProfileString(QStringLiteral("AUTOPAUSE"),
+                                                     QStringLiteral("BackupIdleState"),
+                                                     QStringLiteral("0"), autoPauseIni()))
+                Options->WriteTrace(QStringLiteral("Error in IdleStatusAndPeriodicRefresh: ") +
+                                    autoPauseIni() +
+                                    QStringLiteral(" could not be read or written"));
         });
         bIdleStatusStarted = true;
     }
@@ -191,9 +217,10 @@ void frmProgressDisplayForm::sliderBandwidth_Scroll() {
 void frmProgressDisplayForm::sliderBandwidth_MouseUp(int, int, float, float) {
     const int value = sliderBandwidth->Value();
     step([&] {
-        Transfer->Trf_WriteUserProfile(
-            chkbandwidth->Value() == forms::vbChecked ? kBandwidthPause : kBandwidth,
-            platform::Trim(QString::number(100 - value)));
+        if (!Transfer->Trf_WriteUserProfile(
+                chkbandwidth->Value() == forms::vbChecked ? kBandwidthPause : kBandwidth,
+                platform::Trim(QString::number(100 - value))))
+            tellNotSaved();
     });
     step([&] { lablBandWidth->setCaption(QString::number(value) + QLatin1Char('%')); });
 }

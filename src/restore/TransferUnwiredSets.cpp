@@ -154,7 +154,7 @@ void TransferClass::Trf_CreateSession(const QString& LogEventType) {
             const int fd = ::open(QFile::encodeName(path).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) throw VbError::PermissionDenied();
-            ::close(fd);
+            ::close(fd);  // nothing was written: a failed close loses no content
         }
         Options->WriteTrace(QStringLiteral("exit Trf_CreateSession()") + name);
     } catch (const std::exception& e) {

@@ -55,10 +55,12 @@ void showMessage(const QString& text, int icon) {
 void writeFirstLoginMarker() {
     const QString account = platform::Trim(strUserName);
     if (!IsSafeNameComponent(account)) return;
-    platform::WritePrivateProfileString(
-        QStringLiteral("Orvane"), QStringLiteral("FirstLogin"), QStringLiteral("1"),
-        AppPath() + QLatin1Char('/') + strAppType + QLatin1Char('/') + account +
-            QStringLiteral("/orvaneserver.ini"));
+    const QString file = AppPath() + QLatin1Char('/') + strAppType + QLatin1Char('/') + account +
+                         QStringLiteral("/orvaneserver.ini");
+    if (!platform::WritePrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("FirstLogin"),
+                                             QStringLiteral("1"), file))
+        Options->WriteTrace(QStringLiteral("Error in writeFirstLoginMarker: ") + file +
+                            QStringLiteral(" could not be read or written"));
 }
 }  // namespace
 

@@ -47,6 +47,8 @@ const QString kBadAddress = QStringLiteral(
     "Enter the proxy address as a machine name or IP address, without a port; it may start with "
     "http:// or https://.");
 const QString kBadPort = QStringLiteral("Enter the proxy port as a number from 1 to 65535.");
+const QString kNotSaved = QStringLiteral(
+    "The proxy server and dial-up settings could not be saved. The trace file tells why.");
 const QString kPasswordNotKept = QStringLiteral(
     "The proxy password can hold only letters and signs of Western European languages "
     "(the Windows-1252 code page); it cannot be kept.");
@@ -77,8 +79,8 @@ void systemKeysPresent() {
         for (const QString& name : names) store.CreateKey(hkcu(), kRemoteProfile + name, &k);
 }
 
-void setDword(const platform::RegKey& hive, const QString& key, const QString& name, int v) {
-    Setkeyvalue(hive, key, name, QVariant::fromValue<qint32>(v), platform::REG_DWORD);
+bool setDword(const platform::RegKey& hive, const QString& key, const QString& name, int v) {
+    return Setkeyvalue(hive, key, name, QVariant::fromValue<qint32>(v), platform::REG_DWORD);
 }
 
 // A port as a web lookup can use it: a whole number from 1 to 65535 in ASCII digits.
@@ -637,12 +639,16 @@ void ProxysettingForm::DialupEnabled_Click() {
         ISPComboList->setEnabled(false);
         AutoConnectEnabled->setEnabled(false);
         AutoConnectEnabled->setValue(forms::vbUnchecked);
-        setDword(hkcu(), kInternetSettings, QStringLiteral("EnableAutoDial"), 0);
+        bool saved = setDword(hkcu(), kInternetSettings, QStringLiteral("EnableAutoDial"), 0);
         const QString name = ISPComboList->Text();
         if (!name.isEmpty())
-            setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"), 0);
-        Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), QString());
-        Transfer->Trf_WriteUserProfile(QStringLiteral("AutoConnect"), QStringLiteral("0"));
+            saved =
+                setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"), 0) && saved;
+        saved = Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), QString()) && saved;
+        saved =
+            Transfer->Trf_WriteUserProfile(QStringLiteral("AutoConnect"), QStringLiteral("0")) &&
+            saved;
+        if (!saved) MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
     } catch (const std::exception& e) {
         TraceError(e, where("DialupEnabled_Click"));
     }
@@ -671,22 +677,31 @@ void ProxysettingForm::EnumeratingISP() {
 
 void ProxysettingForm::SaveProxySettings() {
     try {
+        bool dialupSaved = true;
         if (DialupEnabled->Value() == forms::vbChecked) {
             const QString name = ISPComboList->Text();
-            setDword(hkcu(), kInternetSettings, QStringLiteral("GlobalUserOffline"), 0);
-            setDword(hkcu(), kInternetSettings, QStringLiteral("EnableAutoDial"), 1);
+            dialupSaved =
+                setDword(hkcu(), kInternetSettings, QStringLiteral("GlobalUserOffline"), 0) &&
+                setDword(hkcu(), kInternetSettings, QStringLiteral("EnableAutoDial"), 1);
             if (IsXP())
-                Setkeyvalue(hklm(), kAutoDialDefault, QStringLiteral("defaultinternet"), name,
-                            platform::REG_SZ);
+                dialupSaved =
+                    Setkeyvalue(hklm(), kAutoDialDefault, QStringLiteral("defaultinternet"), name,
+                                platform::REG_SZ) &&
+                    dialupSaved;
             else
-                Setkeyvalue(hkcu(), kRemoteAccess, QStringLiteral("InternetProfile"), name,
-                            platform::REG_SZ);
-            Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), name);
+                dialupSaved = Setkeyvalue(hkcu(), kRemoteAccess, QStringLiteral("InternetProfile"),
+                                          name, platform::REG_SZ) &&
+                              dialupSaved;
+            dialupSaved =
+                Transfer->Trf_WriteUserProfile(QStringLiteral("ISPName"), name) && dialupSaved;
             const bool autoConnect = AutoConnectEnabled->Value() == forms::vbChecked;
-            setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"),
-                     autoConnect ? 1 : 0);
-            Transfer->Trf_WriteUserProfile(QStringLiteral("AutoConnect"),
-                                           autoConnect ? QStringLiteral("1") : QStringLiteral("0"));
+            dialupSaved = setDword(hkcu(), kRemoteProfile + name, QStringLiteral("AutoConnect"),
+                                   autoConnect ? 1 : 0) &&
+                          dialupSaved;
+            dialupSaved = Transfer->Trf_WriteUserProfile(
+                              QStringLiteral("AutoConnect"),
+                              autoConnect ? QStringLiteral("1") : QStringLiteral("0")) &&
+                          dialupSaved;
         }
         const bool proxyOn = Proxyenabled->Value() == forms::vbChecked;
         const bool authOn = ProxyAuth->Value() == forms::vbChecked;
@@ -714,13 +729,18 @@ void ProxysettingForm::SaveProxySettings() {
             if (scrambled.isEmpty()) return refuse(kPasswordNotKept, sPassword);
         }
         // A proxy (or its sign-in) switched off is stored empty, whatever its fields still hold.
-        Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyName"),
-                                        proxyOn ? IPText->Text() : QString());
-        Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyPort"),
-                                        proxyOn ? ProxyPort->Text() : QString());
-        Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyUser"),
-                                        authOn ? sUsername->Text() : QString());
-        WritePathFile(QString(), authOn ? scrambled : QString(), 5);
+        // Settings that could not all be stored are said, and the window stays open with them.
+        if (!dialupSaved ||
+            !Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyName"),
+                                             proxyOn ? IPText->Text() : QString()) ||
+            !Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyPort"),
+                                             proxyOn ? ProxyPort->Text() : QString()) ||
+            !Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyUser"),
+                                             authOn ? sUsername->Text() : QString()) ||
+            !WritePathFile(QString(), authOn ? scrambled : QString(), 5)) {
+            MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
+            return;
+        }
 
         if (!platform::Trim(Transfer->Trf_ReadProxyProfile(QStringLiteral("ProxyName"))).isEmpty())
             FindProcess(QStringLiteral("orvane_ssl_prox_int_100.exe"), true, 0);

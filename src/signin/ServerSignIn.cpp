@@ -72,13 +72,11 @@ void serverLookup(const QString& accountName) {
 }
 
 // Stores the secure value under the name when the user asked to be remembered; otherwise the
-// name keeps no secure value at all.
-void rememberSecret(const QString& key, const QString& secret, short rememberFlag) {
-    if (key.isEmpty()) return;
-    if (rememberFlag == 1)
-        Transfer->Trf_WriteUserProfile(key, secret, true);
-    else
-        RemovePathFile(key, 1);
+// name keeps no secure value at all. False when that could not be done (traced).
+bool rememberSecret(const QString& key, const QString& secret, short rememberFlag) {
+    if (key.isEmpty()) return true;
+    if (rememberFlag == 1) return Transfer->Trf_WriteUserProfile(key, secret, true);
+    return RemovePathFile(key, 1);
 }
 
 // The other login forms (e-mail addresses) the account was signed in with, kept in the
@@ -88,50 +86,63 @@ QString loginFormsFile(const QString& account) {
     return DataFolder() + QLatin1Char('/') + account + QStringLiteral("/loginforms.ini");
 }
 
-QStringList knownLoginForms(const QString& account) {
+// *readable is false (with a trace line) when the list exists but could not be read.
+QStringList knownLoginForms(const QString& account, bool* readable) {
     QStringList forms;
+    *readable = true;
     vb::step([&] {
         const QString text =
             platform::GetPrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("Forms"),
-                                              QString(), 4096, loginFormsFile(account));
+                                              QString(), 4096, loginFormsFile(account), readable);
         for (const QString& f : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             if (IsSafeNameComponent(f)) forms << f;
     });
+    if (!*readable)
+        Options->WriteTrace(QStringLiteral("Error in knownLoginForms: ") + loginFormsFile(account) +
+                            QStringLiteral(" could not be read"));
     return forms;
 }
 
 // Remembers (or forgets) the password under the account's name and the typed login form, and
-// when forgetting, under every other form the account was signed in with before.
-void rememberPassword(const QString& account, const QString& password, const QString& loginText,
+// when forgetting, under every other form the account was signed in with before. False when a
+// password could not be stored or removed as asked.
+bool rememberPassword(const QString& account, const QString& password, const QString& loginText,
                       const QString& typedPassword, short rememberFlag) {
     if (!IsSafeNameComponent(account)) {
-        rememberSecret(account, password, rememberFlag);
-        rememberSecret(loginText, typedPassword, rememberFlag);
-        return;
+        const bool ok = rememberSecret(account, password, rememberFlag);
+        return rememberSecret(loginText, typedPassword, rememberFlag) && ok;
     }
-    QStringList forms = knownLoginForms(account);
+    bool formsRead = true;
+    QStringList forms = knownLoginForms(account, &formsRead);
     const bool otherForm =
         !loginText.isEmpty() && loginText.compare(account, Qt::CaseInsensitive) != 0;
-    if (otherForm && !forms.contains(loginText, Qt::CaseInsensitive) &&
+    // A list that could not be read is not written over with this form alone.
+    if (formsRead && otherForm && !forms.contains(loginText, Qt::CaseInsensitive) &&
         IsSafeNameComponent(loginText)) {
         forms << loginText;
         vb::step([&] {
             const QString folder = DataFolder() + QLatin1Char('/') + account;
             if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
-            platform::WritePrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("Forms"),
-                                                forms.join(QLatin1Char(' ')),
-                                                loginFormsFile(account));
+            // Without the list, a later sign-in without "Remember" would not know this form.
+            if (!platform::WritePrivateProfileString(
+                    QStringLiteral("Orvane"), QStringLiteral("Forms"), forms.join(QLatin1Char(' ')),
+                    loginFormsFile(account)))
+                Options->WriteTrace(QStringLiteral("Error in rememberPassword: ") +
+                                    loginFormsFile(account) +
+                                    QStringLiteral(" could not be read or written"));
         });
     }
-    rememberSecret(account, password, rememberFlag);
-    rememberSecret(loginText, typedPassword, rememberFlag);
+    // Forgetting needs the list: without it, passwords kept under other forms may stay.
+    bool ok = rememberSecret(account, password, rememberFlag) && (formsRead || rememberFlag == 1);
+    ok = rememberSecret(loginText, typedPassword, rememberFlag) && ok;
     if (rememberFlag != 1)
         for (const QString& f : forms)
-            if (f.compare(loginText, Qt::CaseInsensitive) != 0) RemovePathFile(f, 1);
+            if (f.compare(loginText, Qt::CaseInsensitive) != 0) ok = RemovePathFile(f, 1) && ok;
     // A password whose scrambled form cannot be kept is not remembered: the user is told, not
     // left to find it missing at the next sign-in.
     if (rememberFlag == 1 && !password.isEmpty() && Transfer->EncryptPwd(password).isEmpty())
         MesgBox->MessageBox(kPasswordNotRememberedText, 0, 0, strProductTitle);
+    return ok;
 }
 
 void successSteps(const QString& accountName, const QString& password, short sslFlag,
@@ -147,10 +158,12 @@ void successSteps(const QString& accountName, const QString& password, short ssl
 
     const QString loginText = typedName();
     const QString account = platform::Trim(accountName);
-    Transfer->Trf_WriteUserProfile(QStringLiteral("EmailUserName"), loginText);
-    Transfer->Trf_WriteUserProfile(QStringLiteral("UserName"), accountName);
-    Transfer->Trf_WriteUserProfile(QStringLiteral("UserName_View"), loginText);
-    rememberPassword(account, platform::Trim(password), loginText, typedPassword(), rememberFlag);
+    // What the sign-in window fills in next time; the user is told when it could not be kept.
+    bool saved = Transfer->Trf_WriteUserProfile(QStringLiteral("EmailUserName"), loginText);
+    saved = Transfer->Trf_WriteUserProfile(QStringLiteral("UserName"), accountName) && saved;
+    saved = Transfer->Trf_WriteUserProfile(QStringLiteral("UserName_View"), loginText) && saved;
+    const bool passwordDone = rememberPassword(account, platform::Trim(password), loginText,
+                                               typedPassword(), rememberFlag);
 
     strUserName = accountName;
     strPassword = password;
@@ -165,8 +178,15 @@ void successSteps(const QString& accountName, const QString& password, short ssl
     strBacksetDataFile =
         strAppType + QLatin1Char('/') + account + QStringLiteral("/BacksetData.txt");
 
-    Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag));
-    Transfer->Trf_WriteUserProfile(QStringLiteral("StatusKey"), QString::number(rememberFlag));
+    saved =
+        Transfer->Trf_WriteUserProfile(QStringLiteral("SSLKey"), QString::number(sslFlag)) && saved;
+    saved = Transfer->Trf_WriteUserProfile(QStringLiteral("StatusKey"),
+                                           QString::number(rememberFlag)) &&
+            saved;
+    if (!passwordDone && rememberFlag != 1)
+        MesgBox->MessageBox(kPasswordNotRemovedText, 0, 0, strProductTitle);
+    else if (!saved || !passwordDone)
+        MesgBox->MessageBox(kPasswordNotStoredText, 0, 0, strProductTitle);
     Options->Opt_WriteInto_TransferLog(strLoginName + QStringLiteral(" has logged in"), 0);
     Ruzud->mnuDisconnect->setEnabled(true);
     Ruzud->mnuConnect->setEnabled(false);
@@ -298,20 +318,23 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
     }
 }
 
-void WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName) {
+bool WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName) {
     try {
         const QString account = platform::Trim(accountName);
         if (!IsSafeNameComponent(account))
             throw VbError(52, QStringLiteral("Bad file name or number"));
         const QString folder = DataFolder() + QLatin1Char('/') + account;
         if (!platform::FolderExists(folder)) platform::CreateFolder(folder);
-        platform::WritePrivateProfileString(QStringLiteral("Orvane"), platform::Trim(key),
-                                            platform::Trim(value),
-                                            folder + QStringLiteral("/orvaneserver.ini"));
+        if (!platform::WritePrivateProfileString(QStringLiteral("Orvane"), platform::Trim(key),
+                                                 platform::Trim(value),
+                                                 folder + QStringLiteral("/orvaneserver.ini")))
+            throw VbError(75, QStringLiteral("Path/File access error"));
+        return true;
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in WriteUserServerProfile ") +
                             QString::number(ErrNumber(e)) + QStringLiteral("  ") +
                             ErrDescription(e));
+        return false;
     }
 }
 

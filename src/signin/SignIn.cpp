@@ -33,6 +33,12 @@ const QString kPasswordNotRememberedText = QStringLiteral(
     "You are signed in, but this password cannot be remembered: some of its characters cannot "
     "be kept in the scrambled form the password is stored in. Please type it again at the next "
     "sign-in.");
+const QString kPasswordNotStoredText = QStringLiteral(
+    "You are signed in, but your sign-in details could not be saved, so they may not be filled "
+    "in at the next sign-in. The trace file tells why.");
+const QString kPasswordNotRemovedText = QStringLiteral(
+    "You are signed in, but the password kept from an earlier sign-in could not be removed, so "
+    "it may still be filled in at the next sign-in. The trace file tells why.");
 const QString kStoreBusyText = QStringLiteral(
     "The account store is busy: another program is changing it. Nothing was lost; please sign in "
     "again in a moment.");

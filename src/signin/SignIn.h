@@ -30,7 +30,7 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
 
 // Writes key = value into section "Orvane" of the account's "orvaneserver.ini", creating the
 // account folder (not the data folder) when missing.
-void WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName);
+bool WriteUserServerProfile(const QString& key, const QString& value, const QString& accountName);
 void setServername(QString& name);
 
 // The text, trimmed, with everything but ASCII letters and digits as "%" and the character's
@@ -84,5 +84,9 @@ extern const QString kLoginRefusedText;
 extern const QString kWindowsAccountText;
 // Shown after a sign-in with "Remember" whose password cannot be kept in scrambled form.
 extern const QString kPasswordNotRememberedText;
+// Shown after a sign-in whose name, flags or remembered password could not be stored, and
+// after one without "Remember" whose kept password could not be removed.
+extern const QString kPasswordNotStoredText;
+extern const QString kPasswordNotRemovedText;
 // Shown when a sign-in stopped because another program kept the account store busy.
 extern const QString kStoreBusyText;

@@ -234,7 +234,8 @@ TEST(Registry, SetkeyvalueWritesOnlyExistingKeysAndQueryValueReadsBack) {
     int type = 0;
     store.QueryValue(k, "Five", &type, nullptr, -1, &size);
     EXPECT_EQ(size, 12);  // five characters and the NUL
-    EXPECT_EQ(SetValueEx(k, "Bad", 4, "not a number"), 0);
+    // Nothing was stored, and the answer says so.
+    EXPECT_EQ(SetValueEx(k, "Bad", 4, "not a number"), platform::ERROR_WRITE_FAULT);
     EXPECT_TRUE(TraceLines().last().startsWith("Error in SetValueEx.Reason:"));
     EXPECT_TRUE(TraceLines().last().endsWith("Error No:13"));
 

@@ -137,7 +137,8 @@ TEST(IniFile, RefusedEntriesAndUnwritableFilesChangeNothing) {
 }
 
 // Every reader of settings files meets a FIFO in a file's place without waiting for a writer,
-// and reads it as a file that cannot be read: defaults for the readers, and no write over it
+// and reads it as a file that cannot be read: defaults for the profile readers, "access denied"
+// from the registry (not a missing key), and no write over it
 // (a writer would replace the FIFO with a file of its own). The FIFO is still there afterwards.
 TEST(IniFile, AFifoInAnIniFilesPlaceIsReadAsUnreadableWithoutWaiting) {
     const QString folder = NewTempFolder();
@@ -170,7 +171,7 @@ TEST(IniFile, AFifoInAnIniFilesPlaceIsReadAsUnreadableWithoutWaiting) {
              platform::RegKey k;
              return QString::number(platform::RegistryStore(f).OpenKey(software, QString(), &k));
          },
-         QString::number(platform::ERROR_FILE_NOT_FOUND)},
+         QString::number(platform::ERROR_ACCESS_DENIED)},
         {"RegistryStore::QueryValue", folder + "/registry.ini",
          [&](const QString& f) {
              int type = 0;
@@ -178,7 +179,7 @@ TEST(IniFile, AFifoInAnIniFilesPlaceIsReadAsUnreadableWithoutWaiting) {
              return QString::number(
                  platform::RegistryStore(f).QueryValue(software, "CurrLogin", &type, &data, 2048));
          },
-         QString::number(platform::ERROR_FILE_NOT_FOUND)},
+         QString::number(platform::ERROR_ACCESS_DENIED)},
         {"RegistryStore::CreateKey", folder + "/registry.ini",
          [&](const QString& f) {
              platform::RegKey k;

@@ -311,10 +311,15 @@ TEST(SessionLogWindow, AReadOnlyLogStaysAndComesBackAsARow) {
     Window x;
     x.check(1);
     x.check(2);
+    MesgBoxForm::QueueAnswer(0);
     x.alt(Qt::Key_D);
     EXPECT_FALSE(QFile::exists(SessionFolder() + "/" + names[0]));
     EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[1]));
     EXPECT_EQ(x.rows(), QStringList({names[1], names[2]}));
+    // The user is told which log stayed and why.
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList({"The session log \"" + names[1] +
+                           "\" could not be deleted. Reason: Permission denied"}));
     EXPECT_FALSE(TraceLines()
                      .filter("Error Reason :Permission denied in procedure "
                              "GetSessionFileSelected_Delete of Class Module TreeViewControl")
@@ -336,16 +341,22 @@ TEST(SessionLogWindow, SingleRowCommandsActOnTheSelectedRowOnly) {
     EXPECT_EQ(x.rows(), QStringList({names[0], names[2], names[3]}));
     EXPECT_TRUE(x.list->Item(2)->Checked());
     EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[2]));
-    // A log gone meanwhile: its row goes, nothing is said. A read-only log: its row goes, the
-    // log stays, one error line.
+    // A log gone meanwhile: its row goes, nothing is said. A read-only log: its row and the
+    // log stay, one error line, and the user is told which log and why.
     x.clickRow(1);
     QFile::remove(SessionFolder() + "/" + names[0]);
     x.w->mnudelete_Click();
+    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
     ::chmod(QFile::encodeName(SessionFolder() + "/" + names[3]).constData(), 0444);
     x.clickRow(2);
+    MesgBoxForm::QueueAnswer(0);
     x.w->mnudelete_Click();
-    EXPECT_EQ(x.rows(), QStringList({names[2]}));
+    EXPECT_EQ(x.rows(), QStringList({names[2], names[3]}));
     EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[3]));
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList({"The session log \"" + names[3] +
+                           "\" could not be deleted. Reason: Permission denied"}));
+    MesgBoxForm::AnsweredTexts().clear();
     const QStringList trace = TraceLines();
     EXPECT_EQ(trace.filter("Enter mnudelete_Click() of frmSessionLog form").size(), 3);
     EXPECT_EQ(trace.filter("Exit mnudelete_Click()of frmSessionLog form").size(), 2);
@@ -354,7 +365,6 @@ TEST(SessionLogWindow, SingleRowCommandsActOnTheSelectedRowOnly) {
                           "frmSessionLog")
                   .size(),
               1);
-    EXPECT_TRUE(MesgBoxForm::AnsweredTexts().isEmpty());
 
     // View and the unconnected double-click copy open the selected log, each between its
     // trace lines.
@@ -378,7 +388,7 @@ TEST(SessionLogWindow, SingleRowCommandsActOnTheSelectedRowOnly) {
     x.list->setSelectedItem(nullptr);
     MesgBoxForm::QueueAnswer(0);
     x.w->mnudelete_Click();
-    EXPECT_EQ(x.rows(), QStringList({names[2]}));
+    EXPECT_EQ(x.rows(), QStringList({names[2], names[3]}));
     x.list->Clear();
     MesgBoxForm::QueueAnswer(0);
     x.w->mnudelete_Click();

@@ -1,0 +1,20 @@
+#pragma once
+// Replacing a file so that a failure never costs the old one: the new bytes go to a temporary
+// file beside it (same folder, so the rename cannot cross file systems), which is written,
+// flushed to the disk (fsync) and closed, each step checked, before it is renamed over the file.
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Writes bytes as the new content of path with the permission bits mode. Returns 0 when the
+// file holds the new bytes; otherwise the error number of the step that failed, with the file
+// at path as it was and the temporary removed.
+int ReplaceFileContent(const QString& path, const QByteArray& bytes, mode_t mode);
+// The same, with the permissions of the file at path (a new file gets what a plain create
+// gives: 0666 less the umask). A file that cannot be looked at is not replaced.
+int ReplaceFileContentKeepingMode(const QString& path, const QByteArray& bytes);
+
+}  // namespace platform

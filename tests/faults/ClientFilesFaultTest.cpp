@@ -1,0 +1,255 @@
+// The client's own files under a failed system call: a settings or registry file whose read
+// fails is never written over, a service.ini that cannot be read gives the defaults at once, a
+// session log or kept password that cannot be deleted is said, and a runtime folder that cannot
+// be looked at stops the start instead of sending the lock elsewhere.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "../support/FailCalls.h"
+#include "../support/TestSupport.h"
+#include "CallAnswer.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/ServiceSettings.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/forms/UniListView.h"
+#include "reports/SessionLogs.h"
+#include "reports/frmSessionLog.h"
+
+using namespace testing_support;
+
+namespace {
+
+// An orvane.ini as a signed-in client leaves it.
+const QByteArray kProfile =
+    "[Orvane]\nFILEVER=0\nUserName=alice\nEmailUserName=alice@example.org\nSSLKey=1\n"
+    "StatusKey=1\n\n[DateFormat]\nDateFormat=MM/dd/yyyy\n\n[Proxy]\nProxyName=proxy.example\n"
+    "ProxyPort=3128\n";
+
+QString profilePath() {
+    return DataFolder() + "/orvane.ini";
+}
+
+bool traced(const QString& text) {
+    return !TraceLines().filter(text).isEmpty();
+}
+
+}  // namespace
+
+// A failed read of orvane.ini or registry.ini: the write that would follow answers false and leaves
+// the file byte for byte, with a trace line; a read of a key says that the file could not be read.
+TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString registry = DataFolder() + "/registry.ini";
+    const QByteArray registryBytes =
+        "[HKEY_CURRENT_USER\\Software\\OVZav]\nTempFolder=sz:/tmp/orvane\n"
+        "VSSTEMPPATH=sz:/tmp/vss\n";
+    struct Case {
+        const char* what;
+        const char* pattern;
+        std::function<bool()> write;
+        const char* traceLine;
+    } cases[] = {
+        {"WritePrivateProfileString", "*/orvane.ini",
+         [] {
+             return platform::WritePrivateProfileString("Orvane", "FILEVER", "0", profilePath());
+         },
+         nullptr},
+        {"Trf_WriteUserProfile", "*/orvane.ini",
+         [] { return CallAnswer([] { return Transfer->Trf_WriteUserProfile("FILEVER", "0"); }); },
+         "Error in Trf_WriteUserProfile FILEVER was not stored"},
+        {"WriteProfileToRegistry", "*/registry.ini",
+         [] { return CallAnswer([] { return WriteProfileToRegistry("CurrLogin", "alice"); }); },
+         "Error while writing into registry."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(profilePath(), kProfile);
+        WriteFile(registry, registryBytes);
+        const QString file = QString(c.pattern).endsWith("orvane.ini") ? profilePath() : registry;
+        const QByteArray before = FileBytes(file);
+        failcalls::Set({{"read", c.pattern, EIO}});
+        EXPECT_FALSE(c.write());
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        EXPECT_GT(hits, 0) << "the read never failed";
+        EXPECT_EQ(FileBytes(file), before);
+        if (c.traceLine) EXPECT_TRUE(traced(c.traceLine)) << TraceLines().join("\n").toStdString();
+    }
+    // A read of a key from the file that cannot be read is traced, not taken for a missing key.
+    failcalls::Set({{"read", "*/orvane.ini", EIO}});
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName"), "");
+    failcalls::Clear();
+    EXPECT_TRUE(traced("Error reading UserName: " + profilePath() + " could not be read"));
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName"), "alice");
+}
+
+// Every read of service.ini failing: the settings answer their defaults within a second.
+TEST(ClientFilesFault, AServiceIniThatCannotBeReadGivesTheDefaultsAtOnce) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    WriteFile(DataFolder() + "/service.ini", "[Service]\nWebHost=www.elsewhere.example\n");
+    failcalls::Set({{"read", "*/service.ini", EIO}});
+    std::atomic<bool> done{false};
+    QString answer;
+    std::thread reader([&] {
+        answer = AccountWebSiteHost();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 1000) std::this_thread::yield();
+    const bool answered = done;
+    const int hits = failcalls::Hits();
+    // Reads that succeed again let a reader that never stopped come to the file's end.
+    failcalls::Clear();
+    reader.join();
+    EXPECT_TRUE(answered) << "no answer within a second";
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(answer, "www.orvane-quillmere.example");
+}
+
+namespace {
+
+// A log started i minutes after midnight of 1 January 2024.
+QString logAt(int i) {
+    const QDateTime t = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60);
+    return "Restore" + t.toString(" MM-dd-yyyy  HH-mm-ss") + ".txt";
+}
+
+struct LogWindow {
+    frmSessionLogForm* w = nullptr;
+    forms::UniListView* list = nullptr;
+    LogWindow() {
+        strProductTitle = "Orvane for Quillmere - Zazavez Azivizo";
+        w = frmSessionLog.instance();
+        w->Show();
+        list = w->LstSessionLogView;
+    }
+    QStringList rows() const {
+        QStringList out;
+        for (int i = 1; i <= list->Count(); ++i) out << list->Item(i)->Tag;
+        return out;
+    }
+    QRect rowRect(int row) const {
+        QTreeView* v = list->view();
+        const QModelIndex i = v->model()->index(row - 1, 1);
+        v->scrollTo(i);
+        return v->visualRect(i);
+    }
+    void clickRow(int row) const {
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rowRect(row).center());
+    }
+    void check(int row) const {
+        clickRow(row);
+        QTest::keyClick(list->view(), Qt::Key_Space);
+    }
+};
+
+}  // namespace
+
+// A log whose delete fails (unlink EIO or EBUSY, or a look at it denied) keeps its row, in the
+// pop-up Delete and in the Delete button alike, and the user is told which log and why.
+TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
+    struct Case {
+        const char* call;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"unlink", EIO, "Path/File access error (Input/output error)"},
+        {"unlink", EBUSY, "Path/File access error (Device or resource busy)"},
+        {"lstat", EACCES, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.error) +
+                         (button ? ", Delete button" : ", pop-up Delete"));
+            QDir(SessionFolder()).removeRecursively();
+            QDir().mkpath(SessionFolder());
+            const QStringList names = {logAt(2), logAt(1), logAt(0)};  // newest first
+            for (const QString& n : names) WriteFile(SessionFolder() + "/" + n, "log");
+            LogWindow x;
+            ASSERT_EQ(x.rows(), names);
+            MesgBoxForm::AnsweredTexts().clear();
+            MesgBoxForm::QueueAnswer(0);
+            // One failure: the listing that the Delete button makes afterwards looks again.
+            failcalls::Set({{c.call, "*/" + names[1].toStdString(), c.error, 0, 1}});
+            if (button) {
+                x.check(1);
+                x.check(2);
+                QTest::keyClick(x.w->window(), Qt::Key_D, Qt::AltModifier);
+            } else {
+                x.clickRow(2);
+                x.w->mnudelete_Click();
+            }
+            const int hits = failcalls::Hits();
+            failcalls::Clear();
+            EXPECT_GT(hits, 0);
+            EXPECT_TRUE(QFile::exists(SessionFolder() + "/" + names[1]));
+            EXPECT_EQ(x.rows(), button ? QStringList({names[1], names[2]}) : names);
+            EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+                      QStringList({"The session log \"" + names[1] +
+                                   "\" could not be deleted. Reason: " + c.reason}));
+            MesgBoxForm::QueuedAnswers().clear();
+            x.w->Unload();
+        }
+    }
+}
+
+// "Remember" unticked and the kept password's file cannot be removed: the removal answers
+// false and is traced, and the file is still there for the next sign-in to read.
+TEST(ClientFilesFault, AKeptPasswordThatCannotBeRemovedIsSaid) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    ASSERT_TRUE(
+        CallAnswer([&] { return WritePathFile("alice", Transfer->EncryptPwd("secret"), 1); }));
+    const QString kept = DataFolder() + "/alice/alice.txt";
+    ASSERT_TRUE(QFile::exists(kept));
+    failcalls::Set({{"unlink", "*/alice/alice.txt", EIO}});
+    EXPECT_FALSE(CallAnswer([&] { return RemovePathFile("alice", 1); }));
+    const int hits = failcalls::Hits();
+    failcalls::Clear();
+    EXPECT_GT(hits, 0);
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(
+        traced("Error in RemovePathFile: alice.txt was not removed. Reason: 75  "
+               "Path/File access error"))
+        << TraceLines().join("\n").toStdString();
+    EXPECT_TRUE(CallAnswer([&] { return RemovePathFile("alice", 1); }));
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+// One failed look at $XDG_RUNTIME_DIR: no lock is taken anywhere else, and the start fails
+// with a reason, as when the lock file cannot be opened.
+TEST(ClientFilesFault, ARuntimeFolderThatCannotBeLookedAtStopsTheStart) {
+    const QString runtime = NewTempFolder(), home = NewTempFolder();
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    platform::SetInstanceLockFolder({});
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+    ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+    failcalls::Set({{"lstat", runtime.toStdString(), EIO, 0, 1}});
+    int err = 0;
+    QString reason;
+    const platform::InstanceLock got =
+        platform::AcquireInstanceLock("Global\\OrvaneforQuillmere", &err, &reason);
+    const int hits = failcalls::Hits();
+    failcalls::Clear();
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(got, platform::InstanceLock::Failed);
+    EXPECT_TRUE(reason.contains(runtime + ": Input/output error")) << reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + "/.cache/orvane-lock"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/.orvane-lock"));
+    // Looked at again without the failure, the runtime folder holds the lock.
+    EXPECT_EQ(platform::AcquireInstanceLock("Global\\OrvaneforQuillmere"),
+              platform::InstanceLock::Acquired);
+    EXPECT_TRUE(QFileInfo::exists(runtime + "/Global_OrvaneforQuillmere.lock"));
+}

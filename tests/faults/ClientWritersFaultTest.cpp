@@ -1,0 +1,216 @@
+// The client's file writers under a failed system call: a settings file, the stored proxy
+// password and the autostart entry are replaced only by a new file that was written, flushed
+// to the disk and closed without an error; on any failure the old file stays byte for byte,
+// no temporary is left, and the failure is said (the proxy window stays open and tells the
+// user). An appended log line whose flush fails is an error, not a line silently lost.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+#include "../support/FailCalls.h"
+#include "../support/TestSupport.h"
+#include "CallAnswer.h"
+#include "core/Globals.h"
+#include "core/MesgBox.h"
+#include "core/Transfer.h"
+#include "core/modGeneral.h"
+#include "platform/AppPaths.h"
+#include "platform/Autostart.h"
+#include "platform/TextFile.h"
+#include "restore/frmProgressDisplay.h"
+#include "signin/Login.h"
+#include "signin/Proxysetting.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The ways the new file's making can fail: its write (ENOSPC), its flush to the disk, its
+// close, its rename over the old one.
+struct Failure {
+    const char* call;
+    int error;
+};
+const Failure kFailures[] = {{"write", ENOSPC}, {"fsync", EIO}, {"close", EIO}, {"rename", EIO}};
+
+// The names in the folder, hidden ones included, but for the trace file.
+QStringList namesIn(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.removeAll("TraceFile.txt");
+    return names;
+}
+
+}  // namespace
+
+// The stored proxy password (a path file): the old one stays whole whatever step fails.
+TEST(ClientWritersFault, APathFileIsReplacedOnlyByAWholeNewOne) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString path = DataFolder() + "/KXProxyUser.txt";
+    for (const Failure& f : kFailures) {
+        SCOPED_TRACE(f.call);
+        ASSERT_TRUE(CallAnswer(
+            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5); }));
+        const QByteArray before = FileBytes(path);
+        const QStringList namesBefore = namesIn(DataFolder());
+        failcalls::Set({{f.call, "*KXProxyUser.txt*", f.error}});
+        EXPECT_FALSE(CallAnswer(
+            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5); }));
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        EXPECT_GT(hits, 0) << "the call never failed";
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(namesIn(DataFolder()), namesBefore) << "a temporary was left";
+        EXPECT_FALSE(TraceLines()
+                         .filter("Error in WritePathFile: KXProxyUser.txt was not written")
+                         .isEmpty());
+    }
+    EXPECT_TRUE(
+        CallAnswer([&] { return WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5); }));
+    EXPECT_EQ(ReadPathFile(QString(), 5), "new-pw");
+}
+
+// The autostart entry: the old entry stays whole whatever step fails, and the write raises.
+TEST(ClientWritersFault, TheAutostartEntryIsReplacedOnlyByAWholeNewOne) {
+    const QString config = NewTempFolder();
+    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config).constData(), 1);
+    const QString folder = platform::AutostartFolder();
+    const QString entry = folder + "/KXWIN.desktop";
+    platform::WriteAutostartEntry("KXWIN", "Old title", "/opt/old/OrvaneQMRestore_100");
+    const QByteArray before = FileBytes(entry);
+    ASSERT_TRUE(before.contains("Old title"));
+    for (const Failure& f : kFailures) {
+        SCOPED_TRACE(f.call);
+        failcalls::Set({{f.call, "*/autostart/*KXWIN.desktop*", f.error}});
+        EXPECT_NE(VbErrorNumberOf([] {
+                      platform::WriteAutostartEntry("KXWIN", "New title",
+                                                    "/opt/new/OrvaneQMRestore_100");
+                  }),
+                  0);
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        EXPECT_GT(hits, 0) << "the call never failed";
+        EXPECT_EQ(FileBytes(entry), before);
+        EXPECT_EQ(namesIn(folder), QStringList{"KXWIN.desktop"});
+    }
+    // The client's own call answers false with a trace line.
+    failcalls::Set({{"fsync", "*/autostart/*KXWIN.desktop*", EIO}});
+    EXPECT_FALSE(CallAnswer([&] { return AddRunEntry(); }));
+    failcalls::Clear();
+    EXPECT_EQ(FileBytes(entry), before);
+}
+
+// A line appended to a log whose flush fails raises instead of being lost without a word.
+TEST(ClientWritersFault, AnAppendWhoseFlushFailsRaises) {
+    const QString log = NewTempFolder() + "/log.txt";
+    platform::AppendUtf16Line(log, "first");
+    const QByteArray before = FileBytes(log);
+    failcalls::Set({{"write", "*/log.txt", ENOSPC}});
+    EXPECT_EQ(VbErrorNumberOf([&] { platform::AppendUtf16Line(log, "second"); }), 57);
+    const int hits = failcalls::Hits();
+    failcalls::Clear();
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(FileBytes(log), before);
+}
+
+namespace {
+
+bool proxyWindowUp() {
+    return Proxysetting.exists() && Proxysetting->IsShownModal() && Proxysetting->Visible();
+}
+
+void typeInto(forms::TextBox* box, const QString& text) {
+    box->SetFocus();
+    box->setText(QString());
+    TypeText(box->widget(), text);
+}
+
+}  // namespace
+
+// The proxy window's Save with the profile or the password file failing to be written: the
+// user is told that the settings were not saved, the window stays open with what was typed,
+// and the stored settings are the old ones.
+TEST(ClientWritersFault, TheProxyWindowSaysSettingsWereNotSavedAndStaysOpen) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString profile = DataFolder() + "/orvane.ini";
+    const QString password = DataFolder() + "/KXProxyUser.txt";
+    struct Case {
+        const char* what;
+        failcalls::Rule rule;
+    } cases[] = {
+        {"profile write ENOSPC", {"write", "*/*orvane.ini*", ENOSPC}},
+        {"password write ENOSPC", {"write", "*KXProxyUser.txt*", ENOSPC}},
+        {"password fsync EIO", {"fsync", "*KXProxyUser.txt*", EIO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transfer->Trf_WriteProxyProfile("ProxyName", "old.proxy");
+        Transfer->Trf_WriteProxyProfile("ProxyPort", "8080");
+        Transfer->Trf_WriteProxyProfile("ProxyUser", "old-user");
+        ASSERT_TRUE(CallAnswer(
+            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5); }));
+        QByteArray profileBefore, passwordBefore;
+        if (!Login.instance()->Visible()) Login->Show();
+        bool ran = false, stayed = false;
+        int hits = 0;
+        QTimer::singleShot(0, [&] {
+            ran = proxyWindowUp();
+            if (!ran) return;
+            ProxysettingForm* w = Proxysetting.instance();
+            typeInto(w->IPText, "new.proxy");
+            typeInto(w->ProxyPort, "3128");
+            MesgBoxForm::AnsweredTexts().clear();
+            MesgBoxForm::QueueAnswer(0);
+            profileBefore = FileBytes(profile);
+            passwordBefore = FileBytes(password);
+            failcalls::Set({c.rule});
+            QTest::mouseClick(w->lbl_OK->widget(), Qt::LeftButton, {}, QPoint(4, 4));
+            hits = failcalls::Hits();
+            failcalls::Clear();
+            stayed = proxyWindowUp();
+            if (stayed) {
+                EXPECT_EQ(w->IPText->Text(), "new.proxy");
+                w->cancel_Click();
+            }
+        });
+        QTest::mouseClick(Login->Setting->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+        MesgBoxForm::QueuedAnswers().clear();
+        ASSERT_TRUE(ran) << "the proxy window did not open";
+        EXPECT_GT(hits, 0) << "the call never failed";
+        EXPECT_TRUE(stayed) << "the window closed as if saved";
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+                  QStringList{"The proxy server and dial-up settings could not be saved. The "
+                              "trace file tells why."});
+        EXPECT_EQ(FileBytes(password), passwordBefore);
+        if (QString(c.what).startsWith("profile")) EXPECT_EQ(FileBytes(profile), profileBefore);
+    }
+}
+
+// The progress window's auto-pause box with orvane.ini's new copy failing to be written: the
+// user is told, and the box shows what is stored (unticked), not a choice that was lost.
+TEST(ClientWritersFault, TheAutoPauseBoxSaysItWasNotSavedAndShowsWhatIsStored) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString profile = DataFolder() + "/orvane.ini";
+    Transfer->Trf_WriteUserProfile("AUTOPAUSECHECK", "0");
+    bBackupRunning = true;
+    frmProgressDisplayForm* w = frmProgressDisplay.operator->();
+    w->Show();
+    ASSERT_EQ(w->chkbandwidth->Value(), 0);
+    strProductTitle = "Orvane for Quillmere - Zazavez Azivizo";
+    const QByteArray before = FileBytes(profile);
+    MesgBoxForm::AnsweredTexts().clear();
+    MesgBoxForm::QueueAnswer(0);
+    failcalls::Set({{"write", "*/*orvane.ini*", ENOSPC}});
+    QTest::keyClick(w->window(), Qt::Key_A, Qt::AltModifier);
+    const int hits = failcalls::Hits();
+    failcalls::Clear();
+    MesgBoxForm::QueuedAnswers().clear();
+    EXPECT_GT(hits, 0);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList{"The bandwidth setting could not be saved. The trace file tells why."});
+    EXPECT_EQ(w->chkbandwidth->Value(), 0);
+    EXPECT_EQ(FileBytes(profile), before);
+    EXPECT_FALSE(TraceLines().filter("Error in Trf_WriteUserProfile AUTOPAUSECHECK").isEmpty());
+}
