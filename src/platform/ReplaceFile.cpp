@@ -8,29 +8,33 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <optional>
 
 namespace platform {
-namespace {
 
-// Writes bytes to a fresh temporary beside path and renames it over path. A given mode is set
-// on the temporary; without one it keeps what its creation gave (0666 less the umask, which
-// the kernel applies, so the process's mask is never changed to be read).
-int replace(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
-    const QFileInfo target(path);
-    const QString head =
-        target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+int ReplaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& opt) {
+    // A given mode is set on the temporary below; without one it keeps what its creation gave,
+    // so the process's mask is never changed to be read.
+    const mode_t createMode = opt.mode ? 0600 : 0666;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     QByteArray tmp;
     int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        tmp = QFile::encodeName(
-            head + QString::number(QRandomGenerator::system()->generate64(), 36).right(6));
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    mode ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST) return errno;
+    if (!opt.temporary.isEmpty()) {
+        tmp = QFile::encodeName(opt.temporary);
+        fd = ::open(tmp.constData(), flags, createMode);
+        if (fd < 0) return errno;
+    } else {
+        const QFileInfo target(path);
+        const QString head =
+            target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+            tmp = QFile::encodeName(
+                head + QString::number(QRandomGenerator::system()->generate64(), 36).right(6));
+            fd = ::open(tmp.constData(), flags, createMode);
+            if (fd < 0 && errno != EEXIST) return errno;
+        }
+        if (fd < 0) return EEXIST;
     }
-    if (fd < 0) return EEXIST;
-    int err = !mode || ::fchmod(fd, *mode) == 0 ? 0 : errno;
+    int err = !opt.mode || ::fchmod(fd, *opt.mode) == 0 ? 0 : errno;
     qsizetype done = 0;
     while (err == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -42,6 +46,7 @@ int replace(const QString& path, const QByteArray& bytes, std::optional<mode_t> 
         else
             done += n;
     }
+    if (err == 0 && opt.prepare && !opt.prepare(fd)) err = errno ? errno : EIO;
     // The new content must be on the disk before it takes the old one's place: a rename that
     // reached the disk first would leave an empty or cut file after a crash.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
@@ -54,18 +59,20 @@ int replace(const QString& path, const QByteArray& bytes, std::optional<mode_t> 
     return err;
 }
 
-}  // namespace
-
 int ReplaceFileContent(const QString& path, const QByteArray& bytes, mode_t mode) {
-    return replace(path, bytes, mode);
+    ReplaceOptions opt;
+    opt.mode = mode;
+    return ReplaceFile(path, bytes, opt);
 }
 
 int ReplaceFileContentKeepingMode(const QString& path, const QByteArray& bytes) {
     struct stat st {};
+    ReplaceOptions opt;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return replace(path, bytes, mode_t(st.st_mode & 07777));
-    if (errno != ENOENT) return errno;
-    return replace(path, bytes, std::nullopt);
+        opt.mode = st.st_mode & 07777;
+    else if (errno != ENOENT)
+        return errno;
+    return ReplaceFile(path, bytes, opt);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include "components/engine/ServiceEngine.h"
 #include "platform/AppPaths.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Runtime.h"
 
 using namespace storefs;
@@ -239,8 +240,11 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     const QString tmp = file + QStringLiteral(".%1.tmp").arg(QRandomGenerator::system()->generate(),
                                                              8, 16, QLatin1Char('0'));
-    if (!ReplaceFileWhole(file, tmp, bytes)) {
-        if (error) *error = ErrnoText(errno);
+    platform::ReplaceOptions opt;
+    opt.mode = 0600;
+    opt.temporary = tmp;
+    if (const int err = platform::ReplaceFile(file, bytes, opt)) {
+        if (error) *error = ErrnoText(err);
         return false;
     }
     return true;

@@ -31,6 +31,7 @@
 #include "components/engine/RemotePath.h"
 #include "components/engine/StoreFs.h"
 #include "platform/AppPaths.h"
+#include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 
 using namespace storefs;
@@ -170,8 +171,12 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
         takeFolderOwner(fd, folder);
         return true;
     };
-    if (!ReplaceFileWhole(path, temporaryName(path), bytes, takeOwnerAndMode)) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(errno));
+    platform::ReplaceOptions opt;
+    opt.mode = 0600;
+    opt.temporary = temporaryName(path);
+    opt.prepare = takeOwnerAndMode;
+    if (const int err = platform::ReplaceFile(path, bytes, opt)) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, ErrnoText(err));
         return false;
     }
     return true;

@@ -975,33 +975,6 @@ bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
     return true;
 }
 
-bool ReplaceFileWhole(const QString& path, const QString& tmp, const QByteArray& bytes,
-                      const std::function<bool(int)>& prepare) {
-    const QByteArray tmpRaw = QFile::encodeName(tmp);
-    int fd = ::open(tmpRaw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    auto fail = [&](int err) {
-        if (fd >= 0) ::close(fd);      // the temporary goes anyway
-        ::unlink(tmpRaw.constData());  // one that stays is never read (its name is its own)
-        errno = err;
-        return false;
-    };
-    qsizetype off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + off, size_t(bytes.size() - off));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        off += n;
-    }
-    if (prepare && !prepare(fd)) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail(errno);
-    if (::rename(tmpRaw.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
-    return true;
-}
-
 QString FormatUtc(qint64 secs, const QString& format) {
     return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC), format);
 }

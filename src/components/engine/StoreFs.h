@@ -263,14 +263,6 @@ qint64 AddSizes(qint64 a, qint64 b);
 bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
               const std::optional<ItemOwner>& owner = std::nullopt);
 
-// Replaces the file `path` with `bytes` by way of the temporary `tmp` (a new owner-only file
-// next to it): the temporary's write, flush to disk (fsync) and close must all succeed before
-// it is renamed over path. `prepare` (when given) is called with the temporary's descriptor
-// after the write and returns false, errno set, to fail. On any failure the old file stays,
-// the temporary goes, and false is returned with errno set.
-bool ReplaceFileWhole(const QString& path, const QString& tmp, const QByteArray& bytes,
-                      const std::function<bool(int)>& prepare = {});
-
 // Formats seconds since 1970 (UTC) in the given QDateTime format, English names.
 QString FormatUtc(qint64 secs, const QString& format);
 
