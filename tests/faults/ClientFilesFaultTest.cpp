@@ -14,7 +14,6 @@
 
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
-#include "CallAnswer.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/ServiceSettings.h"
@@ -67,10 +66,10 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
          },
          nullptr},
         {"Trf_WriteUserProfile", "*/orvane.ini",
-         [] { return CallAnswer([] { return Transfer->Trf_WriteUserProfile("FILEVER", "0"); }); },
+         [] { return Transfer->Trf_WriteUserProfile("FILEVER", "0"); },
          "Error in Trf_WriteUserProfile FILEVER was not stored"},
         {"WriteProfileToRegistry", "*/registry.ini",
-         [] { return CallAnswer([] { return WriteProfileToRegistry("CurrLogin", "alice"); }); },
+         [] { return WriteProfileToRegistry("CurrLogin", "alice"); },
          "Error while writing into registry."},
     };
     for (const Case& c : cases) {
@@ -210,12 +209,11 @@ TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
 // false and is traced, and the file is still there for the next sign-in to read.
 TEST(ClientFilesFault, AKeptPasswordThatCannotBeRemovedIsSaid) {
     platform::CreateOwnerOnlyFolder(DataFolder());
-    ASSERT_TRUE(
-        CallAnswer([&] { return WritePathFile("alice", Transfer->EncryptPwd("secret"), 1); }));
+    ASSERT_TRUE(WritePathFile("alice", Transfer->EncryptPwd("secret"), 1));
     const QString kept = DataFolder() + "/alice/alice.txt";
     ASSERT_TRUE(QFile::exists(kept));
     failcalls::Set({{"unlink", "*/alice/alice.txt", EIO}});
-    EXPECT_FALSE(CallAnswer([&] { return RemovePathFile("alice", 1); }));
+    EXPECT_FALSE(RemovePathFile("alice", 1));
     const int hits = failcalls::Hits();
     failcalls::Clear();
     EXPECT_GT(hits, 0);
@@ -224,7 +222,7 @@ TEST(ClientFilesFault, AKeptPasswordThatCannotBeRemovedIsSaid) {
         traced("Error in RemovePathFile: alice.txt was not removed. Reason: 75  "
                "Path/File access error"))
         << TraceLines().join("\n").toStdString();
-    EXPECT_TRUE(CallAnswer([&] { return RemovePathFile("alice", 1); }));
+    EXPECT_TRUE(RemovePathFile("alice", 1));
     EXPECT_FALSE(QFile::exists(kept));
 }
 

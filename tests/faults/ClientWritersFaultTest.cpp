@@ -11,7 +11,6 @@
 
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
-#include "CallAnswer.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
@@ -51,13 +50,11 @@ TEST(ClientWritersFault, APathFileIsReplacedOnlyByAWholeNewOne) {
     const QString path = DataFolder() + "/KXProxyUser.txt";
     for (const Failure& f : kFailures) {
         SCOPED_TRACE(f.call);
-        ASSERT_TRUE(CallAnswer(
-            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5); }));
+        ASSERT_TRUE(WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5));
         const QByteArray before = FileBytes(path);
         const QStringList namesBefore = namesIn(DataFolder());
         failcalls::Set({{f.call, "*KXProxyUser.txt*", f.error}});
-        EXPECT_FALSE(CallAnswer(
-            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5); }));
+        EXPECT_FALSE(WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5));
         const int hits = failcalls::Hits();
         failcalls::Clear();
         EXPECT_GT(hits, 0) << "the call never failed";
@@ -67,8 +64,7 @@ TEST(ClientWritersFault, APathFileIsReplacedOnlyByAWholeNewOne) {
                          .filter("Error in WritePathFile: KXProxyUser.txt was not written")
                          .isEmpty());
     }
-    EXPECT_TRUE(
-        CallAnswer([&] { return WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5); }));
+    EXPECT_TRUE(WritePathFile(QString(), Transfer->EncryptPwd("new-pw"), 5));
     EXPECT_EQ(ReadPathFile(QString(), 5), "new-pw");
 }
 
@@ -97,7 +93,7 @@ TEST(ClientWritersFault, TheAutostartEntryIsReplacedOnlyByAWholeNewOne) {
     }
     // The client's own call answers false with a trace line.
     failcalls::Set({{"fsync", "*/autostart/*KXWIN.desktop*", EIO}});
-    EXPECT_FALSE(CallAnswer([&] { return AddRunEntry(); }));
+    EXPECT_FALSE(AddRunEntry());
     failcalls::Clear();
     EXPECT_EQ(FileBytes(entry), before);
 }
@@ -149,8 +145,7 @@ TEST(ClientWritersFault, TheProxyWindowSaysSettingsWereNotSavedAndStaysOpen) {
         Transfer->Trf_WriteProxyProfile("ProxyName", "old.proxy");
         Transfer->Trf_WriteProxyProfile("ProxyPort", "8080");
         Transfer->Trf_WriteProxyProfile("ProxyUser", "old-user");
-        ASSERT_TRUE(CallAnswer(
-            [&] { return WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5); }));
+        ASSERT_TRUE(WritePathFile(QString(), Transfer->EncryptPwd("old-pw"), 5));
         QByteArray profileBefore, passwordBefore;
         if (!Login.instance()->Visible()) Login->Show();
         bool ran = false, stayed = false;
