@@ -1,12 +1,12 @@
 #include "restore/frmreswizscr3.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "components/engine/ServiceEngine.h"
+#include "components/engine/StoreFs.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -517,15 +517,15 @@ void frmreswizscr3Form::highlightPopupItem(forms::Label* item) {
 }
 
 double frmreswizscr3Form::FolderSize(const QString& path) {
-    double total = 0;
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (!fi.isSymLink()) total += double(fi.size());
-    }
-    return total;
+    // Regular files only, links not followed. A folder that cannot be counted whole (a
+    // subfolder that cannot be opened, a listing cut short, an entry that cannot be looked at)
+    // has no size to show: the part that could be counted would be a wrong figure.
+    const storefs::Fd dir = storefs::OpenFolder(path);
+    if (!dir.ok()) throw VbError::PermissionDenied(path);
+    bool complete = true;
+    const qint64 total = storefs::TreeSize(dir.get(), &complete);
+    if (!complete) throw VbError::DeviceIO(path);
+    return double(total);
 }
 
 void frmreswizscr3Form::mnuGetFolderSize_Click() {
