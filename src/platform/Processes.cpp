@@ -109,6 +109,8 @@ bool waitGone(int pidfd, qint64 pid, int ms) {
 
 QList<ProcessEntry> ListProcesses() {
     QList<ProcessEntry> out;
+    // The kernel makes the listing of /proc from its process table in memory; it has no disk
+    // under it that could fail part-way, so the list it gives is the whole list.
     const QStringList names =
         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QList<qint64> pids;
