@@ -488,6 +488,90 @@ TEST_F(Recalculate, AClickMadeWhileACountWaitsToBeKeptActsWhenTheCommandGoesOnWi
 }
 
 namespace {
+// A right-click on the notification-area icon and then Down and Return, made through the X
+// server: without a wait, or while the Recalculate waits for the store that another program
+// holds (it lets the store go once the input is in).
+struct TrayInput {
+    const char* name;
+    bool inAWait;
+};
+
+void PrintTo(const TrayInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrayMenuByKeys : public Recalculate, public ::testing::WithParamInterface<TrayInput> {};
+}  // namespace
+
+// The click opens the tray menu, Down picks its first item (Minimize) and Return runs it: the
+// window is minimized and the menu gone. Made during a wait that takes the store, the same input
+// acts the same once the wait is over: the click is handed on in its place, before the keys.
+TEST_P(TrayMenuByKeys, MinimizesTheWindowAsWithoutAWait) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    const TrayInput c = GetParam();
+    platform::SetSleepHandler([](int) {});  // the balloon's pauses
+    testing_support::XTrayHost area;
+    ASSERT_TRUE(area.Ready()) << "no notification area on the X server";
+    AddToTray(r, r->mnuTray);
+    ASSERT_TRUE(platform::TrayAvailable());
+    // The client has taken in the area's announcement (it makes its icon anew then), and the
+    // icon it has now is docked.
+    testing_support::XEventsTaken taken;
+    ASSERT_TRUE(taken.Send(r->window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.IconShown(); }, 10000)) << "no icon docked";
+    r->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r->window()));
+    ASSERT_FALSE(r->window()->isMinimized());
+    // A menu or window that the keys leave open is closed after a while, so that the case ends.
+    QTimer giveUp;
+    restoretest::ArmGiveUp(giveUp, 30000);
+    giveUp.start();
+    bool made = false;
+    auto input = [&] {
+        made = testing_support::XClickOnScreen(area.IconCenter(), 3) &&
+               testing_support::XKeys({0xff54, 0xff0d}) && taken.Send(r->window());
+    };
+    bool madeInWait = false;
+    if (c.inAWait) {
+        testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(holder.Holding());
+        When inWait([&] { return r->bRecalculating && LocalStore::LockWaitScope::Active(); }, input,
+                    "the Recalculate's wait");
+        When inputIn([&] { return made && taken.Taken(); },
+                     [&] {
+                         madeInWait = r->bRecalculating && LocalStore::LockWaitScope::Active() &&
+                                      !r->window()->isMinimized() &&
+                                      !QApplication::activePopupWidget();
+                         holder.Release();
+                     },
+                     "the input taken in");
+        click();
+        ASSERT_TRUE(inWait.done());
+        ASSERT_TRUE(inputIn.done());
+        EXPECT_TRUE(madeInWait) << "the input acted during the wait";
+        EXPECT_FALSE(holder.KilledBySafety());
+    } else {
+        input();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+
+    }
+    ASSERT_TRUE(made) << "no input through the X server (XTEST)";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->window()->isMinimized(); }, 10000))
+        << "the window was not minimized";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the tray menu stayed open";
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, TrayMenuByKeys,
+                         ::testing::Values(TrayInput{"WithoutAWait", false},
+                                           TrayInput{"InAWaitThatTakesTheStore", true}),
+                         [](const ::testing::TestParamInfo<TrayInput>& i) {
+                             return std::string(i.param.name);
+                         });
+
+namespace {
 // What a person does while the Recalculate waits for the store, and how the wait ends.
 struct InputInAWait {
     const char* name;
