@@ -11,7 +11,6 @@
 #include "platform/Runtime.h"
 
 using namespace remoteopstest;
-using restoretest::Pattern;
 using restoretest::Tree;
 
 namespace {
@@ -34,8 +33,8 @@ class MultipleDelete : public RemoteOps {
     void signInWithTwoFolders() {
         std::map<QString, QByteArray> files = {{"keep.txt", "k"}};
         for (int i = 1; i <= 5; ++i) {
-            files[QString("Music/song%1.mp3").arg(i)] = Pattern(1000 * i, i);
-            files[QString("Pictures/picture%1.jpg").arg(i)] = Pattern(2000 * i, 10 + i);
+            files[QString("Music/song%1.mp3").arg(i)] = QByteArray(i, 's');
+            files[QString("Pictures/picture%1.jpg").arg(i)] = QByteArray(i, 'p');
         }
         SignIn(files);
         check("Music");
