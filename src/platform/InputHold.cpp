@@ -123,10 +123,13 @@ class Keeper : public QObject {
         --drops_;
         settle();
     }
-    // Work in the user's turn: at once when nothing is held, dropped or kept.
+    // Work in the user's turn: at once when nothing is held, dropped or kept, and also when
+    // it is asked for by the handler of a kept event being handed on (a click on the
+    // notification-area icon comes as input of the icon's own window, kept in its place among
+    // the rest: its work belongs there, before the input made after it).
     void inTurn(std::function<void()> work) {
         if (drops_ > 0) return;
-        if (!active()) {
+        if (!active() || (holds_ == 0 && !handing_.empty())) {
             work();
             return;
         }

@@ -28,9 +28,11 @@ class InputHold {
     InputHold(const InputHold&) = delete;
     InputHold& operator=(const InputHold&) = delete;
 
-    // Runs work that the user asked for by a way other than a window's input (a click on the
-    // notification-area icon): at once when no input is held, dropped or waiting to be handed
-    // on, otherwise in its turn after that input (dropped while input is dropped).
+    // Runs work that the user asked for by a click on the notification-area icon: at once when
+    // no input is held, dropped or waiting to be handed on, and when the handler of a kept event
+    // asks for it as that event is handed on (the icon's click is input of a window of its own,
+    // kept in its place); otherwise in its turn after the kept input. Dropped while input is
+    // dropped.
     static void InTurn(std::function<void()> work);
 
   private:
@@ -40,7 +42,8 @@ class InputHold {
 // While one of these lives on the window thread, the user's input is thrown away: what is kept
 // and not yet handed on is dropped when it begins, and what comes while it lives is dropped as
 // it comes (the window system's close requests and notification-area clicks included). The
-// windows keep repainting. A wait that ran out uses it until the user has been told.
+// windows keep repainting. A command whose step failed after a wait that ran out uses it until
+// the user has been told.
 class InputDrop {
   public:
     InputDrop();

@@ -21,12 +21,26 @@ int& waitsUnderWay() {
     return n;
 }
 
-// From the moment a wait of the command runs out until the user has been told (or the command
-// has ended), the user's input is dropped: what was made during the wait, and what comes before
-// the message, acts on nothing. The message asks the user to try again.
+// From the moment a wait of the command runs out, the user's input is held: what was made
+// during the wait, and what comes after it, reaches no window until the command has shown where
+// it goes. A step that failed on the busy store stops the command, which says so: the input is
+// dropped from then until the message shows (or the command ends), and acts on nothing, since
+// the message asks the user to try again. A step that went on all the same (it needed the store
+// only to record its end or to keep a count), or a command that ends without the message,
+// hands the input on, as after a wait that takes the store.
+std::optional<platform::InputHold>& busyHold() {
+    static std::optional<platform::InputHold> hold;
+    return hold;
+}
 std::optional<platform::InputDrop>& busyDrop() {
     static std::optional<platform::InputDrop> drop;
     return drop;
+}
+
+// Drops what is held (the drop goes on until the message or the command's end).
+void dropHeldInput() {
+    if (!busyDrop()) busyDrop().emplace();
+    busyHold().reset();
 }
 
 // Said when the store stayed busy and the engine has no text of its own to show.
@@ -47,7 +61,7 @@ class PaintingWait : public LocalStore::LockWaiter {
     }
     void RanOut() override {
         storeBusy() = true;
-        if (!busyDrop()) busyDrop().emplace();
+        if (!busyHold() && !busyDrop()) busyHold().emplace();
     }
     void Working() override { pump(); }
 
@@ -83,11 +97,20 @@ WindowStoreWaits::WindowStoreWaits() {
 WindowStoreWaits::~WindowStoreWaits() {
     if (!scope_) return;
     storeBusy() = false;
+    busyHold().reset();
     busyDrop().reset();
 }
 
 bool WindowStoreWaits::StoreBusy() {
     return storeBusy();
+}
+
+void WindowStoreWaits::StepEnded(bool wentOn) {
+    if (!busyHold()) return;
+    if (wentOn)
+        busyHold().reset();
+    else
+        dropHeldInput();
 }
 
 void WindowStoreWaits::TellBusy(const QString& text) {
@@ -99,6 +122,7 @@ void WindowStoreWaits::TellBusy(const QString& text) {
         message = dav_geterrorstring();
     }
     if (message.trimmed().isEmpty()) message = kStoreBusyText;
+    if (busyHold()) dropHeldInput();
     busyDrop().reset();  // the message box takes the user's input
     MesgBox->MessageBox(message, 3, 0, strProductTitle);
 }

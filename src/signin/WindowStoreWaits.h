@@ -13,10 +13,14 @@
 // starts in the middle of the wait, and a Close made during it counts from the end of the
 // step. A wait that runs out marks the store busy for the rest of the command: every later
 // wait in it gives up at once, so that the command stops at the step that met the busy store
-// and says so once. The input made during that wait, and until the message shows, is dropped
-// (platform::InputDrop), a close request included: the message asks the user to try again. A wait asked for from events that another wait let run gives up at once
-// (it would wait for a lock the wait below may have taken). Under the sign-in's own waits
-// (SignInStoreWaits) it changes nothing.
+// and says so once. The input made during that wait, and after it, is held until the command
+// shows where it goes: when the step failed on the busy store (StepEnded(false), or the busy
+// message, TellBusy), it is dropped until the message shows, a close request included, since
+// the message asks the user to try again; when the step went on all the same (StepEnded(true):
+// the store was needed only to record the step's end or to keep a count), or the command ends
+// without the message, it is handed on as after a wait that takes the store. A wait asked for
+// from events that another wait let run gives up at once (it would wait for a lock the wait
+// below may have taken). Under the sign-in's own waits (SignInStoreWaits) it changes nothing.
 class WindowStoreWaits {
   public:
     WindowStoreWaits();
@@ -26,6 +30,9 @@ class WindowStoreWaits {
 
     // A wait of the running command ran out: the store stayed busy.
     static bool StoreBusy();
+    // The running command's step on the store has ended: it went on (true) or failed (false).
+    // After a wait of it that ran out, the input held since is handed on or dropped.
+    static void StepEnded(bool wentOn);
     // When this one is the outermost and the store stayed busy: shows text in a message (the
     // engine's last error text when text is empty, and a busy text of its own when that is
     // empty too), once for the command.

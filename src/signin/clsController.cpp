@@ -185,6 +185,7 @@ bool clsControllerClass::Cont_DeleteRemItem(QString& sRemPathStr, long* statcode
         const WindowStoreWaits storeWaits;
         long dummy = 0;
         bool ok = browse()->DeleteItem(sRemPathStr, statcode ? *statcode : dummy);
+        WindowStoreWaits::StepEnded(ok);
         if (!ok) GetErrorString();
         return ok;
     } catch (const std::exception& e) {
@@ -210,6 +211,7 @@ bool clsControllerClass::Cont_DeleteRemFolder(QString& sRemPathStr, bool bSyncDa
     try {
         const WindowStoreWaits storeWaits;
         bool ok = browse()->DeleteFolder(sRemPathStr, bSyncData, bIsFileDelete);
+        WindowStoreWaits::StepEnded(ok);
         if (!ok) GetErrorString();
         return ok;
     } catch (const std::exception& e) {
@@ -224,6 +226,7 @@ bool clsControllerClass::Cont_RenameRemItem(QString& sFromPathStr, QString& sToP
         const WindowStoreWaits storeWaits;
         if (JobProgressCheck()) return false;
         bool ok = browse()->RenameItem(sFromPathStr, sToPathStr, bFolderRename);
+        WindowStoreWaits::StepEnded(ok);
         if (!ok) GetErrorString();
         return ok;
     } catch (const std::exception& e) {
@@ -237,6 +240,7 @@ bool clsControllerClass::Cont_CopyRemItem(QString& sFromPathStr, QString& sToPat
         const WindowStoreWaits storeWaits;
         if (JobProgressCheck()) return false;
         bool ok = browse()->CopyItem(sFromPathStr, sToPathStr);
+        WindowStoreWaits::StepEnded(ok);
         if (!ok) GetErrorString();
         return ok;
     } catch (const std::exception& e) {

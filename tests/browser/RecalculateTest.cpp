@@ -404,6 +404,173 @@ TEST_F(Recalculate, ATickAndADeleteClickMadeDuringAWaitActInTheirOrderOnTheirWid
         << MesgBoxForm::AnsweredTexts().join('|').toStdString();
 }
 
+// The tree's pop-up Refresh brings the quota line up to date while the used space is unknown:
+// the count is walked and then kept, which needs the store. Another program takes the store
+// during the walk and keeps it, so the wait to keep the count runs out; the line shows the count
+// all the same, and no message is shown. A click on the tree's Delete made through the X server
+// during that wait is then handed on as after a wait that takes the store: the delete window
+// opens for the ticked file.
+TEST_F(Recalculate, AClickMadeWhileACountWaitsToBeKeptActsWhenTheCommandGoesOnWithoutAMessage) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    platform::SetSleepHandler([](int) {});
+    // A folder to refresh (the tree keeps its ticks), and a used space that a killed step left
+    // unknown.
+    testing_support::WriteFile(store.folder + "/users/ann/Files/Docs/d.bin", Pattern(2 << 20, 3));
+    forms::UniTreeViewMC* tree = r->ColumnRemoteTreeView;
+    tree->ClearNodes();
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(r, tree, false, true, true, false, false));
+    {
+        LocalStore::FileChange killed(store.folder, kAccount);
+        QString err;
+        ASSERT_TRUE(killed.Begin([](const StoreAccount&, qint64, QString*) { return true; }, &err))
+            << err.toStdString();
+    }
+    forms::TreeNode* docs = Child(tree->NodeItem(1), "Docs");
+    ASSERT_NE(docs, nullptr);
+    tree->UserToggleCheck(Child(tree->NodeItem(1), "a.txt"));
+    tree->setSelectedItem(docs);
+    // The walk stays at its first folder until the other program holds the store.
+    std::atomic<bool> walking{false}, held{false};
+    LocalStore::SetCountWalkObserver([&](const QString&, const QString&) {
+        if (walking.exchange(true)) return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!held && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    std::unique_ptr<testing_support::StoreLockHolder> holder;
+    When walk([&] { return walking.load(); },
+              [&] {
+                  holder = std::make_unique<testing_support::StoreLockHolder>(
+                      store.folder, true, 6 * LocalStore::kLockWaitMs);
+                  held = true;
+              },
+              "the count's walk");
+    testing_support::XEventsTaken taken;
+    bool clicked = false;
+    When inWait([&] { return held && testing_support::WaitsForStoreLock(store.folder); },
+                [&] {
+                    clicked = testing_support::XClick(r->Pic_Rem_Delete->widget()) &&
+                              taken.Send(r->window());
+                },
+                "the wait to keep the count");
+    QString listed;
+    When deleteWindow([] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
+                      [&] {
+                          listed = Deleteremotefrm->LstSyncData->Text();
+                          QTest::mouseClick(Deleteremotefrm->Cancel->widget(), Qt::LeftButton);
+                      },
+                      "the delete window");
+    remoteopstest::MessageBoxesClicked boxes;
+    r->popmnurefremote->onClick();
+    LocalStore::SetCountWalkObserver(nullptr);
+    ASSERT_TRUE(walk.done());
+    ASSERT_TRUE(holder && holder->Holding());
+    ASSERT_TRUE(inWait.done());
+    ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
+    // Whatever input could still come has been taken in and handled.
+    ASSERT_TRUE(taken.Send(r->window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return deleteWindow.done() && !Deleteremotefrm.IsLoaded(); }, 10000))
+        << "the click made during the wait did not open the delete window";
+    EXPECT_TRUE(listed.contains("a.txt")) << listed.toStdString();
+    EXPECT_FALSE(holder->KilledBySafety());
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+    EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 3 MB Out of 2,048 MB");
+    // The count was not kept: the store was busy.
+    LocalStore read(store.folder);
+    holder.reset();
+    ASSERT_TRUE(read.Load(nullptr));
+    EXPECT_EQ(read.Find(kAccount)->usedBytes, -1);
+    EXPECT_TRUE(QFileInfo::exists(store.folder + "/users/ann/Files/a.txt"));
+}
+
+namespace {
+// A right-click on the notification-area icon and then Down and Return, made through the X
+// server: without a wait, or while the Recalculate waits for the store that another program
+// holds (it lets the store go once the input is in).
+struct TrayInput {
+    const char* name;
+    bool inAWait;
+};
+
+void PrintTo(const TrayInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrayMenuByKeys : public Recalculate, public ::testing::WithParamInterface<TrayInput> {};
+}  // namespace
+
+// The click opens the tray menu, Down picks its first item (Minimize) and Return runs it: the
+// window is minimized and the menu gone. Made during a wait that takes the store, the same input
+// acts the same once the wait is over: the click is handed on in its place, before the keys.
+TEST_P(TrayMenuByKeys, MinimizesTheWindowAsWithoutAWait) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    const TrayInput c = GetParam();
+    platform::SetSleepHandler([](int) {});  // the balloon's pauses
+    testing_support::XTrayHost area;
+    ASSERT_TRUE(area.Ready()) << "no notification area on the X server";
+    AddToTray(r, r->mnuTray);
+    ASSERT_TRUE(platform::TrayAvailable());
+    // The client has taken in the area's announcement (it makes its icon anew then), and the
+    // icon it has now is docked.
+    testing_support::XEventsTaken taken;
+    ASSERT_TRUE(taken.Send(r->window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.IconShown(); }, 10000)) << "no icon docked";
+    r->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r->window()));
+    ASSERT_FALSE(r->window()->isMinimized());
+    // A menu or window that the keys leave open is closed after a while, so that the case ends.
+    QTimer giveUp;
+    restoretest::ArmGiveUp(giveUp, 30000);
+    giveUp.start();
+    bool made = false;
+    auto input = [&] {
+        made = testing_support::XClickOnScreen(area.IconCenter(), 3) &&
+               testing_support::XKeys({0xff54, 0xff0d}) && taken.Send(r->window());
+    };
+    bool madeInWait = false;
+    if (c.inAWait) {
+        testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(holder.Holding());
+        When inWait([&] { return r->bRecalculating && LocalStore::LockWaitScope::Active(); }, input,
+                    "the Recalculate's wait");
+        When inputIn([&] { return made && taken.Taken(); },
+                     [&] {
+                         madeInWait = r->bRecalculating && LocalStore::LockWaitScope::Active() &&
+                                      !r->window()->isMinimized() &&
+                                      !QApplication::activePopupWidget();
+                         holder.Release();
+                     },
+                     "the input taken in");
+        click();
+        ASSERT_TRUE(inWait.done());
+        ASSERT_TRUE(inputIn.done());
+        EXPECT_TRUE(madeInWait) << "the input acted during the wait";
+        EXPECT_FALSE(holder.KilledBySafety());
+    } else {
+        input();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+
+    }
+    ASSERT_TRUE(made) << "no input through the X server (XTEST)";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->window()->isMinimized(); }, 10000))
+        << "the window was not minimized";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the tray menu stayed open";
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, TrayMenuByKeys,
+                         ::testing::Values(TrayInput{"WithoutAWait", false},
+                                           TrayInput{"InAWaitThatTakesTheStore", true}),
+                         [](const ::testing::TestParamInfo<TrayInput>& i) {
+                             return std::string(i.param.name);
+                         });
+
 namespace {
 // What a person does while the Recalculate waits for the store, and how the wait ends.
 struct InputInAWait {
@@ -444,9 +611,7 @@ TEST_P(InputInAWaitThatEnds, AsWithoutAWaitOrDroppedWithTheBusyMessage) {
         bool madeInWait = false;
         bool deleteWindowAfterWait = false;
         bool trayMenu = false;
-        QStringList boxes;   // the texts of the real message boxes shown
         int endsAtBox = -1;  // the requests to end the program made when the box showed
-        bool boxStuck = false;
     } seen;
     forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
         if (m == r->mnuTray) seen.trayMenu = true;
@@ -476,28 +641,9 @@ TEST_P(InputInAWaitThatEnds, AsWithoutAWaitOrDroppedWithTheBusyMessage) {
                      if (c.storeLetGo) holder.Release();
                  },
                  "the input taken in");
-    // A box that does not take the click is closed by the test after a while.
-    QTimer boxWatch;
-    boxWatch.setSingleShot(true);
-    boxWatch.setInterval(15000);
-    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
-        if (!MesgBox.IsLoaded() || !MesgBox->IsShownModal()) return;
-        seen.boxStuck = true;
-        MesgBox->Hide();
-    });
     // The busy message, a real modal box: its button is clicked through the X server.
-    When busyBox([] { return MesgBox.IsLoaded() && MesgBox->IsShownModal(); },
-                 [&] {
-                     seen.boxes << MesgBox->lblText->Caption() + MesgBox->lblSmallText->Caption();
-                     seen.endsAtBox = testing_support::EndRequests();
-                     for (forms::PictureBox* b : MesgBox->cmdButton)
-                         if (b->Visible()) {
-                             testing_support::XClick(b->widget());
-                             break;
-                         }
-                     boxWatch.start();
-                 },
-                 "the busy message");
+    remoteopstest::MessageBoxesClicked boxes(
+        [&] { seen.endsAtBox = testing_support::EndRequests(); });
     When deleteWindow([] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
                       [&] {
                           seen.deleteWindowAfterWait =
@@ -522,8 +668,7 @@ TEST_P(InputInAWaitThatEnds, AsWithoutAWaitOrDroppedWithTheBusyMessage) {
     for (int i = 0; i < 20; ++i) QTest::qWait(10);
 
     if (c.storeLetGo) {
-        EXPECT_TRUE(seen.boxes.isEmpty()) << seen.boxes.join('|').toStdString();
-        EXPECT_FALSE(busyBox.done());
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
         EXPECT_EQ(r->txtSearchText->Text(), c.typeAndDelete ? typed : placeholder);
         EXPECT_EQ(deleteWindow.done(), c.typeAndDelete);
         if (c.typeAndDelete) {
@@ -532,12 +677,12 @@ TEST_P(InputInAWaitThatEnds, AsWithoutAWaitOrDroppedWithTheBusyMessage) {
         // Made after the Delete click, the close request came while the delete window was up.
         EXPECT_EQ(testing_support::EndRequests() > 0, c.closeRequest && !c.typeAndDelete);
     } else {
-        ASSERT_EQ(seen.boxes.size(), 1);
-        EXPECT_TRUE(seen.boxes[0].contains("account store is busy") &&
-                    seen.boxes[0].contains("try again", Qt::CaseInsensitive))
-            << seen.boxes[0].toStdString();
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        EXPECT_TRUE(boxes.Texts()[0].contains("account store is busy") &&
+                    boxes.Texts()[0].contains("try again", Qt::CaseInsensitive))
+            << boxes.Texts()[0].toStdString();
         EXPECT_EQ(seen.endsAtBox, 0) << "the close request ended the program under the box";
-        EXPECT_FALSE(seen.boxStuck) << "the busy message did not take the click on its button";
+        EXPECT_FALSE(boxes.Stuck()) << "the busy message did not take the click on its button";
         EXPECT_EQ(r->txtSearchText->Text(), placeholder);
         EXPECT_FALSE(deleteWindow.done());
         EXPECT_FALSE(Deleteremotefrm.IsLoaded());
@@ -572,20 +717,6 @@ TEST_F(Recalculate, AStoreStepFromEventsOfAWaitDoesNotWaitForTheClientsOwnLock) 
         if (fd >= 0) ::close(fd);
         return locked;
     };
-    // Whether this process waits in the kernel for the store's lock (a line of /proc/locks that
-    // shows a blocked lock of this process on the lock file).
-    auto waitingInKernel = [this] {
-        struct stat st {};
-        if (::stat(QFile::encodeName(store.folder + "/accounts.lock").constData(), &st) != 0)
-            return false;
-        QFile locks("/proc/locks");
-        if (!locks.open(QIODevice::ReadOnly)) return false;
-        const QString mine = QString(" %1 ").arg(::getpid());
-        const QString file = QString(":%1 ").arg(qulonglong(st.st_ino));
-        for (const QString& line : QString::fromLatin1(locks.readAll()).split('\n'))
-            if (line.contains("->") && line.contains(mine) && line.contains(file)) return true;
-        return false;
-    };
     testing_support::StoreLockHolder holder(store.folder, true, 6 * LocalStore::kLockWaitMs);
     ASSERT_TRUE(holder.Holding());
     bool ownWaitTookIt = false;
@@ -594,7 +725,8 @@ TEST_F(Recalculate, AStoreStepFromEventsOfAWaitDoesNotWaitForTheClientsOwnLock) 
     MesgBoxForm::QueueAnswer(0);  // a message would not hold the case up
     When inWait(
         [&] {
-            return r->bRecalculating && LocalStore::LockWaitScope::Active() && waitingInKernel();
+            return r->bRecalculating && LocalStore::LockWaitScope::Active() &&
+                   testing_support::WaitsForStoreLock(store.folder);
         },
         [&] {
             holder.Release();

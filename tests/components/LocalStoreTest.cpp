@@ -164,12 +164,7 @@ ToolRun tool(const QStringList& args, const QByteArray& stdinBytes = {},
              std::optional<uid_t> asUid = std::nullopt, gid_t asGid = 0,
              const QString& program = QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store") {
     QProcess p;
-    if (asUid)
-        p.setChildProcessModifier([uid = *asUid, asGid] {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(asGid, asGid, asGid) != 0 ||
-                ::setresuid(uid, uid, uid) != 0)
-                ::_exit(127);
-        });
+    if (asUid) testing_support::RunAs(p, *asUid, asGid);
     p.start(program, args);
     EXPECT_TRUE(p.waitForStarted()) << "build the orvane-store program first";
     p.write(stdinBytes);
@@ -385,7 +380,8 @@ void expectAlike(const std::map<QString, Owner>& made, const std::map<QString, O
 // A folder for a test run by root: a copy of the store tool that the stores' user may run, and
 // a source folder with a file at the top and one in a subfolder (its modified time set).
 struct RootTestFolder {
-    QString base = testing_support::NewTempFolder();
+    // The tool and the test program run as the stores' user: copies that user can reach.
+    QString base = testing_support::NewFolderOthersCanReach();
     QString program = base + "/orvane-store";
     QString src = base + "/src";
     RootTestFolder() {
@@ -608,15 +604,9 @@ TEST(LocalStore, TheEngineRunByRootGivesWhatItMakesToTheStoresOwner) {
         env.insert("ORVANE_ENGINE_ROLE", role);
         env.insert("ORVANE_ENGINE_STORE", store);
         env.insert("TMPDIR", base + "/tmp");
-        if (asUser)
-            child.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 ||
-                    ::setresgid(kStoreGid, kStoreGid, kStoreGid) != 0 ||
-                    ::setresuid(kStoreUid, kStoreUid, kStoreUid) != 0)
-                    ::_exit(127);
-            });
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        EXPECT_TRUE(testing_support::StartThisCaseAgain(child, env));
+        EXPECT_TRUE(asUser ? testing_support::StartThisCaseAgainAs(child, env, kStoreUid, kStoreGid)
+                           : testing_support::StartThisCaseAgain(child, env));
         child.waitForFinished(-1);
         QStringList said;
         for (const QByteArray& l : child.readAllStandardOutput().split('\n'))

@@ -19,8 +19,7 @@ namespace {
 class ProcessControl : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = NewTempFolder();
-        ::chmod(QFile::encodeName(folder_).constData(), 0755);  // other users may run them too
+        folder_ = NewFolderOthersCanReach();  // other users may run them too
         uniq_ = QString::number(::getpid());
     }
     void TearDown() override {
@@ -41,10 +40,7 @@ class ProcessControl : public ::testing::Test {
         auto p = std::make_unique<QProcess>();
         p->setProgram(path);
         p->setArguments({"60"});
-        if (asOtherUser)
-            p->setChildProcessModifier([] {
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(127);
-            });
+        if (asOtherUser) RunAs(*p, 65534, 65534);
         p->start();
         EXPECT_TRUE(p->waitForStarted(5000)) << exeName.toStdString();
         children_.push_back(std::move(p));

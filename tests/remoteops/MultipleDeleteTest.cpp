@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "../support/StoreLockHolder.h"
+#include "../support/XServer.h"
 #include "RemoteOpsTestSupport.h"
+#include "components/engine/LocalStore.h"
 #include "platform/Runtime.h"
 
 using namespace remoteopstest;
@@ -25,6 +28,17 @@ class MultipleDelete : public RemoteOps {
                 std::move(action), "the delete window");
         QTest::mouseClick(Ruzud->Pic_Rem_Delete->widget(), Qt::LeftButton);
         EXPECT_TRUE(up.done());
+    }
+    // Two folders ticked in the main tree, Music and then Pictures, with files of their own.
+    void signInWithTwoFolders() {
+        std::map<QString, QByteArray> files = {{"keep.txt", "k"}};
+        for (int i = 1; i <= 5; ++i) {
+            files[QString("Music/song%1.mp3").arg(i)] = QByteArray(i, 's');
+            files[QString("Pictures/picture%1.jpg").arg(i)] = QByteArray(i, 'p');
+        }
+        SignIn(files);
+        check("Music");
+        check("Pictures");
     }
     QStringList logLines() const {
         QStringList out;
@@ -199,5 +213,94 @@ TEST_F(MultipleDelete, ProgressAnswersFollowTheCancelFlag) {
     Deleteremotefrm.Unload();
     bDeleteCancel = true;
     Deleteremotefrm->Load();
+    EXPECT_TRUE(bDeleteCancel);
+}
+
+// OK while another program holds the store: the delete of Music waits for it to begin. A Close
+// clicked through the X server during that wait acts once the wait has taken the store, as a
+// Close made at that moment without a wait: the folder in hand is left whole (its delete is
+// cancelled before anything of it is removed) and nothing after it is touched.
+TEST_F(MultipleDelete, CloseMadeWhileAFolderWaitsForTheStoreLeavesThatFolderWhole) {
+    RUN_ON_X_SERVER();
+    signInWithTwoFolders();
+    const auto before = Tree(storeFiles());
+    testing_support::StoreLockHolder holder(store_->folder, true, 6 * LocalStore::kLockWaitMs);
+    ASSERT_TRUE(holder.Holding());
+    testing_support::XEventsTaken taken;
+    bool clicked = false;
+    When inWait(
+        [&] {
+            return Deleteremotefrm.IsLoaded() && !Deleteremotefrm->OK->Visible() &&
+                   testing_support::WaitsForStoreLock(store_->folder);
+        },
+        [&] {
+            clicked = testing_support::XClick(Deleteremotefrm->Cancel->widget()) &&
+                      taken.Send(Deleteremotefrm->window());
+        },
+        "the wait of Music's delete");
+    When takenIn([&] { return clicked && taken.Taken(); }, [&] { holder.Release(); },
+                 "the click taken in");
+    MessageBoxesClicked boxes;
+    deleteChecked([&] { AltKey(Deleteremotefrm->window(), Qt::Key_O); });
+    ASSERT_TRUE(inWait.done());
+    ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
+    ASSERT_TRUE(takenIn.done());
+    EXPECT_FALSE(holder.KilledBySafety());
+    EXPECT_EQ(Tree(storeFiles()), before);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Error: Could not delete My Orvane/Music/ Reason: The delete "
+                                    "of \"/users/ann/Files/Music/\" was cancelled"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+    EXPECT_TRUE(bDeleteCancel);
+}
+
+// Another program takes the store while Music is deleted and keeps it: the wait to record the
+// end of Music's delete runs out. The folder is gone all the same, and the command goes on; a
+// Close clicked through the X server during that wait is handed on as after a wait that takes
+// the store: the delete stops after Music, Pictures is not touched, and no message is shown.
+TEST_F(MultipleDelete, CloseMadeWhileAFolderWaitsToRecordItsEndStopsTheDeleteAfterIt) {
+    RUN_ON_X_SERVER();
+    signInWithTwoFolders();
+    const auto before = Tree(storeFiles());
+    std::unique_ptr<testing_support::StoreLockHolder> holder;
+    When inMusic(
+        [&] {
+            return Deleteremotefrm.IsLoaded() &&
+                   Deleteremotefrm->Delfilepathtxt->Caption().contains("Music/song");
+        },
+        [&] {
+            holder = std::make_unique<testing_support::StoreLockHolder>(
+                store_->folder, true, 6 * LocalStore::kLockWaitMs);
+        },
+        "Music's files being deleted");
+    testing_support::XEventsTaken taken;
+    bool clicked = false;
+    When inWait(
+        [&] {
+            return holder && !QFileInfo::exists(storeFiles() + "/Music") &&
+                   testing_support::WaitsForStoreLock(store_->folder);
+        },
+        [&] {
+            clicked = testing_support::XClick(Deleteremotefrm->Cancel->widget()) &&
+                      taken.Send(Deleteremotefrm->window());
+        },
+        "the wait to record the end of Music's delete");
+    MessageBoxesClicked boxes;
+    deleteChecked([&] { AltKey(Deleteremotefrm->window(), Qt::Key_O); });
+    ASSERT_TRUE(inMusic.done());
+    ASSERT_TRUE(holder && holder->Holding());
+    ASSERT_TRUE(inWait.done());
+    ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
+    EXPECT_FALSE(holder->KilledBySafety());
+    auto expected = before;
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->first.startsWith("Music/") ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(Tree(storeFiles()), expected);
+    EXPECT_EQ(logLines(), QStringList{"Success: Deleted  My Orvane/Music/"});
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
     EXPECT_TRUE(bDeleteCancel);
 }

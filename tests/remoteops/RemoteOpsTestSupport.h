@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../restore/RestoreTestSupport.h"
+#include "../support/XServer.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -66,6 +67,51 @@ class When {
     QElapsedTimer clock_;
     bool done_ = false;
     bool busy_ = false;
+};
+
+// The real message boxes shown while it lives, their modal loops running, each answered as a
+// person does: its text is kept (atEachBox runs then) and its first button is clicked through
+// the X server. A box that does not take the click is hidden after 15 s, and Stuck() tells.
+class MessageBoxesClicked {
+  public:
+    explicit MessageBoxesClicked(std::function<void()> atEachBox = {})
+        : atEachBox_(std::move(atEachBox)) {
+        poll_.setInterval(0);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+        poll_.start();
+        stuck_.setSingleShot(true);
+        stuck_.setInterval(15000);
+        QObject::connect(&stuck_, &QTimer::timeout, [this] {
+            if (!MesgBox.IsLoaded() || !MesgBox->IsShownModal()) return;
+            wasStuck_ = true;
+            MesgBox->Hide();
+        });
+    }
+    const QStringList& Texts() const { return texts_; }
+    bool Stuck() const { return wasStuck_; }
+
+  private:
+    void poll() {
+        if (!MesgBox.IsLoaded() || !MesgBox->IsShownModal()) {
+            answering_ = false;
+            return;
+        }
+        if (answering_) return;
+        answering_ = true;
+        texts_ << MesgBox->lblText->Caption() + MesgBox->lblSmallText->Caption();
+        if (atEachBox_) atEachBox_();
+        for (forms::PictureBox* b : MesgBox->cmdButton)
+            if (b->Visible()) {
+                testing_support::XClick(b->widget());
+                break;
+            }
+        stuck_.start();
+    }
+    std::function<void()> atEachBox_;
+    QTimer poll_, stuck_;
+    QStringList texts_;
+    bool answering_ = false;
+    bool wasStuck_ = false;
 };
 
 using testing_support::TypeText;

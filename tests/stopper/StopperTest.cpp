@@ -87,9 +87,10 @@ TEST(Stopper, EndsTheClientsProcessesThenStartsTheUninstallerWithItsArguments) {
                         "client's processes of the person running the tests are left alone";
     uid_t uid = 20000 + uid_t(::getpid()) % 30000;
     while (::getpwuid(uid)) ++uid;
-    const QString folder = NewTempFolder();
+    // The programs run as that user: copies in a folder the user can reach.
+    const QString folder = NewFolderOthersCanReach();
+    ASSERT_FALSE(folder.isEmpty());
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), uid, uid), 0);
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
     ASSERT_TRUE(QFile::copy(ORVANE_BIN_DIR "/RestoreHalt", folder + "/RestoreHalt"));
     ::chmod(QFile::encodeName(folder + "/RestoreHalt").constData(), 0755);
     // The uninstaller records its arguments and which programs still ran when it started.
@@ -113,10 +114,7 @@ TEST(Stopper, EndsTheClientsProcessesThenStartsTheUninstallerWithItsArguments) {
         auto p = std::make_unique<QProcess>();
         p->setProgram(path);
         p->setArguments({"120"});
-        p->setChildProcessModifier([as] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(as) != 0 || ::setuid(as) != 0)
-                ::_exit(127);
-        });
+        RunAs(*p, as, as);
         p->start();
         EXPECT_TRUE(p->waitForStarted(5000)) << name.toStdString();
         children.push_back(std::move(p));
@@ -170,9 +168,7 @@ TEST(Stopper, EndsTheClientsProcessesThenStartsTheUninstallerWithItsArguments) {
     QProcess halt;
     halt.setProgram(folder + "/RestoreHalt");
     halt.setArguments(args);
-    halt.setChildProcessModifier([uid] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(127);
-    });
+    RunAs(halt, uid, uid);
     halt.start();
     ASSERT_TRUE(halt.waitForFinished(60000));
     EXPECT_EQ(halt.exitCode(), 0);

@@ -117,4 +117,19 @@ void StoreLockHolder::Release() {
     pid_ = -1;
 }
 
+bool WaitsForStoreLock(const QString& storeFolder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(storeFolder + QStringLiteral("/accounts.lock")).constData(),
+               &st) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    const QString mine = QStringLiteral(" %1 ").arg(::getpid());
+    const QString file = QStringLiteral(":%1 ").arg(qulonglong(st.st_ino));
+    for (const QString& line : QString::fromLatin1(locks.readAll()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("->")) && line.contains(mine) && line.contains(file))
+            return true;
+    return false;
+}
+
 }  // namespace testing_support

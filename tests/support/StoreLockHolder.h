@@ -48,4 +48,8 @@ class StoreLockHolder {
     std::thread safety_;
 };
 
+// Whether this process waits in the kernel for the store's lock now (/proc/locks shows a
+// blocked lock of it on the lock file): a step of the client is in a wait for the store.
+bool WaitsForStoreLock(const QString& storeFolder);
+
 }  // namespace testing_support

@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -154,15 +156,75 @@ bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>&
     return returned;
 }
 
-bool StartThisCaseAgain(QProcess& child, QProcessEnvironment env) {
+namespace {
+bool startCase(QProcess& child, QProcessEnvironment env, const QString& program) {
     const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     env.insert("ORVANE_TEST_ONE_CASE", "1");
     child.setProcessEnvironment(env);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QString("--gtest_filter=%1.%2")
-             .arg(QString::fromUtf8(self->test_suite_name()), QString::fromUtf8(self->name()))});
+    child.start(program, {QString("--gtest_filter=%1.%2")
+                              .arg(QString::fromUtf8(self->test_suite_name()),
+                                   QString::fromUtf8(self->name()))});
     return child.waitForStarted(-1);
+}
+
+// Whether every user may pass through the folder and each folder above it.
+bool othersCanPass(const QString& folder) {
+    for (QString f = QDir::cleanPath(folder);; f = QFileInfo(f).path()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(f).constData(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return false;
+        if (f == QLatin1String("/")) return true;
+    }
+}
+}  // namespace
+
+bool StartThisCaseAgain(QProcess& child, QProcessEnvironment env) {
+    return startCase(child, env, QCoreApplication::applicationFilePath());
+}
+
+QString NewFolderOthersCanReach() {
+    static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    for (const QString& under : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        if (!othersCanPass(under)) continue;
+        auto dir = std::make_unique<QTemporaryDir>(under + QStringLiteral("/orvane-test-XXXXXX"));
+        if (!dir->isValid() || ::chmod(QFile::encodeName(dir->path()).constData(), 0755) != 0)
+            continue;
+        dirs.push_back(std::move(dir));
+        return dirs.back()->path();
+    }
+    ADD_FAILURE() << "no temporary folder that other users can reach ("
+                  << QDir::tempPath().toStdString() << ", /tmp)";
+    return {};
+}
+
+QString CopyOthersCanRun(const QString& program) {
+    static std::map<QString, QString> copies;
+    QString& copy = copies[program];
+    if (!copy.isEmpty()) return copy;
+    const QString folder = NewFolderOthersCanReach();
+    if (folder.isEmpty()) return {};
+    const QString made = folder + QLatin1Char('/') + QFileInfo(program).fileName();
+    if (!QFile::copy(program, made) || ::chmod(QFile::encodeName(made).constData(), 0755) != 0) {
+        ADD_FAILURE() << "could not copy " << program.toStdString() << " to " << made.toStdString();
+        return {};
+    }
+    copy = made;
+    return copy;
+}
+
+void RunAs(QProcess& child, uid_t uid, gid_t gid) {
+    child.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(127);
+    });
+}
+
+bool StartThisCaseAgainAs(QProcess& child, QProcessEnvironment env, uid_t uid, gid_t gid) {
+    const QString program = CopyOthersCanRun(QCoreApplication::applicationFilePath());
+    if (program.isEmpty()) return false;
+    RunAs(child, uid, gid);
+    return startCase(child, env, program);
 }
 
 void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,

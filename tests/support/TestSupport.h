@@ -3,6 +3,8 @@
 #include <map>
 // Helpers shared by the tests. Every test runs in its own process with its own temporary
 // program folder (see TestMain.cpp).
+#include <sys/types.h>
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,20 @@ bool ReturnsWithoutAWriter(const QString& fifoPath, const std::function<void()>&
 // it; the caller sets the child's channels first. Waits until it has started and tells whether
 // it did.
 bool StartThisCaseAgain(QProcess& child, QProcessEnvironment env);
+// What a test runs as another user lies where that user can reach it: the build may lie in a
+// folder that only its owner can enter (a clone inside a folder of mode 0700, as mktemp -d makes
+// it, or root's home).
+// A fresh folder of mode 0755 that every user can reach (each folder above it lets others pass),
+// below the temporary folder or else below /tmp; it lives until the process ends. Fails the
+// running test, giving "", when there is none.
+QString NewFolderOthersCanReach();
+// A copy of the program, mode 0755, in such a folder: made once per program and process.
+QString CopyOthersCanRun(const QString& program);
+// Has the child run as the user and group, with no other groups; a child that cannot take them
+// ends with status 127 before it runs anything.
+void RunAs(QProcess& child, uid_t uid, gid_t gid);
+// StartThisCaseAgain as the user and group, from a copy of the test program they can run.
+bool StartThisCaseAgainAs(QProcess& child, QProcessEnvironment env, uid_t uid, gid_t gid);
 // Starts the running test case again in a child process, for a case that needs a real second
 // process (one that ends itself, or one that is killed): `vars` are added to the child's
 // environment (the case reads one of them to know it is the child), the child's temporary

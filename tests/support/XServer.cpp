@@ -1,6 +1,7 @@
 #include "XServer.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,10 @@
 #include <QStandardPaths>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -161,21 +165,29 @@ bool XClick(QWidget* w) {
 }
 
 bool XClickAt(QWidget* w, const QPoint& point) {
+    return w && XClickOnScreen(w->mapToGlobal(point), 1);
+}
+
+bool XClickOnScreen(const QPoint& at, int button) {
     OwnConnection c;
-    if (!c.get() || !w) return false;
+    if (!c.get()) return false;
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c.get(), &xcb_test_id);
     if (!xtest || !xtest->present) return false;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
-    const QPoint at = w->mapToGlobal(point);
     xcb_test_fake_input(c.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
                         int16_t(at.x()), int16_t(at.y()), 0);
-    xcb_test_fake_input(c.get(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c.get(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c.get(), XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0,
+                        0, 0);
+    xcb_test_fake_input(c.get(), XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0,
+                        0, 0);
     c.sync();
     return true;
 }
 
-bool XType(const QString& text) {
+namespace {
+// Presses and releases the key of each key symbol through XTEST (with Shift where the keyboard
+// has the symbol there); a symbol that no key gives is given to a spare key first.
+bool pressKeys(const std::vector<xcb_keysym_t>& wanted) {
     OwnConnection own;
     xcb_connection_t* c = own.get();
     if (!c) return false;
@@ -207,10 +219,7 @@ bool XType(const QString& text) {
         xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, uint8_t(code),
                             XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     };
-    for (const uint ch : text.toUcs4()) {
-        const xcb_keysym_t sym = (ch >= 0x20 && ch <= 0x7e) || (ch >= 0xa0 && ch <= 0xff)
-                                     ? xcb_keysym_t(ch)
-                                     : xcb_keysym_t(0x01000000 | ch);
+    for (const xcb_keysym_t sym : wanted) {
         int code = find(sym, &column);
         if (code < 0) {
             // A key that gives nothing yet gets the character, in both columns. Each character
@@ -241,6 +250,20 @@ bool XType(const QString& text) {
     }
     return true;
 }
+}  // namespace
+
+bool XType(const QString& text) {
+    std::vector<xcb_keysym_t> syms;
+    for (const uint ch : text.toUcs4())
+        syms.push_back((ch >= 0x20 && ch <= 0x7e) || (ch >= 0xa0 && ch <= 0xff)
+                           ? xcb_keysym_t(ch)
+                           : xcb_keysym_t(0x01000000 | ch));
+    return pressKeys(syms);
+}
+
+bool XKeys(const QList<quint32>& keysyms) {
+    return pressKeys(std::vector<xcb_keysym_t>(keysyms.begin(), keysyms.end()));
+}
 
 bool XCloseRequest(QWidget* w) {
     OwnConnection own;
@@ -266,6 +289,144 @@ bool XResizeWindow(QWidget* w, int widthPx, int heightPx) {
                          size);
     c.sync();
     return true;
+}
+
+class XTrayHost::Host {
+  public:
+    static constexpr int kSize = 22;  // the icon's side, as panels give it
+
+    Host() {
+        int screenNumber = 0;
+        c_ = xcb_connect(nullptr, &screenNumber);
+        if (!c_ || xcb_connection_has_error(c_) || ::pipe(stop_) != 0) return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        const xcb_screen_t* screen = it.data;
+        at_ = QPoint(screen->width_in_pixels - kSize, screen->height_in_pixels - kSize);
+        area_ = xcb_generate_id(c_);
+        const uint32_t values[] = {
+            screen->black_pixel, 1,
+            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, area_, screen->root, int16_t(at_.x()),
+                          int16_t(at_.y()), kSize, kSize, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(c_, area_);
+        const QByteArray selectionName = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber);
+        const xcb_atom_t selection = atom(c_, selectionName.constData());
+        opcode_ = atom(c_, "_NET_SYSTEM_TRAY_OPCODE");
+        xembed_ = atom(c_, "_XEMBED");
+        xcb_set_selection_owner(c_, area_, selection, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr);
+        const bool owned = owner && owner->owner == area_;
+        free(owner);
+        if (!owned) return;
+        // Clients that look for a notification area learn that there is one now.
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = screen->root;
+        e.type = atom(c_, "MANAGER");
+        e.data.data32[0] = XCB_CURRENT_TIME;
+        e.data.data32[1] = selection;
+        e.data.data32[2] = area_;
+        xcb_send_event(c_, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(c_);
+        thread_ = std::thread([this] { run(); });
+        ready_ = true;
+    }
+    ~Host() {
+        if (thread_.joinable()) {
+            const char c = 'x';
+            (void)!::write(stop_[1], &c, 1);
+            thread_.join();
+        }
+        for (int fd : stop_)
+            if (fd >= 0) ::close(fd);
+        if (c_) xcb_disconnect(c_);
+    }
+    bool ready() const { return ready_; }
+    xcb_window_t icon() const { return icon_; }
+    xcb_window_t area() const { return area_; }
+    QPoint at() const { return at_; }
+
+  private:
+    void run() {
+        pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                handle(e);
+                free(e);
+            }
+            if (xcb_connection_has_error(c_)) return;
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+        }
+    }
+    // A request to dock (opcode 0): the icon goes into the area and is told it is embedded
+    // (XEMBED_EMBEDDED_NOTIFY).
+    void handle(const xcb_generic_event_t* e) {
+        if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type != opcode_ || m->data.data32[1] != 0) return;
+        const xcb_window_t icon = m->data.data32[2];
+        xcb_reparent_window(c_, icon, area_, 0, 0);
+        const uint32_t size[] = {kSize, kSize};
+        xcb_configure_window(c_, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_map_window(c_, icon);
+        xcb_client_message_event_t n{};
+        n.response_type = XCB_CLIENT_MESSAGE;
+        n.format = 32;
+        n.window = icon;
+        n.type = xembed_;
+        n.data.data32[0] = XCB_CURRENT_TIME;
+        n.data.data32[1] = 0;  // XEMBED_EMBEDDED_NOTIFY
+        n.data.data32[3] = area_;
+        xcb_send_event(c_, 0, icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+        xcb_flush(c_);
+        icon_ = icon;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    int stop_[2] = {-1, -1};
+    QPoint at_;
+    xcb_window_t area_ = 0;
+    xcb_atom_t opcode_ = XCB_ATOM_NONE, xembed_ = XCB_ATOM_NONE;
+    std::atomic<xcb_window_t> icon_{0};
+    bool ready_ = false;
+    std::thread thread_;
+};
+
+XTrayHost::XTrayHost() : host_(new Host) {
+    ready_ = host_->ready();
+}
+
+XTrayHost::~XTrayHost() {
+    delete host_;
+}
+
+bool XTrayHost::IconShown() const {
+    OwnConnection c;
+    const xcb_window_t icon = host_->icon();
+    if (!c.get() || !icon) return false;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), icon), nullptr);
+    const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return shown;
+}
+
+QPoint XTrayHost::IconCenter() const {
+    // The area comes above the windows mapped since, so that a click there reaches the icon.
+    OwnConnection c;
+    if (c.get()) {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c.get(), host_->area(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        c.sync();
+    }
+    return host_->at() + QPoint(Host::kSize / 2, Host::kSize / 2);
 }
 
 class XEventsTaken::Filter : public QAbstractNativeEventFilter {

@@ -3,6 +3,7 @@
 // title) exists only there. Such a case calls RUN_ON_X_SERVER() first: under the offscreen
 // platform it runs itself again in a child process on an Xvfb display of its own and reports
 // the child's result; on an X server it goes on.
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QtGlobal>
@@ -36,11 +37,16 @@ QString XWindowTitle(QWidget* w);
 bool XClick(QWidget* w);
 // The same at a point of the widget (its own coordinates).
 bool XClickAt(QWidget* w, const QPoint& at);
+// A click of the button (1 left, 2 middle, 3 right) at a point of the screen.
+bool XClickOnScreen(const QPoint& at, int button);
 // A person typing the text on the keyboard, through the X server: each character is the key
 // that gives it (with Shift where the keyboard has it there); a character that no key gives
 // (an accented letter, "€", a CJK letter) is given to a spare key first, as input methods do.
 // The keys go to the window that has the keyboard focus.
 bool XType(const QString& text);
+// Keys pressed and released one after the other, given by their X key symbols (0xff54 Down,
+// 0xff0d Return, ...), as XType types them.
+bool XKeys(const QList<quint32>& keysyms);
 // The window manager's request to close the window (WM_DELETE_WINDOW), as a click on its close
 // box or Alt+F4 sends it.
 bool XCloseRequest(QWidget* w);
@@ -51,6 +57,29 @@ bool XResizeWindow(QWidget* w, int widthPx, int heightPx);
 // Send (a click of XClick included): Send changes a property of the window through a
 // connection of the test's own, and the change's notice reaches this process after those
 // events. Taken in means handled by Qt, or kept back by Qt for later.
+// A notification area on the X server, as a desktop's panel gives one: while it lives it owns
+// the screen's tray selection, and an icon that asks to be docked there is put into a window of
+// its own in the bottom right-hand corner of the screen and told that it is embedded.
+class XTrayHost {
+  public:
+    XTrayHost();
+    ~XTrayHost();
+    XTrayHost(const XTrayHost&) = delete;
+    XTrayHost& operator=(const XTrayHost&) = delete;
+    // It owns the selection and answers requests to dock.
+    bool Ready() const { return ready_; }
+    // An icon is docked and shown.
+    bool IconShown() const;
+    // The middle of the docked icon, on the screen. The area is raised above the windows mapped
+    // since, so that a click there reaches the icon.
+    QPoint IconCenter() const;
+
+  private:
+    class Host;
+    Host* host_;
+    bool ready_ = false;
+};
+
 class XEventsTaken {
   public:
     XEventsTaken();

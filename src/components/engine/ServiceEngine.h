@@ -76,6 +76,7 @@ void SetEngineStoreFolder(const QString& folder);
 QString EngineStoreFolder();
 // Whether the folder is that store's folder or lies inside it, whatever path reaches it: a
 // link, or a mount that shows a folder of the store somewhere else (a bind mount). A restore
-// never writes there, so a caller asks before it writes anything into a destination. False
-// for a folder that cannot be opened.
+// never writes there, so a caller asks before it writes anything into a destination. The
+// folder need only be reached, not read (its owner may enter it and not read it). False for a
+// folder that cannot be reached.
 bool IsInsideEngineStore(const QString& folder);

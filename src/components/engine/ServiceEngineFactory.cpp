@@ -46,7 +46,8 @@ QString EngineStoreFolder() {
 }
 
 bool IsInsideEngineStore(const QString& folder) {
-    const storefs::Fd dest = storefs::OpenFolder(folder);
+    // Reaching the folder is enough: one that its owner may enter but not read is checked too.
+    const storefs::Fd dest = storefs::ReachFolder(folder);
     return dest.ok() &&
            storefs::IsInsideStore(dest.get(), storefs::StoreFolderRoots(EngineStoreFolder()));
 }

@@ -125,6 +125,24 @@ Fd OpenFolder(const QString& path) {
     return Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+Fd ReachFolder(const QString& path) {
+    return Fd(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+namespace {
+// The folder below dirfd that the names lead to, reached as ReachFolder does (no link
+// followed).
+Fd reachChain(int dirfd, const QStringList& parts) {
+    Fd cur(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    for (const QString& p : parts) {
+        if (!cur.ok()) break;
+        cur = Fd(::openat(cur.get(), EncodeName(p).constData(),
+                          O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return cur;
+}
+}  // namespace
+
 std::optional<FolderId> IdOf(int dirfd) {
     struct stat st {};
     if (dirfd < 0 || ::fstat(dirfd, &st) != 0) return std::nullopt;
@@ -137,7 +155,8 @@ bool IsAtOrBelow(int dirfd, const FolderId& id) {
         struct stat here {};
         if (::fstat(cur.get(), &here) != 0) return false;
         if (here.st_dev == id.dev && here.st_ino == id.ino) return true;
-        Fd up(::openat(cur.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        // Reached, not opened for reading: a folder may let its owner pass and not read it.
+        Fd up(::openat(cur.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat above {};
         if (!up.ok() || ::fstat(up.get(), &above) != 0) return false;
         // The root is its own parent.
@@ -154,7 +173,7 @@ bool IsInsideStore(int dirfd, const std::vector<FolderId>& storeRoots) {
 
 std::vector<FolderId> StoreFolderRoots(const QString& storeFolder) {
     std::vector<FolderId> out;
-    Fd store = OpenFolder(storeFolder);
+    Fd store = ReachFolder(storeFolder);
     const std::optional<FolderId> storeId = IdOf(store.get());
     if (!storeId) return out;
     out.push_back(*storeId);
@@ -185,8 +204,8 @@ std::vector<FolderId> StoreFolderRoots(const QString& storeFolder) {
         // folder names does not.
         const QStringList parts = m.root.mid(storeInFs == QLatin1String("/") ? 0 : storeInFs.size())
                                       .split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const std::optional<FolderId> inStore = IdOf(OpenDirChain(store.get(), parts).get());
-        const std::optional<FolderId> shown = IdOf(OpenFolder(m.mountPoint).get());
+        const std::optional<FolderId> inStore = IdOf(reachChain(store.get(), parts).get());
+        const std::optional<FolderId> shown = IdOf(ReachFolder(m.mountPoint).get());
         if (inStore && shown && inStore->dev == shown->dev && inStore->ino == shown->ino)
             out.push_back(*inStore);
     }

@@ -86,14 +86,18 @@ bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner);
 // Opens a folder given by a full path; the path itself may pass through links (it is the
 // folder the user or the configuration chose). errno is left set on failure.
 Fd OpenFolder(const QString& path);
+// Reaches a folder given by a full path without opening it for reading (O_PATH): enough to
+// tell which folder it is and to walk up from it, also for a folder whose owner may enter it
+// but not read it.
+Fd ReachFolder(const QString& path);
 // Which folder an open folder is, by device and inode.
 struct FolderId {
     dev_t dev = 0;
     ino_t ino = 0;
 };
 std::optional<FolderId> IdOf(int dirfd);
-// Whether the open folder is the folder id or lies anywhere below it (its parents are walked
-// up to the root of the file system).
+// Whether the open (or reached) folder is the folder id or lies anywhere below it (its parents
+// are walked up to the root of the file system, reached without being read).
 bool IsAtOrBelow(int dirfd, const FolderId& id);
 // The folders of the store that the mount table shows somewhere else as well: the store's
 // folder and every folder of it that is the root of another mount (a bind mount of
