@@ -24,6 +24,7 @@ namespace {
     }
     if (err == EACCES || err == EPERM || err == EROFS) throw VbError::PermissionDenied(path);
     if (err == ENOTDIR) throw VbError::PathNotFound(path);
+    if (err == ENOSPC || err == EDQUOT) throw VbError::DiskFull(path);
     throw VbError::DeviceIO(path);
 }
 
@@ -38,9 +39,10 @@ void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
     errno = 0;
     if (!f.open(mode)) raiseFor(path, errno ? errno : EACCES);
     // The bytes reach the file only with the flush (close flushes too, without saying so).
-    if (f.write(bytes) != bytes.size() || !f.flush()) throw VbError::DeviceIO(path);
+    errno = 0;
+    if (f.write(bytes) != bytes.size() || !f.flush()) raiseFor(path, errno ? errno : EIO);
     f.close();
-    if (f.error() != QFileDevice::NoError) throw VbError::DeviceIO(path);
+    if (f.error() != QFileDevice::NoError) raiseFor(path, errno ? errno : EIO);
 }
 
 // Replaces the file through a temporary (ReplaceFileContent); a symbolic link at the path is

@@ -27,6 +27,7 @@ struct VbError : public std::exception {
     static VbError Overflow() { return {6, "Overflow"}; }
     static VbError SubscriptOutOfRange() { return {9, "Subscript out of range"}; }
     static VbError DeviceIO(const QString& what = {}) { return {57, msg("Device I/O error", what)}; }
+    static VbError DiskFull(const QString& what = {}) { return {61, msg("Disk full", what)}; }
 
 private:
     static QString msg(const QString& base, const QString& what) {

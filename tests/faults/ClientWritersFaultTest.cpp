@@ -98,17 +98,20 @@ TEST(ClientWritersFault, TheAutostartEntryIsReplacedOnlyByAWholeNewOne) {
     EXPECT_EQ(FileBytes(entry), before);
 }
 
-// A line appended to a log whose flush fails raises instead of being lost without a word.
+// A line appended to a log whose flush fails raises instead of being lost without a word: a
+// full disk as "Disk full" (61), any other failure as a device error (57).
 TEST(ClientWritersFault, AnAppendWhoseFlushFailsRaises) {
     const QString log = NewTempFolder() + "/log.txt";
     platform::AppendUtf16Line(log, "first");
     const QByteArray before = FileBytes(log);
-    failcalls::Set({{"write", "*/log.txt", ENOSPC}});
-    EXPECT_EQ(VbErrorNumberOf([&] { platform::AppendUtf16Line(log, "second"); }), 57);
-    const int hits = failcalls::Hits();
-    failcalls::Clear();
-    EXPECT_GT(hits, 0);
-    EXPECT_EQ(FileBytes(log), before);
+    for (auto [error, number] : {std::pair{ENOSPC, 61}, std::pair{EIO, 57}}) {
+        failcalls::Set({{"write", "*/log.txt", error}});
+        EXPECT_EQ(VbErrorNumberOf([&] { platform::AppendUtf16Line(log, "second"); }), number);
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        EXPECT_GT(hits, 0);
+        EXPECT_EQ(FileBytes(log), before);
+    }
 }
 
 namespace {
