@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "../reports/SessionLogWindowSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
@@ -118,45 +119,6 @@ TEST(ClientFilesFault, AServiceIniThatCannotBeReadGivesTheDefaultsAtOnce) {
     EXPECT_EQ(answer, "www.orvane-quillmere.example");
 }
 
-namespace {
-
-// A log started i minutes after midnight of 1 January 2024.
-QString logAt(int i) {
-    const QDateTime t = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60);
-    return "Restore" + t.toString(" MM-dd-yyyy  HH-mm-ss") + ".txt";
-}
-
-struct LogWindow {
-    frmSessionLogForm* w = nullptr;
-    forms::UniListView* list = nullptr;
-    LogWindow() {
-        strProductTitle = "Orvane for Quillmere - Zazavez Azivizo";
-        w = frmSessionLog.instance();
-        w->Show();
-        list = w->LstSessionLogView;
-    }
-    QStringList rows() const {
-        QStringList out;
-        for (int i = 1; i <= list->Count(); ++i) out << list->Item(i)->Tag;
-        return out;
-    }
-    QRect rowRect(int row) const {
-        QTreeView* v = list->view();
-        const QModelIndex i = v->model()->index(row - 1, 1);
-        v->scrollTo(i);
-        return v->visualRect(i);
-    }
-    void clickRow(int row) const {
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rowRect(row).center());
-    }
-    void check(int row) const {
-        clickRow(row);
-        QTest::keyClick(list->view(), Qt::Key_Space);
-    }
-};
-
-}  // namespace
-
 // A log whose delete fails (unlink EIO or EBUSY, or a look at it denied) keeps its row, in the
 // pop-up Delete and in the Delete button alike, and the user is told which log and why.
 TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
@@ -175,9 +137,10 @@ TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
                          (button ? ", Delete button" : ", pop-up Delete"));
             QDir(SessionFolder()).removeRecursively();
             QDir().mkpath(SessionFolder());
-            const QStringList names = {logAt(2), logAt(1), logAt(0)};  // newest first
+            const QStringList names =
+                sessionlogtest::writeLogs(3);  // newest first  // newest first
             for (const QString& n : names) WriteFile(SessionFolder() + "/" + n, "log");
-            LogWindow x;
+            sessionlogtest::Window x;
             ASSERT_EQ(x.rows(), names);
             MesgBoxForm::AnsweredTexts().clear();
             MesgBoxForm::QueueAnswer(0);
