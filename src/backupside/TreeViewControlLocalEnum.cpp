@@ -13,6 +13,7 @@
 #include "backupside/ObjectRequired.h"
 #include "browser/TreeViewControl.h"
 #include "core/Options.h"
+#include "platform/LocalFolders.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
@@ -46,23 +47,13 @@ void TreeViewControlClass::GetLocalTreeStructure(const QString& Path, const QStr
     if (!dir) return;
     // The whole listing comes first: one that ends with an error adds nothing, as a folder
     // that cannot be opened.
-    struct Entry {
-        QByteArray raw;
-        unsigned char type;
-    };
-    std::vector<Entry> entries;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry && errno != 0) return;
-        if (!entry) break;
-        entries.push_back(Entry{QByteArray(entry->d_name), entry->d_type});
-    }
+    std::vector<platform::RawFolderEntry> entries;
+    if (!platform::ReadAllEntries(dir.get(), entries)) return;
     dir.reset();
     try {
         forms::TreeViewNode* parent = backupside::Required(TreeView)->Item(NodeTo);
-        for (const Entry& entry : entries) {
-            const QByteArray& raw = entry.raw;
+        for (const platform::RawFolderEntry& entry : entries) {
+            const QByteArray& raw = entry.name;
             if (raw == "." || raw == "..") continue;
             const QString name = QFile::decodeName(raw);
             if (platform::Trim(name).isEmpty() || !matches(raw, ftype)) continue;

@@ -66,21 +66,24 @@ QStringList ListFolderEntries(const QString& folder) {
         ::close(fd);
         raise(errno);
     }
+    std::vector<RawFolderEntry> entries;
+    const bool whole = ReadAllEntries(dir, entries);
+    const int err = errno;
+    ::closedir(dir);  // opened for reading only: its close cannot lose anything
+    if (!whole) raise(err);
     QStringList names;
+    for (const RawFolderEntry& e : entries)
+        if (e.name != "." && e.name != "..") names << QFile::decodeName(e.name);
+    return names;
+}
+
+bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out) {
     for (;;) {
         errno = 0;
         const struct dirent* e = ::readdir(dir);
-        if (!e) break;
-        QByteArray n(e->d_name);
-        if (n == "." || n == "..") continue;
-        names << QFile::decodeName(n);
+        if (!e) return errno == 0;
+        out.push_back(RawFolderEntry{QByteArray(e->d_name), e->d_type});
     }
-    // A listing that ends with an error has not named every entry: it fails as one that
-    // cannot be read.
-    const int err = errno;
-    ::closedir(dir);  // opened for reading only: its close cannot lose anything
-    if (err != 0) raise(err);
-    return names;
 }
 
 void MakeOwnerWritable(const QString& folder) {

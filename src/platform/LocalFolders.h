@@ -3,9 +3,13 @@
 // removed as the link itself, never through it. Failures raise VbError with the runtime's
 // numbers (53 file not found, 70 permission denied, 75 path/file access error, 76 path not
 // found).
+#include <dirent.h>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +18,16 @@ enum class EntryType { Missing, File, Folder, Link, Other };
 // What is at the path itself (a link is a Link, whatever it points to). Missing also when it
 // cannot be looked at; errno then tells why (ENOENT: nothing is there).
 EntryType EntryTypeNoFollow(const QString& path);
+// One entry of a folder listing: its name as the file system holds it and the kind the
+// listing gives (a DT_ value; DT_UNKNOWN where the file system does not say).
+struct RawFolderEntry {
+    QByteArray name;
+    unsigned char type = DT_UNKNOWN;
+};
+// Every entry of an open listing ("." and ".." included), in the file system's order. False,
+// errno set, when the listing ended with an error: it has not named every entry, and counts
+// as a folder that cannot be read.
+bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out);
 // Names in the folder, hidden ones included, without "." and ".."; raises 76 when the path is
 // not a folder (a link to a folder included) and 70 (or 75) when it cannot be read, also
 // part-way.

@@ -20,6 +20,7 @@
 #include "core/Options.h"
 #include "core/modGeneral.h"
 #include "platform/Drives.h"
+#include "platform/LocalFolders.h"
 #include "platform/Locale.h"
 #include "platform/TextFile.h"
 #include "platform/UserFolders.h"
@@ -260,21 +261,12 @@ StringCollection TreeViewControlClass::GetLocalFolderContents(const QString& Pat
     StringCollection out;
     DIR* dir = ::opendir(QFile::encodeName(Path).constData());
     if (!dir) return out;  // the search cannot start: an empty listing
-    struct Raw {
-        QByteArray name;
-        unsigned char type;
-    };
+    using Raw = platform::RawFolderEntry;
     std::vector<Raw> raw;
-    for (;;) {
-        errno = 0;
-        const struct dirent* e = ::readdir(dir);
-        if (!e) break;
-        raw.push_back(Raw{QByteArray(e->d_name), e->d_type});
-    }
-    const int listError = errno;
+    const bool whole = platform::ReadAllEntries(dir, raw);
     ::closedir(dir);  // opened for reading only: its close cannot lose anything
     // A listing that ends with an error has not named every entry: as one that cannot start.
-    if (listError != 0) return out;
+    if (!whole) return out;
     // The file system's own order is arbitrary here; names come sorted, as a listing on the
     // original platform's file system does.
     std::stable_sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) {
