@@ -76,3 +76,42 @@ TEST(FailCalls, HoldInAChildProgram) {
                                                             "/gone.txt: 16"))
         << testing_support::FileBytes(hits).toStdString();
 }
+
+// A rule with a byte mark lets part of the file through and then fails, for reads and writes
+// alike; Qt's readAll then gives the part with no error, which is why the program's readers
+// must not trust it.
+TEST(FailCalls, ReadsAndWritesCutShortAtAByteMarkThenFail) {
+    const QString dir = NewTempFolder();
+    WriteFile(dir + "/f.txt", QByteArray(132, 'x'));
+    failcalls::Set({{"read", "*/f.txt", EIO, 0, -1, 30}});
+    const int fd = ::open(QFile::encodeName(dir + "/f.txt").constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buf[64];
+    EXPECT_EQ(::read(fd, buf, 20), 20) << "under the mark: whole";
+    EXPECT_EQ(::read(fd, buf, 64), 10) << "cut at the mark";
+    errno = 0;
+    EXPECT_EQ(::read(fd, buf, 64), -1);
+    EXPECT_EQ(errno, EIO);
+    ::close(fd);
+    EXPECT_TRUE(failcalls::HitLines().join("\n").contains("read " + dir + "/f.txt: cut at 30 bytes"))
+        << failcalls::HitLines().join("\n").toStdString();
+
+    failcalls::Set({{"read", "*/f.txt", EIO, 0, -1, 30}});
+    QFile f(dir + "/f.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const QByteArray got = f.readAll();
+    EXPECT_EQ(got.size(), 30);
+    f.close();
+
+    failcalls::Set({{"write", "*/w.txt", ENOSPC, 0, -1, 5}});
+    const int wfd =
+        ::open(QFile::encodeName(dir + "/w.txt").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(wfd, 0);
+    EXPECT_EQ(::write(wfd, "0123456789", 10), 5);
+    errno = 0;
+    EXPECT_EQ(::write(wfd, "56789", 5), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(wfd);
+    failcalls::Clear();
+    EXPECT_EQ(testing_support::FileBytes(dir + "/w.txt"), "01234");
+}

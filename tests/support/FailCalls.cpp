@@ -17,7 +17,8 @@ QByteArray Encode(const std::vector<Rule>& rules) {
     for (const Rule& r : rules) {
         out += QByteArray::fromStdString(r.call) + '\t' + QByteArray::fromStdString(r.path) + '\t' +
                QByteArray::number(r.error) + '\t' + QByteArray::number(r.skip) + '\t' +
-               QByteArray::number(r.times) + '\n';
+               QByteArray::number(r.times) + '\t' +
+               QByteArray::number(qint64(r.bytes)) + '\n';
     }
     return out;
 }

@@ -33,6 +33,12 @@ struct Rule {
     // Failures given in all (-1: every matching call after skip fails). For readdir: how
     // many listings fail.
     int times = -1;
+    // For read, pread, write and pwrite: the bytes that matching calls (after skip) carry in
+    // all before the failures begin; the call that would pass the mark comes back short at
+    // it (a line "read <path>: cut at N bytes" counts as a hit). -1: none, the first matching
+    // call after skip fails. So {"read", p, EIO, 0, -1, 30} gives 30 bytes of the file and then
+    // fails every read, as a file whose second part cannot be read does.
+    long bytes = -1;
 };
 
 // Replaces the rules of this process (none: nothing fails).

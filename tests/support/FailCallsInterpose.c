@@ -29,6 +29,8 @@ struct rule {
     int error;
     int skip;
     int times;
+    long bytes;   /* read/write: bytes matching calls carry before failing (-1: none) */
+    long passed;  /* bytes carried so far */
     long matched; /* matching calls seen */
     long failed;  /* failures given (readdir: listings failed) */
 };
@@ -98,7 +100,7 @@ REAL(copy_file_range, ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned i
 REAL(ftruncate, int (*)(int, off_t))
 REAL(ftruncate64, int (*)(int, off64_t))
 
-/* Parses "call\tpattern\terror\tskip\ttimes" lines. Called with the lock held. */
+/* Parses "call\tpattern\terror\tskip\ttimes\tbytes" lines. Called with the lock held. */
 static void parseRules(const char* text) {
     ruleCount = 0;
     memset(listings, 0, sizeof listings);
@@ -113,6 +115,7 @@ static void parseRules(const char* text) {
         memset(&r, 0, sizeof r);
         r.error = EIO;
         r.times = -1;
+        r.bytes = -1;
         char* save = NULL;
         char* f = strtok_r(line, "\t", &save);
         if (f) snprintf(r.call, sizeof r.call, "%s", f);
@@ -124,6 +127,8 @@ static void parseRules(const char* text) {
         if (f) r.skip = atoi(f);
         f = strtok_r(NULL, "\t", &save);
         if (f) r.times = atoi(f);
+        f = strtok_r(NULL, "\t", &save);
+        if (f) r.bytes = atol(f);
         if (r.call[0] && r.pattern[0]) rules[ruleCount++] = r;
         text = end ? end + 1 : NULL;
     }
@@ -193,16 +198,15 @@ static void atPath(int dirfd, const char* name, char* out, size_t cap) {
         snprintf(out, cap, "%s", dir);
 }
 
-/* Called with the lock held. */
-static void recordHit(const char* call, const char* path, int error) {
+/* Called with the lock held: one fault given, told by its line. */
+static void recordLine(const char* line, int n) {
     ++hits;
-    char line[PATH_CAP + 64];
-    int n = snprintf(line, sizeof line, "%s %s: %d\n", call, path, error);
-    if (n > 0 && hitLen + (size_t)n < HIT_CAP) {
+    if (n <= 0) return;
+    if (hitLen + (size_t)n < HIT_CAP) {
         memcpy(hitLines + hitLen, line, (size_t)n + 1);
         hitLen += (size_t)n;
     }
-    if (hitFile[0] && n > 0) {
+    if (hitFile[0]) {
         int fd = get_open()(hitFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ssize_t w = get_write()(fd, line, (size_t)n);
@@ -210,6 +214,17 @@ static void recordHit(const char* call, const char* path, int error) {
             get_close()(fd);
         }
     }
+}
+
+static void recordHit(const char* call, const char* path, int error) {
+    char line[PATH_CAP + 64];
+    recordLine(line, snprintf(line, sizeof line, "%s %s: %d\n", call, path, error));
+}
+
+/* A read or write cut short at a rule's byte mark counts as a fault given too. */
+static void recordCut(const char* call, const char* path, long mark) {
+    char line[PATH_CAP + 64];
+    recordLine(line, snprintf(line, sizeof line, "%s %s: cut at %ld bytes\n", call, path, mark));
 }
 
 /* The error to give for this call on this path, or 0 to let it run. */
@@ -227,6 +242,58 @@ static int decide(const char* call, const char* path) {
         recordHit(call, path, err);
     }
     pthread_mutex_unlock(&lock);
+    return err;
+}
+
+static int wanted(const char* call);
+
+/* For a read or write of n bytes: the error to give, or 0 with *cap set to the bytes the call
+ * may carry (n, or less where a rule's byte mark cuts it short) and *rule to the rule whose
+ * mark counts them (-1: none). */
+static int decideIo(const char* call, const char* path, size_t n, size_t* cap, int* ruleOut) {
+    int err = 0;
+    *cap = n;
+    *ruleOut = -1;
+    pthread_mutex_lock(&lock);
+    for (int i = 0; i < ruleCount && !err; ++i) {
+        struct rule* r = &rules[i];
+        if (!sameCall(r->call, call) || fnmatch(r->pattern, path, 0) != 0) continue;
+        ++r->matched;
+        if (r->matched <= r->skip) continue;
+        if (r->bytes >= 0 && r->passed < r->bytes) {
+            size_t left = (size_t)(r->bytes - r->passed);
+            if (n > left) {
+                *cap = left;
+                recordCut(call, path, r->bytes);
+            }
+            *ruleOut = i;
+            break;
+        }
+        if (r->times >= 0 && r->failed >= r->times) continue;
+        ++r->failed;
+        err = r->error;
+        recordHit(call, path, err);
+    }
+    pthread_mutex_unlock(&lock);
+    return err;
+}
+
+static void carried(int rule, ssize_t done) {
+    if (rule < 0 || done <= 0) return;
+    pthread_mutex_lock(&lock);
+    if (rule < ruleCount) rules[rule].passed += done;
+    pthread_mutex_unlock(&lock);
+}
+
+static int checkIo(const char* call, int fd, size_t n, size_t* cap, int* rule) {
+    *cap = n;
+    *rule = -1;
+    if (!wanted(call)) return 0;
+    inside = 1;
+    char path[PATH_CAP];
+    fdPath(fd, path, sizeof path);
+    int err = decideIo(call, path, n, cap, rule);
+    inside = 0;
     return err;
 }
 
@@ -420,39 +487,63 @@ int openat64(int dirfd, const char* name, int flags, ...) {
 }
 
 ssize_t read(int fd, void* buf, size_t n) {
-    int err = checkFd("read", fd);
+    size_t cap;
+    int rule;
+    int err = checkIo("read", fd, n, &cap, &rule);
     if (err) FAIL_WITH(err, -1);
-    return get_read()(fd, buf, n);
+    ssize_t done = get_read()(fd, buf, cap);
+    carried(rule, done);
+    return done;
 }
 
 ssize_t pread(int fd, void* buf, size_t n, off_t off) {
-    int err = checkFd("pread", fd);
+    size_t cap;
+    int rule;
+    int err = checkIo("pread", fd, n, &cap, &rule);
     if (err) FAIL_WITH(err, -1);
-    return get_pread()(fd, buf, n, off);
+    ssize_t done = get_pread()(fd, buf, cap, off);
+    carried(rule, done);
+    return done;
 }
 
 ssize_t pread64(int fd, void* buf, size_t n, off64_t off) {
-    int err = checkFd("pread64", fd);
+    size_t cap;
+    int rule;
+    int err = checkIo("pread64", fd, n, &cap, &rule);
     if (err) FAIL_WITH(err, -1);
-    return get_pread64()(fd, buf, n, off);
+    ssize_t done = get_pread64()(fd, buf, cap, off);
+    carried(rule, done);
+    return done;
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {
-    int err = checkFd("write", fd);
+    size_t cap;
+    int rule;
+    int err = checkIo("write", fd, n, &cap, &rule);
     if (err) FAIL_WITH(err, -1);
-    return get_write()(fd, buf, n);
+    ssize_t done = get_write()(fd, buf, cap);
+    carried(rule, done);
+    return done;
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
-    int err = checkFd("pwrite", fd);
+    size_t cap;
+    int rule;
+    int err = checkIo("pwrite", fd, n, &cap, &rule);
     if (err) FAIL_WITH(err, -1);
-    return get_pwrite()(fd, buf, n, off);
+    ssize_t done = get_pwrite()(fd, buf, cap, off);
+    carried(rule, done);
+    return done;
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t off) {
-    int err = checkFd("pwrite64", fd);
+    size_t cap;
+    int rule;
+    int err = checkIo("pwrite64", fd, n, &cap, &rule);
     if (err) FAIL_WITH(err, -1);
-    return get_pwrite64()(fd, buf, n, off);
+    ssize_t done = get_pwrite64()(fd, buf, cap, off);
+    carried(rule, done);
+    return done;
 }
 
 int fsync(int fd) {
