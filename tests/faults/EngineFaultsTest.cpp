@@ -355,24 +355,25 @@ QStringList Accounts(const TestStore& ts) {
 }  // namespace
 
 // A signed-in user's copy while accounts.ini cannot be read whole, the fault put at each read
-// of the file in turn: the copy never writes the accounts it could not read over the file
-// (every account is kept), and a step whose own reading of the store failed fails with the
-// store's reason, which the engine log names.
+// of the file in turn and the part read ending inside bob's password: the copy never writes
+// the accounts it could read over the file (every account is kept as it was), and a step whose
+// own reading of the store failed fails with the store's reason, which the engine log names.
 TEST(EngineFaults, ACopyOverAnAccountsFileThatCannotBeReadWholeKeepsEveryAccount) {
-    for (const ReadFault& f : ReadFaults(270)) {
+    for (int way = 0; way < 3; ++way) {
         TestStore ts;
         ts.add("carol", "carols-password", AccountStatus::Active, 1LL << 30);
         ts.put("a.txt", "alpha");
         auto e = SignedIn();
         const QStringList accounts = Accounts(ts);
         ASSERT_EQ(accounts.size(), 3);
-        // The used figures, and so the file's size, change with each step: the reason is
-        // checked up to the size.
-        const QString why = f.why.left(f.why.indexOf("%1"));
         int given = 0, failed = 0;
         for (int skip = 0; skip < 40; ++skip) {
+            // The used figures change with each step, and with them where bob's password is.
+            const QByteArray now = testing_support::FileBytes(ts.folder + "/accounts.ini");
+            const long mark = now.indexOf("password=", now.indexOf("[bob]")) + 20;
+            ASSERT_GT(mark, 100);
+            const ReadFault f = ReadFaults(mark)[way];
             SCOPED_TRACE(std::string(f.what) + ", after " + std::to_string(skip) + " reads");
-            ASSERT_GT(QFileInfo(ts.folder + "/accounts.ini").size(), 270);
             failcalls::Set({{"read", "*/accounts.ini", f.error, skip, -1, f.bytes}});
             QString from = "/users/alice/Files/a.txt",
                     to = QString("/users/alice/Files/copy%1.txt").arg(skip);
@@ -385,14 +386,17 @@ TEST(EngineFaults, ACopyOverAnAccountsFileThatCannotBeReadWholeKeepsEveryAccount
             EXPECT_EQ(Accounts(ts), accounts);
             if (copied) continue;  // the fault met the count after the copy: it stays unknown
             ++failed;
-            const QString reason =
-                "The account store " + ts.folder + " cannot be read: accounts.ini: " + why;
+            // The file may have changed in the step before the read that failed: the reason
+            // is checked up to its size.
+            const QString reason = "The account store " + ts.folder +
+                                   " cannot be read: accounts.ini: " +
+                                   f.why.left(f.why.indexOf("%1"));
             EXPECT_TRUE(e->GetErrorText().startsWith(reason)) << e->GetErrorText().toStdString();
             EXPECT_TRUE(EngineLog().contains("Error: " + reason)) << EngineLog().toStdString();
             EXPECT_FALSE(QFileInfo::exists(ts.files() + QString("/copy%1.txt").arg(skip)));
         }
-        EXPECT_GE(given, 2) << f.what;
-        EXPECT_GE(failed, 1) << f.what << ": no step failed on it";
+        EXPECT_GE(given, 2);
+        EXPECT_GE(failed, 1) << "no step failed on the fault";
     }
 }
 
