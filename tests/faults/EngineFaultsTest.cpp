@@ -388,9 +388,9 @@ TEST(EngineFaults, ACopyOverAnAccountsFileThatCannotBeReadWholeKeepsEveryAccount
             ++failed;
             // The file may have changed in the step before the read that failed: the reason
             // is checked up to its size.
-            const QString reason = "The account store " + ts.folder +
-                                   " cannot be read: accounts.ini: " +
-                                   f.why.left(f.why.indexOf("%1"));
+            const QString reason =
+                "The account store " + ts.folder +
+                " cannot be read: accounts.ini: " + f.why.left(f.why.indexOf("%1"));
             EXPECT_TRUE(e->GetErrorText().startsWith(reason)) << e->GetErrorText().toStdString();
             EXPECT_TRUE(EngineLog().contains("Error: " + reason)) << EngineLog().toStdString();
             EXPECT_FALSE(QFileInfo::exists(ts.files() + QString("/copy%1.txt").arg(skip)));

@@ -17,7 +17,8 @@ class SearchResultFault : public RemoteOps {};
 // short list passed off as the whole), and the trace names the file and the error.
 TEST_F(SearchResultFault, AResultFileThatCannotBeReadWholeIsSaid) {
     std::map<QString, QByteArray> files;
-    for (int i = 0; i < 20; ++i) files[QString("Docs/report %1.txt").arg(i, 2, 10, QChar('0'))] = "r";
+    for (int i = 0; i < 20; ++i)
+        files[QString("Docs/report %1.txt").arg(i, 2, 10, QChar('0'))] = "r";
     struct Case {
         const char* what;
         int error;
