@@ -1,13 +1,14 @@
 #include "backupside/BackupSets.h"
 
-#include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/modGeneral.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
+#include "platform/WholeFile.h"
 
 StringCollection colBacksetData;
 StringCollection colMailData;
@@ -29,11 +30,13 @@ QStringList recordLines(const QString& path, bool bAnsi) {
     if (!platform::FileExists(file)) return {};
     QString text;
     if (bAnsi) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) throw VbError::PermissionDenied(file);
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) throw VbError::DeviceIO(file);
-        text = platform::FromAnsi(bytes);
+        // Whole or not at all: part of the file is not its records.
+        const platform::WholeFile read = platform::ReadWholeFile(file);
+        if (!read.ok()) {
+            if (read.error == EACCES || read.error == EPERM) throw VbError::PermissionDenied(file);
+            throw VbError::DeviceIO(file);
+        }
+        text = platform::FromAnsi(read.bytes);
     } else {
         text = platform::ReadAllText(file);
     }

@@ -1,5 +1,8 @@
 // The backup side's queries of the Options class: which backup options are on, the archive
 // attribute of a file, the option summaries and the one-line flag files.
+#include <cerrno>
+#include <cstring>
+
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -168,5 +171,11 @@ QString OptionsClass::ReadFirstBit(const QString& sFilePathName) {
 
 void OptionsClass::WriteFirstBit(const QString& sFilePathName, const QString& sBitInfo) {
     if (sFilePathName.isEmpty()) return;
-    platform::WriteFirstChar(InProgramFolder(sFilePathName), sBitInfo);
+    // A flag that could not be written (the file could not be read whole, or replaced) is
+    // traced; the file is then as it was.
+    const QString file = InProgramFolder(sFilePathName);
+    if (!platform::WriteFirstChar(file, sBitInfo))
+        WriteTrace(QStringLiteral("Error in WriteFirstBit: ") + file +
+                   QStringLiteral(" was not changed: ") +
+                   QString::fromLocal8Bit(std::strerror(errno)));
 }

@@ -32,6 +32,11 @@ void TraceError(const std::exception& e, const QString& where) {
                         where);
 }
 
+QString FileNotChangedText(const QString& file, const QString& readError) {
+    return file + (readError.isEmpty() ? QStringLiteral(" could not be read or written")
+                                       : QStringLiteral(" could not be read: ") + readError);
+}
+
 void OptionsClass::WriteTrace(const QString& TraceMsg) {
     // Every step is independent: a lost trace line is accepted, nothing is reported.
     try {

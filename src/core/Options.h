@@ -76,3 +76,7 @@ QString ErrorLogPath();
 // The trace line of an error trap: "Error Reason :", the description and the procedure text
 // (e.g. "in procedure Cont_login of Class Module clsController").
 void TraceError(const std::exception& e, const QString& where);
+// The end of a trace line about a settings file that a write left as it was: "<file> could not
+// be read: <why>" when the file could not be read whole (readError), else "<file> could not be
+// read or written".
+QString FileNotChangedText(const QString& file, const QString& readError);

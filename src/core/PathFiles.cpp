@@ -119,6 +119,14 @@ QString reasonOf(const std::exception& e) {
     return QString::number(ErrNumber(e)) + QStringLiteral("  ") + ErrDescription(e);
 }
 
+// For a trace line: the registry file and why it could not be read whole, when that is what
+// made the store's last call fail; "" otherwise.
+QString unreadRegistry(const platform::RegistryStore& store) {
+    if (store.ReadError().isEmpty()) return QString();
+    return QStringLiteral(" (") + store.file() + QStringLiteral(" could not be read: ") +
+           store.ReadError() + QLatin1Char(')');
+}
+
 }  // namespace
 
 bool WritePathFile(const QString& key, const QString& value, short type) {
@@ -230,7 +238,7 @@ bool WriteProfileToRegistry(const QString& name, const QString& data) {
         Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
                             QStringLiteral("registry code ") + QString::number(r) +
                             QStringLiteral(", ") + platform::Trim(name) +
-                            QStringLiteral(" was not written"));
+                            QStringLiteral(" was not written") + unreadRegistry(store));
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error while writing into registry. \r\nReason: ") +
                             ErrDescription(e) + QStringLiteral("  ") +
@@ -248,10 +256,10 @@ QString ReadProfilefromRegistry(const QString& name) {
         QByteArray data;
         if (r == platform::ERROR_SUCCESS) r = store.QueryValue(key, name, &type, &data, 2048);
         if (r == platform::ERROR_ACCESS_DENIED)
-            Options->WriteTrace(
-                QStringLiteral("Error in ReadProfilefromRegistry Unable to query "
-                               "the registry, reason : the registry file could "
-                               "not be read"));
+            Options->WriteTrace(QStringLiteral("Error in ReadProfilefromRegistry Unable to query "
+                                               "the registry, reason : the registry file could "
+                                               "not be read") +
+                                unreadRegistry(store));
         if (r != platform::ERROR_SUCCESS) return QString();
         return StripNull(platform::RegTextFromData(data));
     } catch (const std::exception& e) {

@@ -1,12 +1,13 @@
 #include "core/ServiceSettings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <cerrno>
 
 #include "core/Globals.h"
-#include "platform/TextFile.h"
+#include "core/Options.h"
+#include "platform/WholeFile.h"
 
 namespace {
 const QHash<QString, QString>& defaults() {
@@ -26,14 +27,18 @@ const QHash<QString, QString>& defaults() {
 QHash<QString, QString> readServiceIni() {
     QHash<QString, QString> values;
     // A file that cannot be read, or anything but a regular file in its place (never waited
-    // on), gives the defaults, as a missing one does.
-    QFile f;
-    if (!platform::OpenRegularFileForReading(f, DataFolder() + QStringLiteral("/service.ini")))
+    // on), gives the defaults, as a missing one does. The file is read whole or not at all: a
+    // read that fails, at once or part way, or gives fewer bytes than the file holds, gives no
+    // value from it (part of a line may be part of a value) and is traced.
+    const QString path = DataFolder() + QStringLiteral("/service.ini");
+    const platform::WholeFile file = platform::ReadWholeFile(path);
+    if (!file.ok()) {
+        if (file.error != ENOENT)
+            Options->WriteTrace(QStringLiteral("Error reading the service settings: ") + path +
+                                QStringLiteral(" could not be read: ") + file.ErrorText());
         return values;
-    const QByteArray bytes = f.readAll();
-    // A read that fails, at once or part way, ends the reading as a file that cannot be opened
-    // does: part of the file is not taken for the whole of it.
-    if (f.error() != QFileDevice::NoError) return values;
+    }
+    const QByteArray& bytes = file.bytes;
     // UTF-8, or the encoding a byte-order mark names (the mark itself is dropped).
     QStringDecoder decoder(
         QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));

@@ -27,21 +27,22 @@ QString sectionFor(const QString& key) {
 QString readPlain(const QString& file, const QString& section, const QString& key) {
     // A buffer of 256 characters: at most 255 come back.
     bool readable = true;
+    QString why;
     const QString value =
-        platform::GetPrivateProfileString(section, key, QString(), 256, file, &readable);
+        platform::GetPrivateProfileString(section, key, QString(), 256, file, &readable, &why);
     if (!readable)
         Options->WriteTrace(QStringLiteral("Error reading ") + key + QStringLiteral(": ") + file +
-                            QStringLiteral(" could not be read"));
+                            QStringLiteral(" could not be read: ") + why);
     return value;
 }
 
 // Writes one plain value; a failure is traced under the caller's name.
 bool writePlain(const QString& file, const QString& section, const QString& key,
                 const QString& value, const QString& where) {
-    if (platform::WritePrivateProfileString(section, key, value, file)) return true;
+    QString why;
+    if (platform::WritePrivateProfileString(section, key, value, file, &why)) return true;
     Options->WriteTrace(QStringLiteral("Error in ") + where + QStringLiteral(" ") + key +
-                        QStringLiteral(" was not stored: ") + file +
-                        QStringLiteral(" could not be read or written"));
+                        QStringLiteral(" was not stored: ") + FileNotChangedText(file, why));
     return false;
 }
 

@@ -1,12 +1,12 @@
 #include "platform/FlagFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
 #include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 #include "platform/VbStrings.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 namespace {
@@ -21,15 +21,15 @@ bool replaceContent(const QString& path, const QByteArray& bytes) {
     return false;
 }
 
-// Reads the whole of the regular file at path into *bytes without ever waiting (see
-// OpenRegularFileForReading): 0, or the errno value of the failure (ENOENT: nothing there,
-// EINVAL: something other than a regular file).
+// Reads the whole of the regular file at path into *bytes, whole or not at all (WholeFile.h),
+// without ever waiting: 0, or the errno value of the failure (ENOENT: nothing there, EINVAL:
+// something other than a regular file, EIO also for fewer bytes than the file's size). Part of
+// a file is not the file: the flag written into it would cut it.
 int readRegularFile(const QString& path, QByteArray* bytes) {
-    QFile in;
-    if (!OpenRegularFileForReading(in, path)) return errno;
-    *bytes = in.readAll();
-    // Part of a file is not the file: the flag written into it would cut it.
-    return in.error() == QFileDevice::NoError ? 0 : EIO;
+    WholeFile file = ReadWholeFile(path);
+    if (!file.ok()) return file.error;
+    *bytes = std::move(file.bytes);
+    return 0;
 }
 
 }  // namespace

@@ -17,8 +17,10 @@ QString ReadFirstLine(const QString& path);
 // reader never sees a half-written file. Only a regular file is read and replaced, and the
 // open never waits: anything else in the file's place (a FIFO, a device, a folder) is left as
 // it is. Returns false, with errno set, when the flag could not be written: EINVAL when
-// something other than a regular file is in the file's place, EIO when the new content could
-// not be put in place. Callers that skip failing steps may ignore the result.
+// something other than a regular file is in the file's place, the read's error (EIO also for a
+// file that gave fewer bytes than its size) when the file could not be read whole, and then
+// nothing is written, EIO when the new content could not be put in place. Callers that skip
+// failing steps may ignore the result.
 bool WriteFirstChar(const QString& path, const QString& flag);
 // The same for the character at index (0-based, in UTF-16 code units). Nothing is written (and
 // true returned) when the file is shorter than that (except index 0, which WriteFirstChar

@@ -12,6 +12,7 @@
 #include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 namespace {
@@ -112,25 +113,23 @@ IniDocument::Line IniDocument::parse(const QString& raw) {
     return l;
 }
 
-IniDocument IniDocument::Load(const QString& path, bool* readable) {
+IniDocument IniDocument::Load(const QString& path, bool* readable, QString* readError) {
     IniDocument doc;
     if (readable) *readable = true;
-    // Never waits: a named pipe or a device in the file's place is not read at all, as a file
-    // that cannot be read.
-    QFile f;
-    if (!OpenRegularFileForReading(f, path)) {
-        // Only a missing file is an empty document; any other failure is a file that exists
-        // (or may) and could not be read.
-        if (readable) *readable = errno == ENOENT;
+    if (readError) readError->clear();
+    // Read whole or not at all (WholeFile.h); never waits on a named pipe or a device in the
+    // file's place, which counts as a file that cannot be read.
+    const WholeFile file = ReadWholeFile(path);
+    if (!file.ok()) {
+        // Only a missing file is an empty document. Any other failure, at once or part way, is
+        // a file that exists (or may) and could not be read: what was read is not the file, and
+        // writing it back would cut the file to it.
+        if (file.error == ENOENT) return doc;
+        if (readable) *readable = false;
+        if (readError) *readError = file.ErrorText();
         return doc;
     }
-    const QByteArray bytes = f.readAll();
-    // A read that failed, at once or part way, gives no document at all: what was read is not
-    // the file, and writing it back would cut the file to it.
-    if (f.error() != QFileDevice::NoError) {
-        if (readable) *readable = false;
-        return IniDocument();
-    }
+    const QByteArray& bytes = file.bytes;
     QString text = decode(bytes, &doc.encoding_);
     int firstLf = text.indexOf(QLatin1Char('\n'));
     if (firstLf > 0 && text.at(firstLf - 1) == QLatin1Char('\r')) doc.eol_ = QStringLiteral("\r\n");
@@ -288,19 +287,21 @@ bool IniDocument::RemoveKey(const QString& section, const QString& key) {
 
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, int size, const QString& file,
-                                bool* readable) {
+                                bool* readable, QString* readError) {
     if (readable) *readable = true;
+    if (readError) readError->clear();
     if (size <= 0) return QString();
-    std::optional<QString> v = IniDocument::Load(file, readable).Value(section, key);
+    std::optional<QString> v = IniDocument::Load(file, readable, readError).Value(section, key);
     return (v ? *v : defaultValue).left(size - 1);
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& file) {
+                               const QString& file, QString* readError) {
+    if (readError) readError->clear();
     IniDocument::CheckEntry(section, key, value);
     if (!QFileInfo(QFileInfo(file).path()).isDir()) return false;
     bool readable = true;
-    IniDocument doc = IniDocument::Load(file, &readable);
+    IniDocument doc = IniDocument::Load(file, &readable, readError);
     if (!readable) return false;
     doc.SetValue(section, key, value);
     return doc.Save(file);

@@ -20,12 +20,14 @@ class IniDocument {
   public:
     enum class Encoding { Utf8, Utf8Bom, Utf16Le, Ansi };
 
-    // Reads the file; a missing or unreadable file gives an empty document. readable, when
-    // given, is false for a file that exists but could not be read, or whose reading failed part
-    // way (writing it back would lose its content). Only a regular file is read, and the read never
-    // waits: anything else at the path (a named pipe, a device, a folder) counts as a file that
-    // cannot be read.
-    static IniDocument Load(const QString& path, bool* readable = nullptr);
+    // Reads the file whole (platform/WholeFile.h); a missing or unreadable file gives an empty
+    // document. readable, when given, is false for a file that exists but could not be read,
+    // whose reading failed part way, or that gave fewer bytes than its size (writing it back
+    // would lose its content); readError then says why. Only a regular file is read, and the
+    // read never waits: anything else at the path (a named pipe, a device, a folder) counts as
+    // a file that cannot be read.
+    static IniDocument Load(const QString& path, bool* readable = nullptr,
+                            QString* readError = nullptr);
     // Writes the document to the path through a temporary file and a rename, so a reader never
     // sees half a file. An existing file keeps its permissions; a new one is owner-only (0600).
     // False when the folder is missing or the file cannot be written.
@@ -76,14 +78,15 @@ class IniDocument {
 
 // The private-profile functions. GetPrivateProfileString returns the value (or the default,
 // also for a file that cannot be read or is no regular file), cut to size - 1 characters;
-// readable, when given, tells whether the file was read (as IniDocument::Load's).
-// WritePrivateProfileString returns false when the file could not be read whole or written (a
-// missing folder included; the file is then as it was) and raises VbError 5 for entries
-// CheckEntry refuses.
+// readable and readError, when given, tell whether the file was read and why not (as
+// IniDocument::Load's). WritePrivateProfileString returns false when the file could not be read
+// whole or written (a missing folder included; the file is then as it was; readError, when
+// given, says why the read failed and stays empty when the read was not what failed) and raises
+// VbError 5 for entries CheckEntry refuses.
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, int size, const QString& file,
-                                bool* readable = nullptr);
+                                bool* readable = nullptr, QString* readError = nullptr);
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& file);
+                               const QString& file, QString* readError = nullptr);
 
 }  // namespace platform

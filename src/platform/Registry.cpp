@@ -221,7 +221,7 @@ long RegistryStore::CreateKey(const RegKey& base, const QString& subkey, RegKey*
     RegKey k{base.hive, QString(), true};
     if (!joinPath(base, subkey, &k.path)) return ERROR_BAD_PATHNAME;
     bool readable = true;
-    IniDocument doc = IniDocument::Load(file_, &readable);
+    IniDocument doc = IniDocument::Load(file_, &readable, &readError_);
     if (!readable) return ERROR_ACCESS_DENIED;
     if (!keyExists(doc, k)) {
         try {
@@ -241,7 +241,7 @@ long RegistryStore::OpenKey(const RegKey& base, const QString& subkey, RegKey* o
     RegKey k{base.hive, QString(), true};
     if (!joinPath(base, subkey, &k.path)) return ERROR_BAD_PATHNAME;
     bool readable = true;
-    const IniDocument doc = IniDocument::Load(file_, &readable);
+    const IniDocument doc = IniDocument::Load(file_, &readable, &readError_);
     if (!readable) return ERROR_ACCESS_DENIED;
     if (!keyExists(doc, k)) return ERROR_FILE_NOT_FOUND;
     *out = k;
@@ -252,7 +252,7 @@ long RegistryStore::QueryValue(const RegKey& key, const QString& name, int* type
                                qsizetype bufferSize, qsizetype* size) {
     if (!key.open) return ERROR_INVALID_HANDLE;
     bool readable = true;
-    const IniDocument doc = IniDocument::Load(file_, &readable);
+    const IniDocument doc = IniDocument::Load(file_, &readable, &readError_);
     if (!readable) return ERROR_ACCESS_DENIED;
     if (!keyExists(doc, key)) return ERROR_FILE_NOT_FOUND;
     std::optional<QString> raw = doc.Value(sectionOf(key), encodeName(name));
@@ -271,7 +271,7 @@ long RegistryStore::SetValue(const RegKey& key, const QString& name, int type,
                              const QByteArray& data) {
     if (!key.open) return ERROR_INVALID_HANDLE;
     bool readable = true;
-    IniDocument doc = IniDocument::Load(file_, &readable);
+    IniDocument doc = IniDocument::Load(file_, &readable, &readError_);
     if (!readable) return ERROR_ACCESS_DENIED;
     if (!keyExists(doc, key)) return ERROR_FILE_NOT_FOUND;
     try {
@@ -285,7 +285,7 @@ long RegistryStore::SetValue(const RegKey& key, const QString& name, int type,
 long RegistryStore::DeleteValue(const RegKey& key, const QString& name) {
     if (!key.open) return ERROR_INVALID_HANDLE;
     bool readable = true;
-    IniDocument doc = IniDocument::Load(file_, &readable);
+    IniDocument doc = IniDocument::Load(file_, &readable, &readError_);
     if (!readable) return ERROR_ACCESS_DENIED;
     if (!doc.RemoveKey(sectionOf(key), encodeName(name))) return ERROR_FILE_NOT_FOUND;
     return saveDoc(doc, file_);

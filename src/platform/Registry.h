@@ -58,9 +58,13 @@ class RegistryStore {
     long DeleteValue(const RegKey& key, const QString& name);
     // Nothing is cached, so every change is on disk already; the key must be open.
     long FlushKey(const RegKey& key);
+    // Why the last call that read the file could not read it whole (it answered
+    // ERROR_ACCESS_DENIED and changed nothing); empty when its read did not fail.
+    const QString& ReadError() const { return readError_; }
 
   private:
     QString file_;
+    QString readError_;
 };
 
 // Registry data of text: UTF-16LE with a terminating NUL.

@@ -13,6 +13,7 @@
 
 #include "platform/ReplaceFile.h"
 #include "platform/VbError.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 namespace {
@@ -109,23 +110,11 @@ QByteArray ToUtf16LE(const QString& text) {
 }
 
 bool OpenRegularFileForReading(QFile& f, const QString& path, QIODevice::OpenMode mode) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) return false;
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
-    // Opened with no other status flag that F_SETFL changes, so clearing them all clears
-    // O_NONBLOCK alone.
-    else if (::fcntl(fd, F_SETFL, 0) != 0)
-        err = errno;
-    else if (!f.open(fd, mode, QFileDevice::AutoCloseHandle))
-        err = EIO;
-    if (err == 0) return true;
+    if (f.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
     ::close(fd);
-    errno = err;
+    errno = EIO;
     return false;
 }
 
@@ -134,24 +123,32 @@ QString ReadAllText(const QString& path) {
 }
 
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
-    QFile f;
-    if (!OpenRegularFileForReading(f, path)) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
         if (errno == EINVAL) throw VbError::FileNotFound(path);
         raiseFor(path, errno);
     }
-    const QByteArray mark = f.read(2);
-    if (f.error() != QFileDevice::NoError) raiseFor(path, EIO);
-    const bool utf16 = mark.size() == 2 && uchar(mark[0]) == 0xFF && uchar(mark[1]) == 0xFE;
+    // Read whole or not at all (WholeFile.h): a read that fails part way raises, it never gives
+    // part of the file as its text.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) raiseFor(path, errno);
+    const WholeFile mark = ReadFileRange(fd, 0, 2);
+    if (!mark.ok()) raiseFor(path, mark.error);
+    const bool utf16 =
+        mark.bytes.size() == 2 && uchar(mark.bytes[0]) == 0xFF && uchar(mark.bytes[1]) == 0xFE;
     const qint64 start = utf16 ? 2 : 0;
-    const qint64 size = f.size();
+    const qint64 size = qint64(st.st_size);
     qint64 from = size - std::min(std::max<qint64>(maxBytes, 0), size);
     from = std::max(start, from);
     if (utf16 && (from - start) % 2 != 0) ++from;  // a character starts at an even offset
     if (whole) *whole = from == start;
-    if (!f.seek(from)) raiseFor(path, EIO);
-    const QByteArray b = f.read(size - from);
-    // A read that failed gives no text: part of a file is not the file.
-    if (f.error() != QFileDevice::NoError) raiseFor(path, EIO);
+    const WholeFile tail = ReadFileRange(fd, from);
+    if (!tail.ok()) raiseFor(path, tail.error);
+    const QByteArray& b = tail.bytes;
     if (!utf16) return FromAnsi(b);
     QString s;
     s.resize(b.size() / 2);

@@ -20,6 +20,7 @@
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
+#include "platform/WholeFile.h"
 #include "remoteops/frmSearchRemote.h"
 #include "signin/clsController.h"
 
@@ -258,15 +259,17 @@ void frmSearchRemoteForm::ParseSearchResultFile(const QString& folder) {
     const unsigned token = runToken_;
     if (!dates_) dates_ = displayZoneDates();
     step([&] {
-        QFile file;
-        // No file is no result; a file that is there but cannot be read is said.
+        // Read whole (WholeFile.h): a read that fails part way, or a file that ends before its
+        // size, is said as one that cannot be read at all. No file is no result.
+        platform::FileSliceReader file(resultFilePath());
         auto readFailed = [&] {
             Options->WriteTrace(QStringLiteral("Error in ParseSearchResultFile: ") +
-                                resultFilePath() + QStringLiteral(" could not be read"));
+                                resultFilePath() + QStringLiteral(" could not be read: ") +
+                                file.state().ErrorText());
             MesgBox->MessageBox(kResultsNotRead, 3, 0, strProductTitle);
         };
-        if (!platform::OpenRegularFileForReading(file, resultFilePath())) {
-            if (errno != ENOENT) readFailed();
+        if (file.error() != 0) {
+            if (file.error() != ENOENT) readFailed();
             return;
         }
         const QString below = folder.mid(1);
@@ -282,7 +285,7 @@ void frmSearchRemoteForm::ParseSearchResultFile(const QString& folder) {
         SearchResultReader reader;
         QByteArray slice(64 * 1024, Qt::Uninitialized);
         for (;;) {
-            const qint64 got = file.read(slice.data(), slice.size());
+            const qint64 got = file.Next(slice.data(), slice.size());
             if (got < 0) {
                 readFailed();
                 break;

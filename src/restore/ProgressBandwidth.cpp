@@ -169,12 +169,12 @@ void frmProgressDisplayForm::IdleStatusAndPeriodicRefresh() {
             if (!FindProcess(kIdleProgram, false, 0)) StartIdleStatusProgram();
         });
         step([&] {
+            QString why;
             if (!platform::WritePrivateProfileString(QStringLiteral("AUTOPAUSE"),
                                                      QStringLiteral("BackupIdleState"),
-                                                     QStringLiteral("0"), autoPauseIni()))
+                                                     QStringLiteral("0"), autoPauseIni(), &why))
                 Options->WriteTrace(QStringLiteral("Error in IdleStatusAndPeriodicRefresh: ") +
-                                    autoPauseIni() +
-                                    QStringLiteral(" could not be read or written"));
+                                    FileNotChangedText(autoPauseIni(), why));
         });
         bIdleStatusStarted = true;
     }

@@ -57,10 +57,11 @@ void writeFirstLoginMarker() {
     if (!IsSafeNameComponent(account)) return;
     const QString file = AppPath() + QLatin1Char('/') + strAppType + QLatin1Char('/') + account +
                          QStringLiteral("/orvaneserver.ini");
+    QString why;
     if (!platform::WritePrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("FirstLogin"),
-                                             QStringLiteral("1"), file))
-        Options->WriteTrace(QStringLiteral("Error in writeFirstLoginMarker: ") + file +
-                            QStringLiteral(" could not be read or written"));
+                                             QStringLiteral("1"), file, &why))
+        Options->WriteTrace(QStringLiteral("Error in writeFirstLoginMarker: ") +
+                            FileNotChangedText(file, why));
 }
 }  // namespace
 
@@ -597,9 +598,11 @@ void LoginForm::runDoLogin() {
                 err.clear();
             }
             if (reply.contains(QLatin1String("Unauthorized")) || reply.isEmpty()) {
-                showMessage(GetMessageText(510) + dav_geterrorstring() +
-                                QStringLiteral("\r\n\r\n") + kFirewallHint,
-                            3);
+                // A store that cannot be read is said as such, not as a wrong address.
+                if (!(reply.isEmpty() && ShowStoreUnreadable(err)))
+                    showMessage(GetMessageText(510) + dav_geterrorstring() +
+                                    QStringLiteral("\r\n\r\n") + kFirewallHint,
+                                3);
                 step([&] {
                     Animation1->Stop();
                     Animation1->setVisible(false);

@@ -90,16 +90,17 @@ QString loginFormsFile(const QString& account) {
 QStringList knownLoginForms(const QString& account, bool* readable) {
     QStringList forms;
     *readable = true;
+    QString why;
     vb::step([&] {
-        const QString text =
-            platform::GetPrivateProfileString(QStringLiteral("Orvane"), QStringLiteral("Forms"),
-                                              QString(), 4096, loginFormsFile(account), readable);
+        const QString text = platform::GetPrivateProfileString(
+            QStringLiteral("Orvane"), QStringLiteral("Forms"), QString(), 4096,
+            loginFormsFile(account), readable, &why);
         for (const QString& f : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             if (IsSafeNameComponent(f)) forms << f;
     });
     if (!*readable)
         Options->WriteTrace(QStringLiteral("Error in knownLoginForms: ") + loginFormsFile(account) +
-                            QStringLiteral(" could not be read"));
+                            QStringLiteral(" could not be read: ") + why);
     return forms;
 }
 
@@ -124,12 +125,12 @@ bool rememberPassword(const QString& account, const QString& password, const QSt
             const QString folder = DataFolder() + QLatin1Char('/') + account;
             if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
             // Without the list, a later sign-in without "Remember" would not know this form.
+            QString why;
             if (!platform::WritePrivateProfileString(
                     QStringLiteral("Orvane"), QStringLiteral("Forms"), forms.join(QLatin1Char(' ')),
-                    loginFormsFile(account)))
+                    loginFormsFile(account), &why))
                 Options->WriteTrace(QStringLiteral("Error in rememberPassword: ") +
-                                    loginFormsFile(account) +
-                                    QStringLiteral(" could not be read or written"));
+                                    FileNotChangedText(loginFormsFile(account), why));
         });
     }
     // Forgetting needs the list: without it, passwords kept under other forms may stay.
@@ -325,10 +326,13 @@ bool WriteUserServerProfile(const QString& key, const QString& value, const QStr
             throw VbError(52, QStringLiteral("Bad file name or number"));
         const QString folder = DataFolder() + QLatin1Char('/') + account;
         if (!platform::FolderExists(folder)) platform::CreateFolder(folder);
+        const QString file = folder + QStringLiteral("/orvaneserver.ini");
+        QString why;
         if (!platform::WritePrivateProfileString(QStringLiteral("Orvane"), platform::Trim(key),
-                                                 platform::Trim(value),
-                                                 folder + QStringLiteral("/orvaneserver.ini")))
-            throw VbError(75, QStringLiteral("Path/File access error"));
+                                                 platform::Trim(value), file, &why))
+            throw VbError(75, why.isEmpty() ? QStringLiteral("Path/File access error")
+                                            : QStringLiteral("Path/File access error (") +
+                                                  FileNotChangedText(file, why) + QLatin1Char(')'));
         return true;
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in WriteUserServerProfile ") +

@@ -355,6 +355,13 @@ QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& p
     return again;
 }
 
+bool ShowStoreUnreadable(const QString& errorText) {
+    if (!errorText.startsWith(LocalStore::kUnreadableText)) return false;
+    Options->WriteTrace(QStringLiteral("Error in the account lookup: ") + errorText);
+    showMessage(LocalStore::kUnreadableText, 3);
+    return true;
+}
+
 std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, short rememberFlag) {
     // Every statement that fails is passed over; a failed request leaves its reply empty.
     name.remove(QChar(10));
@@ -384,7 +391,7 @@ std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, sh
     reply = ApplyCacheRule(web, host, kAccountLookupPath, query, reply, err);
 
     if (reply.isEmpty()) {
-        showMessage(kLoginRefusedText, 3);
+        if (!ShowStoreUnreadable(err)) showMessage(kLoginRefusedText, 3);
         return std::nullopt;
     }
     if (reply.compare(QLatin1String("windows_user"), Qt::CaseInsensitive) == 0) {

@@ -63,6 +63,11 @@ QString LookupRequest(IWebClient* client, const QString& host, const QString& pa
 QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& path,
                        const QString& query, const QString& reply, QString& errorText);
 bool IsCacheAccessDenied(const QString& errorText);
+// After a lookup that gave no reply: when its error text says that the local service could not
+// read its account store (it begins with LocalStore::kUnreadableText, followed by the reason),
+// traces the whole text, shows LocalStore::kUnreadableText (warning icon) instead of a refusal
+// and returns true; a store that cannot be read is never a wrong name or password.
+bool ShowStoreUnreadable(const QString& errorText);
 // Whether the user asked, during a lookup, to cancel the running sign-in.
 bool SignInCancelRequested();
 void SetSignInCancelRequested(bool requested);

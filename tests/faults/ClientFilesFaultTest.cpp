@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -17,12 +19,15 @@
 #include "../support/TestSupport.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
+#include "core/Options.h"
 #include "core/ServiceSettings.h"
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
 #include "platform/AppPaths.h"
+#include "platform/FlagFiles.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
+#include "platform/TextFile.h"
 #include "platform/forms/UniListView.h"
 #include "reports/SessionLogs.h"
 #include "reports/frmSessionLog.h"
@@ -45,21 +50,48 @@ bool traced(const QString& text) {
     return !TraceLines().filter(text).isEmpty();
 }
 
+// The three ways a read of a file is not the file: a read that fails at once, one that fails
+// after the first 60 bytes, and a file that ends there before its size.
+struct ReadFault {
+    const char* what;
+    int error;
+    long bytes;
+    QString why;  // the trace's reason; %1: the file's size
+};
+const ReadFault kReadFaults[] = {
+    {"a read fails at once", EIO, -1, "Input/output error"},
+    {"a read fails after 60 bytes", EIO, 60, "Input/output error"},
+    {"the file ends after 60 bytes", 0, 60, "only 60 of its %1 bytes could be read"},
+};
+
+QString whyFor(const ReadFault& f, const QString& file) {
+    return QString(f.why).replace("%1", QString::number(QFileInfo(file).size()));
+}
+
+// Whether the fault was really given: a failed read, or a file ended at the mark.
+bool readFaultGiven() {
+    return !failcalls::HitLines()
+                .filter(QRegularExpression(": (5|ended at \\d+ bytes)$"))
+                .isEmpty();
+}
+
 }  // namespace
 
-// A failed read of orvane.ini or registry.ini: the write that would follow answers false and leaves
-// the file byte for byte, with a trace line; a read of a key says that the file could not be read.
+// A read of orvane.ini or registry.ini that fails at once or part way, or that ends before the
+// file's size: the write that would follow answers false and leaves the file byte for byte,
+// with a trace line that names the file and the error; a read of a key says that the file could
+// not be read, never taking part of the file for the whole.
 TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
     platform::CreateOwnerOnlyFolder(DataFolder());
     const QString registry = DataFolder() + "/registry.ini";
     const QByteArray registryBytes =
         "[HKEY_CURRENT_USER\\Software\\OVZav]\nTempFolder=sz:/tmp/orvane\n"
-        "VSSTEMPPATH=sz:/tmp/vss\n";
+        "VSSTEMPPATH=sz:/tmp/vss\nCurrLogin=sz:alice\n";
     struct Case {
         const char* what;
         const char* pattern;
         std::function<bool()> write;
-        const char* traceLine;
+        const char* traceLine;  // %1: the file and why it could not be read
     } cases[] = {
         {"WritePrivateProfileString", "*/orvane.ini",
          [] {
@@ -68,31 +100,48 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
          nullptr},
         {"Trf_WriteUserProfile", "*/orvane.ini",
          [] { return Transfer->Trf_WriteUserProfile("FILEVER", "0"); },
-         "Error in Trf_WriteUserProfile FILEVER was not stored"},
+         "Error in Trf_WriteUserProfile FILEVER was not stored: %1"},
         {"WriteProfileToRegistry", "*/registry.ini",
-         [] { return WriteProfileToRegistry("CurrLogin", "alice"); },
-         "Error while writing into registry."},
+         [] { return WriteProfileToRegistry("CurrLogin", "bob"); },
+         "registry code 5, CurrLogin was not written (%1)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteFile(profilePath(), kProfile);
-        WriteFile(registry, registryBytes);
-        const QString file = QString(c.pattern).endsWith("orvane.ini") ? profilePath() : registry;
-        const QByteArray before = FileBytes(file);
-        failcalls::Set({{"read", c.pattern, EIO}});
-        EXPECT_FALSE(c.write());
-        const int hits = failcalls::Hits();
-        failcalls::Clear();
-        EXPECT_GT(hits, 0) << "the read never failed";
-        EXPECT_EQ(FileBytes(file), before);
-        if (c.traceLine) EXPECT_TRUE(traced(c.traceLine)) << TraceLines().join("\n").toStdString();
+    for (const ReadFault& f : kReadFaults) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + f.what);
+            WriteFile(profilePath(), kProfile);
+            WriteFile(registry, registryBytes);
+            const QString file =
+                QString(c.pattern).endsWith("orvane.ini") ? profilePath() : registry;
+            const QByteArray before = FileBytes(file);
+            failcalls::Set({{"read", c.pattern, f.error, 0, -1, f.bytes}});
+            EXPECT_FALSE(c.write());
+            const bool given = readFaultGiven();
+            failcalls::Clear();
+            EXPECT_TRUE(given) << "the read never failed";
+            EXPECT_EQ(FileBytes(file), before);
+            if (c.traceLine) {
+                EXPECT_TRUE(traced(
+                    QString(c.traceLine).arg(file + " could not be read: " + whyFor(f, file))))
+                    << TraceLines().join("\n").toStdString();
+            }
+        }
+        // A read of a key from the file that cannot be read is traced, not taken for a missing
+        // key, and gives no value from the part that was read.
+        for (const char* key : {"UserName", "ProxyPort"}) {
+            failcalls::Set({{"read", "*/orvane.ini", f.error, 0, -1, f.bytes}});
+            const QString value = std::string(key) == "UserName"
+                                      ? Transfer->Trf_ReadUserProfile(key)
+                                      : Transfer->Trf_ReadProxyProfile(key);
+            EXPECT_TRUE(readFaultGiven()) << key;
+            failcalls::Clear();
+            EXPECT_EQ(value, "") << key;
+            EXPECT_TRUE(traced(QString("Error reading %1: ").arg(key) + profilePath() +
+                               " could not be read: " + whyFor(f, profilePath())))
+                << TraceLines().join("\n").toStdString();
+        }
+        EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName"), "alice");
+        EXPECT_EQ(Transfer->Trf_ReadProxyProfile("ProxyPort"), "3128");
     }
-    // A read of a key from the file that cannot be read is traced, not taken for a missing key.
-    failcalls::Set({{"read", "*/orvane.ini", EIO}});
-    EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName"), "");
-    failcalls::Clear();
-    EXPECT_TRUE(traced("Error reading UserName: " + profilePath() + " could not be read"));
-    EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName"), "alice");
 }
 
 // Every read of service.ini failing: the settings answer their defaults within a second.
@@ -213,4 +262,67 @@ TEST(ClientFilesFault, ARuntimeFolderThatCannotBeLookedAtStopsTheStart) {
     EXPECT_EQ(platform::AcquireInstanceLock("Global\\OrvaneforQuillmere"),
               platform::InstanceLock::Acquired);
     EXPECT_TRUE(QFileInfo::exists(runtime + "/Global_OrvaneforQuillmere.lock"));
+}
+
+// A flag file of two pages (6,012 bytes) whose read fails at once, fails on its second page or
+// ends after its first: WriteFirstChar answers false with the read's error and the file stays
+// byte for byte; WriteFirstBit traces the file and the error.
+TEST(ClientFilesFault, AFlagFileThatCannotBeReadWholeIsNeverWrittenOver) {
+    const QString flag = NewTempFolder() + "/scheduleData.txt";
+    QString text = "1\r\n";
+    while (text.size() < 3005) text += "last run 05/06/2024 € 中\r\n";
+    const QByteArray bytes = QByteArray("\xFF\xFE", 2) + platform::ToUtf16LE(text.left(3005));
+    ASSERT_EQ(bytes.size(), 6012);
+    const ReadFault faults[] = {
+        {"a read fails at once", EIO, -1, "Input/output error"},
+        {"the second page fails", EIO, 4096, "Input/output error"},
+        {"the file ends after its first page", 0, 4096, "Input/output error"},
+    };
+    for (const ReadFault& f : faults) {
+        SCOPED_TRACE(f.what);
+        WriteFile(flag, bytes);
+        failcalls::Set({{"read", "*/scheduleData.txt", f.error, 0, -1, f.bytes}});
+        errno = 0;
+        EXPECT_FALSE(platform::WriteFirstChar(flag, "2"));
+        EXPECT_EQ(errno, EIO);
+        Options->WriteFirstBit(flag, "2");
+        EXPECT_TRUE(readFaultGiven());
+        failcalls::Clear();
+        EXPECT_EQ(FileBytes(flag), bytes);
+        EXPECT_TRUE(traced("Error in WriteFirstBit: " + flag + " was not changed: " + f.why))
+            << TraceLines().join("\n").toStdString();
+    }
+    EXPECT_TRUE(platform::WriteFirstChar(flag, "2"));
+    EXPECT_EQ(FileBytes(flag).mid(2, 2), QByteArray("2\0", 2));
+    EXPECT_EQ(FileBytes(flag).mid(4), bytes.mid(4));
+}
+
+// A service.ini whose read fails at once, fails in the middle of the store folder's value, or
+// ends there: no value of the file is taken (the store folder is the default, never a cut
+// path), and the trace names the file and the error.
+TEST(ClientFilesFault, AServiceIniThatCannotBeReadWholeGivesNoValueOfIt) {
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString service = DataFolder() + "/service.ini";
+    const QByteArray bytes =
+        "[Service]\nStoreFolder=/srv/orvane/MyStoreFolder\nWebHost=www.elsewhere.example\n";
+    const long mark = bytes.indexOf("MyStoreFolder") + 5;  // "/srv/orvane/MySto"
+    const ReadFault faults[] = {
+        {"a read fails at once", EIO, -1, "Input/output error"},
+        {"a read fails inside a value", EIO, mark, "Input/output error"},
+        {"the file ends inside a value", 0, mark,
+         QString("only %1 of its %2 bytes could be read").arg(mark).arg(bytes.size())},
+    };
+    WriteFile(service, bytes);
+    ASSERT_EQ(StoreFolderSetting(), "/srv/orvane/MyStoreFolder");
+    for (const ReadFault& f : faults) {
+        SCOPED_TRACE(f.what);
+        failcalls::Set({{"read", "*/service.ini", f.error, 0, -1, f.bytes}});
+        const QString folder = StoreFolderSetting();
+        EXPECT_TRUE(readFaultGiven());
+        failcalls::Clear();
+        EXPECT_EQ(folder, AppPath() + "/OrvaneStore");
+        EXPECT_TRUE(traced("Error reading the service settings: " + service +
+                           " could not be read: " + f.why))
+            << TraceLines().join("\n").toStdString();
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
@@ -311,4 +312,139 @@ TEST(EngineFaults, AFolderDeleteThatLeavesAnEarlierVersionSaysSoAndKeepsTheFigur
     EXPECT_EQ(OnDisk(ts), 1500 + 3000);
     const qint64 recorded = Recorded(ts);
     EXPECT_TRUE(recorded == -1 || recorded == OnDisk(ts)) << recorded;
+}
+
+namespace {
+
+// The three ways a read of a file is not the file: a read that fails at once, one that fails
+// after the first `mark` bytes, and a file that ends there before its size.
+struct ReadFault {
+    const char* what;
+    int error;
+    long bytes;
+    QString why;  // the engine log's reason; %1: the file's size
+};
+
+std::vector<ReadFault> ReadFaults(long mark) {
+    return {{"a read fails at once", EIO, -1, "input/output error"},
+            {"a read fails part way", EIO, mark, "input/output error"},
+            {"the file ends before its size", 0, mark,
+             QString("only %1 of its %2 bytes could be read").arg(mark).arg("%1")}};
+}
+
+// Whether the fault was really given: a failed read, or a file ended at the mark (a mark met
+// by the read that finds the file's end cuts nothing).
+bool ReadFaultGiven(const QStringList& hits) {
+    return !hits.filter(QRegularExpression(": (5|ended at \\d+ bytes)$")).isEmpty();
+}
+
+// Name, password hash, e-mail and quota of every account of the store, as one text each.
+QStringList Accounts(const TestStore& ts) {
+    LocalStore s(ts.folder);
+    QString err;
+    EXPECT_TRUE(s.Load(&err)) << err.toStdString();
+    QStringList out;
+    for (const char* name : {"alice", "bob", "carol"})
+        if (const std::optional<StoreAccount> a = s.Find(name))
+            out << QString("%1 %2 %3 %4")
+                       .arg(a->name, a->passwordHash, a->email)
+                       .arg(a->quotaBytes);
+    return out;
+}
+
+}  // namespace
+
+// A signed-in user's copy while accounts.ini cannot be read whole, the fault put at each read
+// of the file in turn and the part read ending inside bob's password: the copy never writes
+// the accounts it could read over the file (every account is kept as it was), and a step whose
+// own reading of the store failed fails with the store's reason, which the engine log names.
+TEST(EngineFaults, ACopyOverAnAccountsFileThatCannotBeReadWholeKeepsEveryAccount) {
+    for (int way = 0; way < 3; ++way) {
+        TestStore ts;
+        ts.add("carol", "carols-password", AccountStatus::Active, 1LL << 30);
+        ts.put("a.txt", "alpha");
+        auto e = SignedIn();
+        const QStringList accounts = Accounts(ts);
+        ASSERT_EQ(accounts.size(), 3);
+        int given = 0, failed = 0;
+        for (int skip = 0; skip < 40; ++skip) {
+            // The used figures change with each step, and with them where bob's password is.
+            const QByteArray now = testing_support::FileBytes(ts.folder + "/accounts.ini");
+            const long mark = now.indexOf("password=", now.indexOf("[bob]")) + 20;
+            ASSERT_GT(mark, 100);
+            const ReadFault f = ReadFaults(mark)[way];
+            SCOPED_TRACE(std::string(f.what) + ", after " + std::to_string(skip) + " reads");
+            failcalls::Set({{"read", "*/accounts.ini", f.error, skip, -1, f.bytes}});
+            QString from = "/users/alice/Files/a.txt",
+                    to = QString("/users/alice/Files/copy%1.txt").arg(skip);
+            const bool copied = e->CopyItem(from, to);
+            const QStringList hits = failcalls::HitLines();
+            failcalls::Clear();
+            if (hits.isEmpty()) break;  // past the last read
+            if (!ReadFaultGiven(hits)) continue;
+            ++given;
+            EXPECT_EQ(Accounts(ts), accounts);
+            if (copied) continue;  // the fault met the count after the copy: it stays unknown
+            ++failed;
+            // The file may have changed in the step before the read that failed: the reason
+            // is checked up to its size.
+            const QString reason =
+                "The account store " + ts.folder +
+                " cannot be read: accounts.ini: " + f.why.left(f.why.indexOf("%1"));
+            EXPECT_TRUE(e->GetErrorText().startsWith(reason)) << e->GetErrorText().toStdString();
+            EXPECT_TRUE(EngineLog().contains("Error: " + reason)) << EngineLog().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(ts.files() + QString("/copy%1.txt").arg(skip)));
+        }
+        EXPECT_GE(given, 2);
+        EXPECT_GE(failed, 1) << "no step failed on the fault";
+    }
+}
+
+// A sign-in over an accounts.ini that cannot be read whole says that the store cannot be read
+// (never that the name or password is wrong), and the engine log names the file and the error.
+TEST(EngineFaults, ASignInOverAnAccountsFileThatCannotBeReadWholeSaysTheStoreCannotBeRead) {
+    for (const ReadFault& f : ReadFaults(270)) {
+        SCOPED_TRACE(f.what);
+        TestStore ts;
+        const qint64 size = QFileInfo(ts.folder + "/accounts.ini").size();
+        ASSERT_GT(size, 270);
+        auto e = std::make_unique<LocalServiceEngine>();
+        QString folder = platform::ProgramFolder(), user = "alice", app = "OrvaneQM";
+        int mode = 1;
+        e->Init(folder, mode, user, app);
+        failcalls::Set({{"read", "*/accounts.ini", f.error, 0, -1, f.bytes}});
+        EXPECT_FALSE(e->Login("alice", kPassword, false));
+        EXPECT_TRUE(ReadFaultGiven(failcalls::HitLines()));
+        failcalls::Clear();
+        EXPECT_EQ(e->GetErrorText(), "The account store cannot be read.");
+        EXPECT_TRUE(EngineLog().contains("The account store " + ts.folder +
+                                         " cannot be read: accounts.ini: " +
+                                         QString(f.why).replace("%1", QString::number(size)) + "."))
+            << EngineLog().toStdString();
+        EXPECT_TRUE(e->Login("alice", kPassword, false)) << e->GetErrorText().toStdString();
+    }
+}
+
+// A restore start whose OrvaneDetails.ini (two sections, four keys) cannot be read whole: the
+// file is not written over, the engine log names it and the error, and the restore goes on.
+TEST(EngineFaults, ARestoreStartNeverWritesOverADetailsFileItCannotReadWhole) {
+    const QString details = DataFolder() + "/OrvaneDetails.ini";
+    const QByteArray bytes =
+        "[Orvane]\r\nSessionFileBackup=/home/ann/OrvaneQM/Session/Backup 1.txt\r\n"
+        "SessionFileRestore=/home/ann/OrvaneQM/Session/Restore 1.txt\r\n\r\n"
+        "[Schedule]\r\nLastRun=05/06/2024 10:11:12\r\nNextRun=06/06/2024 10:11:12\r\n";
+    for (const ReadFault& f : ReadFaults(60)) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(platform::CreateOwnerOnlyFolder(DataFolder()));
+        testing_support::WriteFile(details, bytes);
+        const RestoreRun r =
+            RestoreDocs({{"read", "*/OrvaneDetails.ini", f.error, 0, -1, f.bytes}});
+        EXPECT_EQ(testing_support::FileBytes(details), bytes);
+        EXPECT_TRUE(EngineLog().contains(
+            "Error: the details file cannot be written: " + details +
+            " cannot be read: " + QString(f.why).replace("%1", QString::number(bytes.size()))))
+            << EngineLog().toStdString();
+        EXPECT_TRUE(r.log.contains(QString("%1 files restored").arg(kFiles)))
+            << r.log.toStdString();
+    }
 }

@@ -79,7 +79,7 @@ TEST(FailCalls, HoldInAChildProgram) {
 
 // A rule with a byte mark lets part of the file through and then fails, for reads and writes
 // alike; Qt's readAll then gives the part with no error, which is why the program's readers
-// must not trust it.
+// must not trust it. A read rule with error 0 ends the file at the mark instead.
 TEST(FailCalls, ReadsAndWritesCutShortAtAByteMarkThenFail) {
     const QString dir = NewTempFolder();
     WriteFile(dir + "/f.txt", QByteArray(132, 'x'));
@@ -102,6 +102,19 @@ TEST(FailCalls, ReadsAndWritesCutShortAtAByteMarkThenFail) {
     const QByteArray got = f.readAll();
     EXPECT_EQ(got.size(), 30);
     f.close();
+
+    // With error 0 the file ends at the mark instead: the reads after it give 0 bytes.
+    failcalls::Set({{"read", "*/f.txt", 0, 0, -1, 30}});
+    const int efd = ::open(QFile::encodeName(dir + "/f.txt").constData(), O_RDONLY);
+    ASSERT_GE(efd, 0);
+    EXPECT_EQ(::read(efd, buf, 64), 30);
+    errno = 0;
+    EXPECT_EQ(::read(efd, buf, 64), 0);
+    EXPECT_EQ(errno, 0);
+    ::close(efd);
+    EXPECT_TRUE(
+        failcalls::HitLines().join("\n").contains("read " + dir + "/f.txt: ended at 30 bytes"))
+        << failcalls::HitLines().join("\n").toStdString();
 
     failcalls::Set({{"write", "*/w.txt", ENOSPC, 0, -1, 5}});
     const int wfd =

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <map>
 
 #include "../support/FailCalls.h"
@@ -26,8 +27,8 @@ struct ToolRun {
     QStringList hits;  // the failures given
 };
 
-// The real store tool, with the rules in force in it.
-ToolRun Tool(const QStringList& args, const std::vector<Rule>& rules = {}) {
+// The real store tool, with the rules in force in it (given at least once unless mayMiss).
+ToolRun Tool(const QStringList& args, const std::vector<Rule>& rules = {}, bool mayMiss = false) {
     const QString hitFile = NewTempFolder() + "/hits";
     QProcess p;
     p.setProcessEnvironment(failcalls::ChildEnvironment(rules, hitFile));
@@ -40,7 +41,9 @@ ToolRun Tool(const QStringList& args, const std::vector<Rule>& rules = {}) {
               QString::fromUtf8(p.readAllStandardError()),
               {}};
     r.hits = QString::fromUtf8(FileBytes(hitFile)).split('\n', Qt::SkipEmptyParts);
-    if (!rules.empty()) EXPECT_FALSE(r.hits.isEmpty()) << "the fault was never given";
+    if (!rules.empty() && !mayMiss) {
+        EXPECT_FALSE(r.hits.isEmpty()) << "the fault was never given";
+    }
     return r;
 }
 
@@ -132,6 +135,61 @@ TEST(StoreToolFaults, AnAccountsFileThatCannotBePutOnDiskIsNotReplaced) {
             EXPECT_EQ(FileBytes(store + "/accounts.ini"), before);
             EXPECT_EQ(QDir(store).entryList({"accounts.ini.*"}, QDir::AllEntries | QDir::Hidden),
                       QStringList());
+        }
+    }
+}
+
+// add-account and set-account over an accounts.ini of four accounts that cannot be read whole,
+// with the fault put at each read of the file in turn: a read that fails at once, one that
+// fails after the first 270 bytes, and a file that ends there before its size. Every run the
+// fault reached says the store cannot be read and why, exits non-zero and writes nothing: every
+// account stays as it was, byte for byte.
+TEST(StoreToolFaults, AnAccountsFileThatCannotBeReadWholeIsNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        int error;
+        long bytes;
+        QString why;  // %1: the file's size
+    } cases[] = {
+        {"a read fails at once", EIO, -1, "input/output error"},
+        {"a read fails after 270 bytes", EIO, 270, "input/output error"},
+        {"the file ends after 270 bytes", 0, 270, "only 270 of its %1 bytes could be read"},
+    };
+    const QStringList runs[] = {
+        {"add-account", "STORE", "dave", "--email", "dave@example.org", "--quota", "1G"},
+        {"set-account", "STORE", "erin", "--quota", "3G"},
+    };
+    for (const Case& c : cases) {
+        for (QStringList args : runs) {
+            int given = 0;
+            for (int skip = 0; skip < 20; ++skip) {
+                SCOPED_TRACE(std::string(c.what) + " during " + args[0].toStdString() + ", after " +
+                             std::to_string(skip) + " reads");
+                const QString store = NewStore();
+                for (const char* name : {"alice", "bob", "carol"}) {
+                    const ToolRun add = Tool({"add-account", store, name, "--email",
+                                              QString(name) + "@example.org", "--quota", "2G"});
+                    ASSERT_EQ(add.code, 0) << add.err.toStdString();
+                }
+                const QByteArray before = FileBytes(store + "/accounts.ini");
+                ASSERT_GT(before.size(), 270);
+                args[1] = store;
+                const Rule rule{"read", "*/accounts.ini", c.error, skip, -1, c.bytes};
+                const ToolRun r = Tool(args, {rule}, true);
+                if (r.hits.isEmpty()) break;  // past the last read
+                // A mark met by the read that finds the file's end cuts nothing: no fault.
+                if (r.hits.filter(QRegularExpression(": (5|ended at 270 bytes)$")).isEmpty())
+                    continue;
+                ++given;
+                EXPECT_NE(r.code, 0) << r.out.toStdString();
+                EXPECT_TRUE(r.err.contains(
+                    "The account store " + store +
+                    " cannot be read: accounts.ini: " + c.why.arg(before.size()) + "."))
+                    << r.err.toStdString();
+                EXPECT_FALSE(r.out.contains("the account")) << r.out.toStdString();
+                EXPECT_EQ(FileBytes(store + "/accounts.ini"), before);
+            }
+            EXPECT_GE(given, 2) << "the command read accounts.ini fewer than twice";
         }
     }
 }

@@ -37,7 +37,10 @@ struct Rule {
     // all before the failures begin; the call that would pass the mark comes back short at
     // it (a line "read <path>: cut at N bytes" counts as a hit). -1: none, the first matching
     // call after skip fails. So {"read", p, EIO, 0, -1, 30} gives 30 bytes of the file and then
-    // fails every read, as a file whose second part cannot be read does.
+    // fails every read, as a file whose second part cannot be read does. With error 0 the
+    // reads after the mark end the file instead of failing: they come back with 0 bytes and no
+    // error (a line "read <path>: ended at N bytes"), as from a file system that gives a file's
+    // end before its size.
     long bytes = -1;
 };
 

@@ -227,6 +227,12 @@ static void recordCut(const char* call, const char* path, long mark) {
     recordLine(line, snprintf(line, sizeof line, "%s %s: cut at %ld bytes\n", call, path, mark));
 }
 
+/* So does a read that ends the file at the mark (a rule with error 0). */
+static void recordEnd(const char* call, const char* path, long mark) {
+    char line[PATH_CAP + 64];
+    recordLine(line, snprintf(line, sizeof line, "%s %s: ended at %ld bytes\n", call, path, mark));
+}
+
 /* The error to give for this call on this path, or 0 to let it run. */
 static int decide(const char* call, const char* path) {
     int err = 0;
@@ -271,6 +277,12 @@ static int decideIo(const char* call, const char* path, size_t n, size_t* cap, i
         }
         if (r->times >= 0 && r->failed >= r->times) continue;
         ++r->failed;
+        if (r->error == 0 && r->bytes >= 0) {
+            /* The file ends at the mark: the call carries nothing and gives no error. */
+            *cap = 0;
+            recordEnd(call, path, r->bytes);
+            break;
+        }
         err = r->error;
         recordHit(call, path, err);
     }

@@ -14,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ReplaceFile.h"
 #include "platform/Runtime.h"
+#include "platform/WholeFile.h"
 
 using namespace storefs;
 
@@ -195,14 +196,25 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
     QStringList lines;
     {
         // Only a regular file of that name is read; a symbolic link (or anything else) in its
-        // place is not followed, and the new file replaces it.
+        // place is not followed, and the new file replaces it. The file is read whole or not at
+        // all: one that is there but cannot be read, at once or part way, is not written over
+        // (its other keys and sections would go).
         Stat st;
-        Fd in =
-            OpenFileAt(OpenFolder(QFileInfo(file).path()).get(), QFileInfo(file).fileName(), &st);
-        QFile f;
-        if (in.ok() && f.open(in.get(), QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        const Fd folder = OpenFolder(QFileInfo(file).path());
+        const Fd in = OpenFileAt(folder.get(), QFileInfo(file).fileName(), &st);
+        const int openError = in.ok() ? 0 : errno;
+        auto unreadable = [&](const QString& why) {
+            if (error) *error = QStringLiteral("%1 cannot be read: %2").arg(file, why);
+            return false;
+        };
+        if (in.ok()) {
+            const platform::WholeFile read = platform::ReadFileRange(in.get());
+            if (!read.ok()) return unreadable(ReadFailureText(read));
+            lines = QString::fromUtf8(read.bytes).split(QLatin1Char('\n'));
             if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        } else if (folder.ok() && openError != ENOENT && openError != ELOOP &&
+                   openError != EINVAL) {
+            return unreadable(ErrnoText(openError));
         }
     }
     for (QString& l : lines)
@@ -316,7 +328,7 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
         if (store.Busy()) {
             FailBusy(s, err);
         } else {
-            s.Fail(QStringLiteral("The account store cannot be read."));
+            s.Fail(LocalStore::kUnreadableText);
             s.Log(err);
         }
         return false;

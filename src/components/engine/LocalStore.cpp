@@ -33,6 +33,7 @@
 #include "platform/AppPaths.h"
 #include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
+#include "platform/WholeFile.h"
 
 using namespace storefs;
 
@@ -781,19 +782,24 @@ bool LocalStore::Load(QString* error, QStringList* notes) {
 bool LocalStore::readAccounts(QString* error, QStringList* notes) {
     accounts_.clear();
     // Opened without waiting: a named pipe put in the file's place would otherwise hold the
-    // read, and the store's lock with it, until some program wrote to it.
-    QFile f;
-    if (!platform::OpenRegularFileForReading(f, folder_ + QStringLiteral("/accounts.ini"))) {
-        const bool notAFile = errno == EINVAL;
+    // read, and the store's lock with it, until some program wrote to it. Read whole or not at
+    // all: a read that fails, at once or part way, or gives fewer bytes than the file holds is a
+    // store that cannot be read, never a store of fewer accounts (a change written after it
+    // would drop the others).
+    const platform::WholeFile file =
+        platform::ReadWholeFile(folder_ + QStringLiteral("/accounts.ini"));
+    if (!file.ok()) {
         if (error)
-            *error = notAFile ? QStringLiteral(
-                                    "The account store %1 cannot be read: accounts.ini "
-                                    "is not a regular file.")
-                                    .arg(folder_)
-                              : QStringLiteral("The account store %1 cannot be read.").arg(folder_);
+            *error = file.error == EINVAL
+                         ? QStringLiteral(
+                               "The account store %1 cannot be read: accounts.ini "
+                               "is not a regular file.")
+                               .arg(folder_)
+                         : QStringLiteral("The account store %1 cannot be read: accounts.ini: %2.")
+                               .arg(folder_, ReadFailureText(file));
         return false;
     }
-    QString text = QString::fromUtf8(f.readAll());
+    QString text = QString::fromUtf8(file.bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     const QStringList lines = text.split(QLatin1Char('\n'));
     // A damaged file is refused whole: reading on could give one account another's values.

@@ -66,6 +66,11 @@ class LocalStore {
     // The largest figure of stored bytes that can be real (1 EiB, more than any file system
     // this runs on holds); a larger one read from accounts.ini counts as not counted.
     static constexpr qint64 kMaxRealBytes = qint64(1) << 60;
+    // What the store's users are told when accounts.ini cannot be read whole (the sign-in, the
+    // account lookups): the store cannot be read, which is never a wrong name or password. The
+    // lookups' error text goes on with the reason.
+    static inline const QString kUnreadableText =
+        QStringLiteral("The account store cannot be read.");
 
     // One wait for the store's lock, run as the waiting thread wants it: made when the lock is
     // found taken, asked every few milliseconds whether to wait on (false gives the wait up at

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/Drives.h"
+#include "platform/WholeFile.h"
 
 namespace storefs {
 
@@ -85,6 +86,10 @@ QString ErrnoText(int err) {
         default:
             return QStringLiteral("system error %1").arg(err);
     }
+}
+
+QString ReadFailureText(const platform::WholeFile& read) {
+    return read.cutShort ? read.ErrorText() : ErrnoText(read.error);
 }
 
 QByteArray EncodeName(const QString& name) {

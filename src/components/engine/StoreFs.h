@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+struct WholeFile;
+}
+
 namespace storefs {
 
 // An owned file descriptor; closed when it goes.
@@ -59,6 +63,8 @@ struct DirEntry {
 
 // A short English text for an errno value (the process locale may be anything).
 QString ErrnoText(int err);
+// The same for a whole-file read that failed: its error, or how much of the file it gave.
+QString ReadFailureText(const platform::WholeFile& read);
 
 // The bytes of a name on disk, and back. A name that does not survive the round trip (bytes
 // that are not valid in the file-name encoding) cannot be addressed and is reported as such.

@@ -104,8 +104,9 @@ QString Answer(const QString& storeFolder, const QString& path, const QString& q
     LocalStore store(storeFolder);
     QString loadError;
     if (!store.Load(&loadError)) {
+        // An unreadable store is said as such, followed by the reason (which file, what error).
         errorText = store.Busy() ? QStringLiteral("The account store is busy.")
-                                 : QStringLiteral("The account store cannot be read.");
+                                 : LocalStore::kUnreadableText + QLatin1Char(' ') + loadError;
         return {};
     }
     const QMap<QString, QString> q = ParseQuery(query);
