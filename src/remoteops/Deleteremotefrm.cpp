@@ -234,10 +234,9 @@ void DeleteremotefrmForm::Form_Activate() {
 }
 
 void DeleteremotefrmForm::Form_QueryUnload(int&, int UnloadMode) {
-    // The window system's request to close the window (the frame's close box, Alt+F4) is the
-    // Close command: it sets the cancel request, so that a run in progress stops after the
-    // item in hand and counts that item as cancelled, not failed. The window then goes as Close
-    // makes it go.
+    // The window system's request to close the window (Alt+F4) is the Close command: it sets
+    // the cancel request, so that a run in progress stops at the item in hand and counts that
+    // item as cancelled, not failed. The window then goes as Close makes it go.
     if (UnloadMode == forms::vbFormControlMenu) bDeleteCancel = true;
 }
 

@@ -306,7 +306,7 @@ TEST_F(MultipleDelete, CloseMadeWhileAFolderWaitsToRecordItsEndStopsTheDeleteAft
 }
 
 namespace {
-// The window manager's request to close the delete window (its close box, Alt+F4), made through
+// The window manager's request to close the delete window (as Alt+F4 makes it), made through
 // the X server while Music's delete runs, or while it waits for the store that another program
 // holds.
 struct CloseRequestCase {
