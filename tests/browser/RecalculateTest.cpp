@@ -1,5 +1,6 @@
-// The quota line's Recalculate button against a store whose used space changed behind the
-// client's back.
+// The quota line's Recalculate button, and the tree's pop-up Refresh that brings the line up to
+// date, against a store whose used space changed behind the client's back or that another
+// program holds, with input made while they wait.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
