@@ -1,5 +1,6 @@
 #include "platform/InputHold.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -105,6 +107,17 @@ class Keeper : public QObject {
         return *keeper;
     }
 
+    Keeper() {
+        // A loop that waits for input (the main loop, a modal window's) is where a window that
+        // is still switched off gets its input.
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (!waitingForWindow_) return;
+                inputLoopRuns_ = true;
+                postHandOn();
+            });
+    }
+
     void begin() {
         ++holds_;
         filterFirst();
@@ -123,6 +136,12 @@ class Keeper : public QObject {
         --drops_;
         settle();
     }
+    // A loop that runs events without the user's input: nothing kept is handed on in it.
+    void beginWithoutInput() { ++withoutInput_; }
+    void endWithoutInput() {
+        --withoutInput_;
+        if (withoutInput_ == 0 && holds_ == 0 && !kept_.empty()) postHandOn();
+    }
     // Work in the user's turn: at once when nothing is held, dropped or kept, and also when
     // it is asked for by the handler of a kept event being handed on (a click on the
     // notification-area icon comes as input of the icon's own window, kept in its place among
@@ -139,8 +158,12 @@ class Keeper : public QObject {
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
-        if (!receiver->isWindowType()) return false;
         const QEvent::Type type = e->type();
+        // The window that the next kept event waits for may be on again.
+        if (type == QEvent::EnabledChange && waitingForWindow_ && receiver->isWidgetType() &&
+            static_cast<QWidget*>(receiver)->isWindow())
+            postHandOn();
+        if (!receiver->isWindowType()) return false;
         // A modal window or a pop-up may have opened in the handler of a kept event: its loop
         // takes the rest of the kept input.
         if ((type == QEvent::WindowBlocked || type == QEvent::Show) && !handing_.empty() &&
@@ -302,12 +325,29 @@ class Keeper : public QObject {
         QCoreApplication::postEvent(this, new QEvent(handOnType()));
     }
 
+    // Whether the kept event goes to a window that is switched off now.
+    static bool toWindowSwitchedOff(const Kept& k) {
+        if (k.work || !k.receiver) return false;
+        const QWidget* top = widgetOf(static_cast<QWindow*>(k.receiver.data()));
+        return top && !top->isEnabled();
+    }
+
     // Hands the kept input on, oldest first, until a new hold or drop begins. Each event is
     // handed on once the handler of the one before it has returned; inside that handler (which
-    // lets events run) only the loop of a modal window or pop-up it opened takes the rest.
+    // lets events run) only the loop of a modal window or pop-up it opened takes the rest. Not
+    // in a loop that runs events without the user's input (it is handed on when that loop
+    // ends), and an event for a window that is switched off waits, with all after it, until
+    // the window is on again or a loop that waits for input runs.
     void handOn() {
+        const bool inInputLoop = std::exchange(inputLoopRuns_, false);
+        waitingForWindow_ = false;
+        if (withoutInput_ > 0) return;
         if (!handing_.empty() && handing_.back() == InputLoop::now()) return;
         while (holds_ == 0 && drops_ == 0 && !kept_.empty()) {
+            if (!inInputLoop && toWindowSwitchedOff(kept_.front())) {
+                waitingForWindow_ = true;
+                break;
+            }
             Kept next = std::move(kept_.front());
             kept_.pop_front();
             handing_.push_back(InputLoop::now());
@@ -336,6 +376,9 @@ class Keeper : public QObject {
     std::deque<Kept> kept_;
     bool handOnPosted_ = false;
     std::vector<InputLoop> handing_;  // the kept events being handled now, innermost last
+    int withoutInput_ = 0;            // loops running events without the user's input
+    bool waitingForWindow_ = false;   // the next kept event waits for its window to be on
+    bool inputLoopRuns_ = false;      // a loop that waits for input runs now
 };
 
 }  // namespace
@@ -354,6 +397,18 @@ void InputHold::InTurn(std::function<void()> work) {
         return;
     }
     Keeper::get().inTurn(std::move(work));
+}
+
+void ProcessEventsWithoutInput(QEventLoop::ProcessEventsFlags alsoLeftOut) {
+    const bool windowThread = onWindowThread();
+    if (windowThread) Keeper::get().beginWithoutInput();
+    struct End {
+        bool windowThread;
+        ~End() {
+            if (windowThread) Keeper::get().endWithoutInput();
+        }
+    } end{windowThread};
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | alsoLeftOut);
 }
 
 InputDrop::InputDrop() : dropping_(onWindowThread()) {

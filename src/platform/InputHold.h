@@ -1,5 +1,6 @@
 #pragma once
 // Holding the user's input back while the window thread waits with its windows painted.
+#include <QEventLoop>
 #include <functional>
 
 namespace platform {
@@ -9,8 +10,14 @@ namespace platform {
 // included): keys, mouse buttons, moves and the wheel, touches, the pointer entering and leaving
 // windows, and the window system's request to close a window. The windows keep repainting and
 // their timers keep running. What came is kept and handed to its windows in the order it came
-// once the last hold has ended, at the next moment events run (DoEvents, a modal window's loop);
-// input that arrives before all of it has been handed on queues behind it.
+// once the last hold has ended, where the same input made then would be delivered: at the next
+// moment events run with the user's input (DoEvents, a modal window's loop, the main loop), never
+// in a loop that runs events without it (ProcessEventsWithoutInput), and not to a window that is
+// switched off (a command at work disables its window and enables it again when it is done):
+// the event and all after it wait until that window is on again. A window that is still off
+// when a loop that waits for input runs (the main loop, a modal window's) gets its events there,
+// as it would get the same input made then. Input that arrives before all of it has been handed
+// on queues behind it.
 //
 // Kept input acts as the same input made without a wait: each event is handed on only once the
 // handler of the one before it has returned, unless that handler opened a modal window or a
@@ -38,6 +45,13 @@ class InputHold {
   private:
     bool holding_;  // made on the window thread (elsewhere there is no input to hold)
 };
+
+// Runs the pending events that are not the user's input, as QCoreApplication::processEvents
+// with QEventLoop::ExcludeUserInputEvents does (more may be left out as well). Input made
+// meanwhile stays with the window system until a loop takes input, and kept input waits alike:
+// none of it is handed on in here. Every loop of the window thread that leaves the user's input
+// out runs through this.
+void ProcessEventsWithoutInput(QEventLoop::ProcessEventsFlags alsoLeftOut = {});
 
 // While one of these lives on the window thread, the user's input is thrown away: what is kept
 // and not yet handed on is dropped when it begins, and what comes while it lives is dropped as

@@ -233,6 +233,13 @@ void DeleteremotefrmForm::Form_Activate() {
     DoEvents();
 }
 
+void DeleteremotefrmForm::Form_QueryUnload(int&, int UnloadMode) {
+    // The window system's request to close the window (Alt+F4) is the Close command: it sets
+    // the cancel request, so that a run in progress stops at the item in hand and counts that
+    // item as cancelled, not failed. The window then goes as Close makes it go.
+    if (UnloadMode == forms::vbFormControlMenu) bDeleteCancel = true;
+}
+
 void DeleteremotefrmForm::Form_Unload(int&) {
     step([&] { setMousePointer(forms::vbDefault); });
 }

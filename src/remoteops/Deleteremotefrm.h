@@ -58,6 +58,7 @@ class DeleteremotefrmForm : public forms::Form {
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Resize() override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
     void Form_KeyUp(int& KeyCode, int Shift) override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;

@@ -9,10 +9,10 @@
 // store's lock, at most LocalStore::kLockWaitMs, and the long work on the store that the window
 // thread runs on a helper thread keep the windows painted and their timers running. Keys,
 // clicks and close requests made meanwhile reach no window until the wait is over, and then
-// come in their order at the next moment events run (platform::InputHold): no other command
-// starts in the middle of the wait, and a Close made during it counts from the end of the
-// step. A wait that runs out marks the store busy for the rest of the command: every later
-// wait in it gives up at once, so that the command stops at the step that met the busy store
+// come in their order where the same input made then would arrive (platform::InputHold): no
+// other command starts in the middle of the wait, and a Close made during it counts from the
+// end of the step. A wait that runs out marks the store busy for the rest of the command: every
+// later wait in it gives up at once, so that the command stops at the step that met the busy store
 // and says so once. The input made during that wait, and after it, is held until the command
 // shows where it goes: when the step failed on the busy store (StepEnded(false), or the busy
 // message, TellBusy), it is dropped until the message shows, a close request included, since

@@ -1,5 +1,6 @@
-// The quota line's Recalculate button against a store whose used space changed behind the
-// client's back.
+// The quota line's Recalculate button, and the tree's pop-up Refresh that brings the line up to
+// date, against a store whose used space changed behind the client's back or that another
+// program holds, with input made while they wait.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "../remoteops/RemoteOpsTestSupport.h"
@@ -18,6 +20,7 @@
 #include "../support/NullEngine.h"
 #include "../support/StoreLockHolder.h"
 #include "../support/XServer.h"
+#include "browser/PreStatus.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
 #include "core/modGeneralTray.h"
@@ -329,17 +332,7 @@ TEST_F(Recalculate, ATickAndADeleteClickMadeDuringAWaitActInTheirOrderOnTheirWid
     forms::TreeNode* file = Child(tree->NodeItem(1), "a.txt");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->CheckState(), forms::tvUnchecked);
-    const QModelIndex i = IndexOf(tree, file);
-    tree->view()->scrollTo(i);
-    QStyleOptionViewItem opt;
-    opt.initFrom(tree->view());
-    opt.rect = tree->view()->visualRect(i);
-    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint box =
-        tree->view()
-            ->style()
-            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree->view())
-            .center();
+    const QPoint box = CheckBoxOf(tree, file);
     // The tree's MouseMove handler lets events run (DoEvents): no press or release may be
     // handed on inside it.
     int moves = 0, inMove = 0;
@@ -404,6 +397,49 @@ TEST_F(Recalculate, ATickAndADeleteClickMadeDuringAWaitActInTheirOrderOnTheirWid
         << MesgBoxForm::AnsweredTexts().join('|').toStdString();
 }
 
+namespace {
+// Another program takes the store while the client counts the account, and keeps it: the used
+// space is unknown (a killed step left it so), so the next reader counts it; the count's walk
+// stays at its first folder until the other program holds the store, and the wait to keep the
+// count then runs out.
+class StoreTakenDuringACount {
+  public:
+    explicit StoreTakenDuringACount(const QString& storeFolder)
+        : walk_([this] { return walking_.load(); },
+                [this, storeFolder] {
+                    holder_ = std::make_unique<testing_support::StoreLockHolder>(
+                        storeFolder, true, 6 * LocalStore::kLockWaitMs);
+                    held_ = true;
+                },
+                "the count's walk") {
+        {
+            LocalStore::FileChange killed(storeFolder, kAccount);
+            QString err;
+            EXPECT_TRUE(
+                killed.Begin([](const StoreAccount&, qint64, QString*) { return true; }, &err))
+                << err.toStdString();
+        }
+        LocalStore::SetCountWalkObserver([this](const QString&, const QString&) {
+            if (walking_.exchange(true)) return;
+            QElapsedTimer waited;
+            waited.start();
+            while (!held_ && waited.elapsed() < 20000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    }
+    ~StoreTakenDuringACount() { LocalStore::SetCountWalkObserver(nullptr); }
+    bool Walked() const { return walk_.done(); }
+    // The other program holds the store (taken during the walk).
+    bool Held() const { return held_; }
+    testing_support::StoreLockHolder* Holder() const { return holder_.get(); }
+
+  private:
+    std::atomic<bool> walking_{false}, held_{false};
+    std::unique_ptr<testing_support::StoreLockHolder> holder_;
+    remoteopstest::When walk_;
+};
+}  // namespace
+
 // The tree's pop-up Refresh brings the quota line up to date while the used space is unknown:
 // the count is walked and then kept, which needs the store. Another program takes the store
 // during the walk and keeps it, so the wait to keep the count runs out; the line shows the count
@@ -420,36 +456,14 @@ TEST_F(Recalculate, AClickMadeWhileACountWaitsToBeKeptActsWhenTheCommandGoesOnWi
     forms::UniTreeViewMC* tree = r->ColumnRemoteTreeView;
     tree->ClearNodes();
     ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(r, tree, false, true, true, false, false));
-    {
-        LocalStore::FileChange killed(store.folder, kAccount);
-        QString err;
-        ASSERT_TRUE(killed.Begin([](const StoreAccount&, qint64, QString*) { return true; }, &err))
-            << err.toStdString();
-    }
+    StoreTakenDuringACount count(store.folder);
     forms::TreeNode* docs = Child(tree->NodeItem(1), "Docs");
     ASSERT_NE(docs, nullptr);
     tree->UserToggleCheck(Child(tree->NodeItem(1), "a.txt"));
     tree->setSelectedItem(docs);
-    // The walk stays at its first folder until the other program holds the store.
-    std::atomic<bool> walking{false}, held{false};
-    LocalStore::SetCountWalkObserver([&](const QString&, const QString&) {
-        if (walking.exchange(true)) return;
-        QElapsedTimer waited;
-        waited.start();
-        while (!held && waited.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
-    std::unique_ptr<testing_support::StoreLockHolder> holder;
-    When walk([&] { return walking.load(); },
-              [&] {
-                  holder = std::make_unique<testing_support::StoreLockHolder>(
-                      store.folder, true, 6 * LocalStore::kLockWaitMs);
-                  held = true;
-              },
-              "the count's walk");
     testing_support::XEventsTaken taken;
     bool clicked = false;
-    When inWait([&] { return held && testing_support::WaitsForStoreLock(store.folder); },
+    When inWait([&] { return count.Held() && testing_support::WaitsForStoreLock(store.folder); },
                 [&] {
                     clicked = testing_support::XClick(r->Pic_Rem_Delete->widget()) &&
                               taken.Send(r->window());
@@ -464,8 +478,8 @@ TEST_F(Recalculate, AClickMadeWhileACountWaitsToBeKeptActsWhenTheCommandGoesOnWi
                       "the delete window");
     remoteopstest::MessageBoxesClicked boxes;
     r->popmnurefremote->onClick();
-    LocalStore::SetCountWalkObserver(nullptr);
-    ASSERT_TRUE(walk.done());
+    ASSERT_TRUE(count.Walked());
+    testing_support::StoreLockHolder* holder = count.Holder();
     ASSERT_TRUE(holder && holder->Holding());
     ASSERT_TRUE(inWait.done());
     ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
@@ -481,11 +495,144 @@ TEST_F(Recalculate, AClickMadeWhileACountWaitsToBeKeptActsWhenTheCommandGoesOnWi
     EXPECT_EQ(r->lblUserQuota->Caption(), "Quota Used: 3 MB Out of 2,048 MB");
     // The count was not kept: the store was busy.
     LocalStore read(store.folder);
-    holder.reset();
+    holder->Release();
     ASSERT_TRUE(read.Load(nullptr));
     EXPECT_EQ(read.Find(kAccount)->usedBytes, -1);
     EXPECT_TRUE(QFileInfo::exists(store.folder + "/users/ann/Files/a.txt"));
 }
+
+namespace {
+// Input made through the X server while the tree's pop-up Refresh of a folder waits for the
+// store to bring the quota line up to date, and how that wait ends.
+struct RefreshInput {
+    const char* name;
+    bool onDelete;     // a click on the toolbar's Delete (else in a folder's check box)
+    bool keepRunsOut;  // the wait to keep a count runs out (else the wait takes the store)
+};
+
+void PrintTo(const RefreshInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputInARefreshWait : public Recalculate,
+                            public ::testing::WithParamInterface<RefreshInput> {};
+}  // namespace
+
+// The pop-up Refresh of a folder (Photos) brings the quota line up to date first, which waits
+// for the store, and then lists the folder again with the main window switched off and the
+// please-wait window shown, where only the window system's own events run. Input made through
+// the X server during the wait acts only once the refresh is over and the window is on again,
+// as the same input made without a wait does: a click on Delete opens the delete window for the
+// ticked folder (Mixed) after the refresh, and OK there deletes it while the tree is whole; a
+// click in another folder's check box (Docs) ticks it.
+TEST_P(InputInARefreshWait, ActsOnceTheRefreshIsOver) {
+    RUN_ON_X_SERVER();
+    using remoteopstest::When;
+    const RefreshInput c = GetParam();
+    platform::SetSleepHandler([](int) {});
+    const QString files = store.folder + "/users/ann/Files/";
+    for (const char* f : {"Docs/d.txt", "Mixed/m@_!#.txt", "Photos/p1.jpg", "Photos/été€中.jpg"})
+        testing_support::WriteFile(files + QString::fromUtf8(f), "x");
+    forms::UniTreeViewMC* tree = r->ColumnRemoteTreeView;
+    tree->ClearNodes();
+    ASSERT_TRUE(TreeViewControl->PopulateRemoteTreeView(r, tree, false, true, true, false, false));
+    forms::TreeNode* root = tree->NodeItem(1);
+    forms::TreeNode* docs = Child(root, "Docs");
+    forms::TreeNode* photos = Child(root, "Photos");
+    ASSERT_TRUE(docs && photos && Child(root, "Mixed"));
+    tree->UserToggleCheck(Child(root, "Mixed"));
+    tree->setSelectedItem(photos);  // as the right-click that opens the pop-up menu selects it
+    const QPoint box = CheckBoxOf(tree, docs);
+
+    std::optional<StoreTakenDuringACount> count;
+    std::unique_ptr<testing_support::StoreLockHolder> taking;
+    if (c.keepRunsOut) {
+        count.emplace(store.folder);
+    } else {
+        taking = std::make_unique<testing_support::StoreLockHolder>(store.folder, true,
+                                                                    6 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(taking->Holding());
+    }
+    auto holder = [&] { return count ? count->Holder() : taking.get(); };
+    testing_support::XEventsTaken taken;
+    bool clicked = false;
+    When inWait(
+        [&] { return holder() && testing_support::WaitsForStoreLock(store.folder); },
+        [&] {
+            clicked = (c.onDelete ? testing_support::XClick(r->Pic_Rem_Delete->widget())
+                                  : testing_support::XClickAt(tree->view()->viewport(), box)) &&
+                      taken.Send(r->window());
+        },
+        "the wait for the store");
+    // The other program lets the store go once the click is in, unless the wait is to run out.
+    When takenIn([&] { return clicked && taken.Taken(); },
+                 [&] {
+                     if (taking) taking->Release();
+                 },
+                 "the click taken in");
+    bool refreshOver = false;
+    struct AtTheDeleteWindow {
+        bool refreshOver = false;
+        bool pleaseWaitShown = true;
+        bool mainWindowOn = false;
+        QString listed;
+    };
+    std::optional<AtTheDeleteWindow> seen;
+    std::optional<When> deleteWindow;
+    if (c.onDelete) {
+        deleteWindow.emplace(
+            [] { return Deleteremotefrm.IsLoaded() && Deleteremotefrm->IsShownModal(); },
+            [&] {
+                seen = AtTheDeleteWindow{refreshOver, PreStatus.IsLoaded() && PreStatus->Visible(),
+                                         r->Enabled(), Deleteremotefrm->LstSyncData->Text()};
+                holder()->Release();  // the delete needs the store
+                QTest::mouseClick(Deleteremotefrm->lbl_OK->widget(), Qt::LeftButton);
+            },
+            "the delete window");
+    }
+    remoteopstest::MessageBoxesClicked boxes;
+    r->popmnurefremote->onClick();
+    refreshOver = true;
+    ASSERT_TRUE(inWait.done());
+    ASSERT_TRUE(clicked) << "no click through the X server (XTEST)";
+    ASSERT_TRUE(takenIn.done());
+    EXPECT_FALSE(holder()->KilledBySafety());
+    EXPECT_FALSE(PreStatus.IsLoaded());
+    EXPECT_TRUE(r->Enabled());
+    EXPECT_NE(Child(photos, "p1.jpg"), nullptr);
+    // Whatever input could still come has been taken in and handled.
+    ASSERT_TRUE(taken.Send(r->window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taken.Taken(); }, 10000));
+    if (c.onDelete) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return deleteWindow->done() && !Deleteremotefrm.IsLoaded(); }, 10000))
+            << "the click made during the wait did not open the delete window";
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_TRUE(seen->refreshOver) << "the delete window opened in the middle of the refresh";
+        EXPECT_FALSE(seen->pleaseWaitShown);
+        EXPECT_TRUE(seen->mainWindowOn);
+        EXPECT_EQ(seen->listed, "Mixed/\r\n");
+        EXPECT_FALSE(QFileInfo::exists(files + "Mixed"));
+        EXPECT_TRUE(QFileInfo::exists(files + "Docs/d.txt"));
+        EXPECT_TRUE(QFileInfo::exists(files + QString::fromUtf8("Photos/été€中.jpg")));
+        forms::TreeNode* listedAgain = tree->NodeItem(1);
+        EXPECT_EQ(Child(listedAgain, "Mixed"), nullptr);
+        EXPECT_NE(Child(listedAgain, "Photos"), nullptr);
+    } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return docs->CheckState() == forms::tvChecked; }, 10000))
+            << "the click in the check box made during the wait did not tick it";
+        EXPECT_EQ(Child(root, "Mixed")->CheckState(), forms::tvChecked);
+    }
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PopupRefresh, InputInARefreshWait,
+    ::testing::Values(RefreshInput{"DeleteThenOkWhenTheWaitTakesTheStore", true, false},
+                      RefreshInput{"DeleteThenOkWhenTheKeepOfACountRunsOut", true, true},
+                      RefreshInput{"CheckBoxWhenTheWaitTakesTheStore", false, false},
+                      RefreshInput{"CheckBoxWhenTheKeepOfACountRunsOut", false, true}),
+    [](const ::testing::TestParamInfo<RefreshInput>& i) { return std::string(i.param.name); });
 
 namespace {
 // A right-click on the notification-area icon and then Down and Return, made through the X

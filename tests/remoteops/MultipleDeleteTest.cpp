@@ -304,3 +304,101 @@ TEST_F(MultipleDelete, CloseMadeWhileAFolderWaitsToRecordItsEndStopsTheDeleteAft
     EXPECT_FALSE(Deleteremotefrm.IsLoaded());
     EXPECT_TRUE(bDeleteCancel);
 }
+
+namespace {
+// The window manager's request to close the delete window (as Alt+F4 makes it), made through
+// the X server while Music's delete runs, or while it waits for the store that another program
+// holds.
+struct CloseRequestCase {
+    const char* name;
+    bool inAWait;
+};
+
+void PrintTo(const CloseRequestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CloseRequestDuringAFolder : public MultipleDelete,
+                                  public ::testing::WithParamInterface<CloseRequestCase> {};
+}  // namespace
+
+// The close request is the Close command: the folder in hand stops (it is left whole when the
+// request came during its wait), nothing after it is touched, and the cancel is no failure: no
+// message says that an item could not be deleted.
+TEST_P(CloseRequestDuringAFolder, CancelsAsCloseDoesAndIsNoFailure) {
+    RUN_ON_X_SERVER();
+    const CloseRequestCase c = GetParam();
+    signInWithTwoFolders();
+    const auto before = Tree(storeFiles());
+    std::unique_ptr<testing_support::StoreLockHolder> holder;
+    if (c.inAWait) {
+        holder = std::make_unique<testing_support::StoreLockHolder>(store_->folder, true,
+                                                                    6 * LocalStore::kLockWaitMs);
+        ASSERT_TRUE(holder->Holding());
+    }
+    testing_support::XEventsTaken taken;
+    bool requested = false;
+    When inMusic(
+        [&] {
+            if (!Deleteremotefrm.IsLoaded() || Deleteremotefrm->OK->Visible()) return false;
+            return c.inAWait ? testing_support::WaitsForStoreLock(store_->folder)
+                             : Deleteremotefrm->Delfilepathtxt->Caption().contains("Music/song");
+        },
+        [&] {
+            requested = testing_support::XCloseRequest(Deleteremotefrm->window()) &&
+                        taken.Send(Ruzud->window());
+            // Without a wait the request is taken in while the folder's delete lets events run,
+            // as a person's request that comes then is.
+            if (!c.inAWait && requested)
+                requested = QTest::qWaitFor([&] { return taken.Taken(); }, 10000);
+        },
+        "Music's delete");
+    When takenIn([&] { return requested && taken.Taken(); },
+                 [&] {
+                     if (holder) holder->Release();
+                 },
+                 "the close request taken in");
+    MessageBoxesClicked boxes;
+    deleteChecked([&] { AltKey(Deleteremotefrm->window(), Qt::Key_O); });
+    ASSERT_TRUE(inMusic.done());
+    ASSERT_TRUE(requested) << "no close request through the X server";
+    ASSERT_TRUE(takenIn.done());
+    if (holder) {
+        EXPECT_FALSE(holder->KilledBySafety());
+    }
+    // Pictures, after Music, is untouched. Music is whole when the request came during its
+    // wait, and not all gone otherwise.
+    auto left = Tree(storeFiles());
+    auto others = before;
+    int musicLeft = 0, musicBefore = 0;
+    for (auto* t : {&left, &others})
+        for (auto it = t->begin(); it != t->end();) {
+            if (!it->first.startsWith("Music/")) {
+                ++it;
+                continue;
+            }
+            ++(t == &left ? musicLeft : musicBefore);
+            it = t->erase(it);
+        }
+    EXPECT_EQ(left, others);
+    EXPECT_GT(musicLeft, 0);
+    if (c.inAWait) {
+        EXPECT_EQ(musicLeft, musicBefore);
+    }
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Error: Could not delete My Orvane/Music/ Reason: The delete "
+                                    "of \"/users/ann/Files/Music/\" was cancelled"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+    EXPECT_TRUE(bDeleteCancel);
+    EXPECT_EQ(colRestoreItemSet.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, CloseRequestDuringAFolder,
+                         ::testing::Values(CloseRequestCase{"WhileItRuns", false},
+                                           CloseRequestCase{"WhileItWaitsForTheStore", true}),
+                         [](const ::testing::TestParamInfo<CloseRequestCase>& i) {
+                             return std::string(i.param.name);
+                         });

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -146,6 +148,20 @@ inline QModelIndex IndexOf(forms::UniTreeViewMC* tree, forms::TreeNode* node) {
     QModelIndex at;
     for (forms::TreeNode* n : chain) at = model->index(n->Index() - 1, 0, at);
     return at;
+}
+
+// The middle of a node's check box in the tree's viewport (the row scrolled into view first).
+inline QPoint CheckBoxOf(forms::UniTreeViewMC* tree, forms::TreeNode* node) {
+    const QModelIndex i = IndexOf(tree, node);
+    tree->view()->scrollTo(i);
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree->view());
+    opt.rect = tree->view()->visualRect(i);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return tree->view()
+        ->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree->view())
+        .center();
 }
 
 // Clicks a node's row (scrolled into view first) with a mouse button.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/InputHold.h"
 #include "platform/forms/KeyCodes.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Screen.h"
@@ -605,11 +606,11 @@ void Form::Refresh() {
         constexpr int kMaxWaitMs = 500;
         QElapsedTimer waited;
         waited.start();
-        const auto only = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                          QEventLoop::X11ExcludeTimers;
+        // Kept input is not handed on here either (see platform/InputHold.h).
+        const auto alsoLeftOut = QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
         while (w && w->windowHandle() && !w->windowHandle()->isExposed() &&
                waited.elapsed() < kMaxWaitMs) {
-            QCoreApplication::processEvents(only);
+            platform::ProcessEventsWithoutInput(alsoLeftOut);
             if (w && w->windowHandle() && !w->windowHandle()->isExposed()) QThread::msleep(2);
         }
     }
