@@ -277,10 +277,12 @@ class ResultWriter {
         text.truncate(0);  // keeps its room for the next chunk
         return ok;
     }
-    // Closes the file and gives it its name.
+    // Closes the file and gives it its name. It is not flushed to the disk first: it is a
+    // scratch file, read straight back and written anew by every search, so a crash that loses
+    // it loses nothing, and the flush of a large result costs a tenth of the search.
     bool finish(QString* error) {
         if (!flush(error)) return false;
-        if (::fsync(fd_.get()) != 0 || ::close(fd_.release()) != 0 ||
+        if (::close(fd_.release()) != 0 ||
             ::rename(EncodeName(tmp_).constData(), EncodeName(path_).constData()) != 0) {
             *error = ErrnoText(errno);
             return false;
