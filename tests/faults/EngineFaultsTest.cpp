@@ -312,3 +312,48 @@ TEST(EngineFaults, AFolderDeleteThatLeavesAnEarlierVersionSaysSoAndKeepsTheFigur
     const qint64 recorded = Recorded(ts);
     EXPECT_TRUE(recorded == -1 || recorded == OnDisk(ts)) << recorded;
 }
+
+// The quota line's figure when one file of the account cannot be looked at: the count that
+// misses it is no figure of the account, whether the quota line counts and keeps it, counts it
+// while another step is at work, or counts it again after the count could not be kept. No
+// figure is shown, the error says why, and the stored figure stays unknown.
+TEST(EngineFaults, AQuotaFigureFromACountCutShortIsNotShown) {
+    struct Case {
+        const char* what;
+        std::vector<Rule> more;
+        bool stepAtWork;
+    } cases[] = {
+        {"the count is kept", {}, false},
+        {"another step is at work", {}, true},
+        {"the count cannot be kept", {{"rename", "*/accounts.ini.*.tmp", EIO}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestStore ts;
+        ts.put("Docs/big.bin", Pattern(3 << 20, 1));
+        ts.put("small.txt", "small");
+        std::vector<Rule> rules{{"fstatat", "*/Files/Docs/big.bin", EIO}};
+        rules.insert(rules.end(), c.more.begin(), c.more.end());
+        failcalls::Set(rules);
+        // The sign-in's own count misses the file too, so the figure stays unknown.
+        auto e = SignedIn();
+        LocalStore::FileChange other(ts.folder, "alice");
+        if (c.stepAtWork) {
+            QString err;
+            ASSERT_TRUE(other.Begin({}, &err)) << err.toStdString();
+        }
+        EXPECT_EQ(e->GetQuotaInfo(), "");
+        EXPECT_EQ(e->GetErrorText(),
+                  "The used space of the account is not known: a part of its files cannot be "
+                  "read.");
+        if (c.stepAtWork) other.Finish(0, nullptr);
+        for (const Rule& r : rules)
+            EXPECT_TRUE(
+                failcalls::HitLines().join("").contains(QString::fromStdString(r.call) + " "))
+                << r.call << " was never failed";
+        EndFaults();
+        EXPECT_EQ(Recorded(ts), -1);
+        // Once the file can be looked at, the true figure is shown.
+        EXPECT_EQ(e->GetQuotaInfo(), "3/2048");
+    }
+}

@@ -731,7 +731,16 @@ QString LocalServiceEngine::GetQuotaInfo() {
     qint64 used = a->usedBytes;
     if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err)) {
         s.Log(QStringLiteral("The used space was not kept: ") + err);
-        used = store.CountUsedBytes(a->name);
+        bool complete = true;
+        used = store.CountUsedBytes(a->name, &complete);
+        if (!complete) used = -1;
+    }
+    // A count that missed a part of the account is no figure of it: none is shown.
+    if (used < 0) {
+        s.Fail(
+            QStringLiteral("The used space of the account is not known: a part of its files "
+                           "cannot be read."));
+        return {};
     }
     const double mb = 1048576.0;
     return QStringLiteral("%1/%2").arg(qRound64(used / mb)).arg(qRound64(a->quotaBytes / mb));
@@ -760,10 +769,11 @@ short LocalServiceEngine::AccountAction(QString& action) {
             s.Fail(QStringLiteral("The used space could not be counted: %1").arg(err));
         return 0;
     }
-    s.Log(stored ? QStringLiteral("Used space counted again: %1 bytes.").arg(used)
-                 : QStringLiteral("Used space counted again: %1 bytes, not kept: %2.")
-                       .arg(used)
-                       .arg(err));
+    s.Log(stored     ? QStringLiteral("Used space counted again: %1 bytes.").arg(used)
+          : used < 0 ? QStringLiteral("Used space counted again: not known, not kept: %1.").arg(err)
+                     : QStringLiteral("Used space counted again: %1 bytes, not kept: %2.")
+                           .arg(used)
+                           .arg(err));
     return 1;
 }
 

@@ -1066,7 +1066,7 @@ bool LocalStore::settleCount(const QString& storedName, qint64* used, QString* e
     clearIncoming(folder_, storedName);
     bool complete = true;
     const qint64 count = countAccount(folder_, storedName, &complete);
-    if (used) *used = count;
+    if (used) *used = complete ? count : -1;
     StoreLock lock(folder_, true);
     if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
     StoreAccount* a = findStored(storedName);
@@ -1097,8 +1097,9 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
     if (!changes.tryTake(LOCK_EX)) {
         // A step is changing the account's files (or another count is under way): the count
         // of the moment is not kept.
-        const qint64 now = CountUsedBytes(a->name);
-        if (used) *used = now;
+        bool complete = true;
+        const qint64 now = CountUsedBytes(a->name, &complete);
+        if (used) *used = complete ? now : -1;
         if (error) *error = QStringLiteral("another step changes the account's files");
         return true;
     }

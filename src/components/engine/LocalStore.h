@@ -190,8 +190,9 @@ class LocalStore {
     // walk then holds the account's change lock exclusively (steps of that account wait for it
     // as for a lock), never the store's lock, which is taken only to read and write
     // accounts.ini. While a step is at work, *used gets the count of the moment and accounts.ini
-    // keeps the count unknown for the last such step to settle. stored (when given) tells
-    // which it was; a count that is not stored says why in *error.
+    // keeps the count unknown for the last such step to settle. A count that could not look at
+    // every part of the account is not known: *used gets -1. stored (when given) tells which it
+    // was; a count that is not stored says why in *error.
     bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
                           bool* stored = nullptr);
     // Counts and stores the used bytes as RecountUsedBytes does when no step is at work and no
