@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
@@ -206,39 +207,52 @@ TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
     }
 }
 
-// A folder copy that cannot look at an entry of its source, or cannot set a copied file's
-// time, fails and leaves no copy; one that cannot count all of what it copied leaves the used
-// space unknown or true, never the part it could count.
+// A folder copy that cannot look at an entry of its source, cannot open a file of a subfolder,
+// or cannot set a copied file's time, fails, says what failed by its path in the copied folder
+// (never by the name the copy is put together under) and leaves no copy; one that cannot count
+// all of what it copied leaves the used space unknown or true, never the part it could count.
 TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
     struct Case {
         const char* what;
         Rule rule;
-        bool copies;
+        QString why;  // after "cannot be copied: " (a pattern); empty: the copy is made
     } cases[] = {
         // The look of the copy's own listing, after the look of the size count before it.
-        {"a source file cannot be looked at", {"fstatat", "*/Files/Docs/f3.txt", EIO, 1}, false},
-        {"a copied file's time cannot be set", {"futimens", "*/Incoming/*", EIO, 0, 1}, false},
-        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO}, true},
+        {"a source file cannot be looked at",
+         {"fstatat", "*/Files/Docs/f3.txt", EIO, 1},
+         "input/output error"},
+        {"a file of a subfolder cannot be opened",
+         {"openat", "*/Files/Docs/Sub/s.txt", EIO},
+         "Sub/s\\.txt: input/output error"},
+        {"a copied file's time cannot be set",
+         {"futimens", "*/Incoming/*", EIO, 0, 1},
+         "(f\\d|Sub/s)\\.txt: its modified time cannot be set: input/output error"},
+        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestStore ts;
         FillDocs(ts);
+        ts.put("Docs/Sub/s.txt", "sub", 1620000000);
         auto e = SignedIn();
         ASSERT_EQ(Recorded(ts), OnDisk(ts));
         failcalls::Set({c.rule});
         QString from = "/users/alice/Files/Docs/", to = "/users/alice/Files/Copy/";
         const bool copied = e->CopyItem(from, to);
         EndFaults();
-        EXPECT_EQ(copied, c.copies) << e->GetErrorText().toStdString();
-        if (c.copies) {
+        EXPECT_EQ(copied, c.why.isEmpty()) << e->GetErrorText().toStdString();
+        if (c.why.isEmpty()) {
             EXPECT_EQ(Tree(ts.files() + "/Copy"), Tree(ts.files() + "/Docs"));
-            for (const auto& [rel, bytes] : Tree(ts.files() + "/Copy"))
+            for (const auto& [rel, bytes] : Tree(ts.files() + "/Copy")) {
+                if (rel.endsWith('/')) continue;
                 EXPECT_EQ(QFileInfo(ts.files() + "/Copy/" + rel).lastModified().toSecsSinceEpoch(),
                           1620000000);
+            }
         } else {
-            EXPECT_TRUE(
-                e->GetErrorText().startsWith("\"/users/alice/Files/Docs/\" cannot be copied: "))
+            const QRegularExpression wanted(QRegularExpression::anchoredPattern(
+                QRegularExpression::escape("\"/users/alice/Files/Docs/\" cannot be copied: ") +
+                c.why + "\\."));
+            EXPECT_TRUE(wanted.match(e->GetErrorText()).hasMatch())
                 << e->GetErrorText().toStdString();
             EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Copy"));
         }

@@ -952,46 +952,47 @@ qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QStrin
     return total;
 }
 
-bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
+namespace {
+// Copies srcDir into dstDir/name; `below` is the path of srcDir below the folder the copy
+// started from ("" for that folder itself), which names what failed.
+bool copyTree(int srcDir, int dstDir, const QString& name, const QString& below, QString* error,
               const std::optional<ItemOwner>& owner) {
+    auto failed = [&](const QString& what, const QString& why) {
+        if (error) *error = what.isEmpty() ? why : what + QStringLiteral(": ") + why;
+        return false;
+    };
+    const QString prefix = below.isEmpty() ? QString() : below + QLatin1Char('/');
     Stat self = StatFd(srcDir);
     Fd dst = MakeNewDir(dstDir, name, (self.mode & 0777) | 0700, owner);
-    if (!dst.ok()) {
-        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
-        return false;
-    }
+    if (!dst.ok()) return failed(below, ErrnoText(errno));
     std::vector<DirEntry> entries;
-    if (!ListDir(srcDir, entries)) {
-        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
-        return false;
-    }
+    if (!ListDir(srcDir, entries)) return failed(below, ErrnoText(errno));
     for (const DirEntry& e : entries) {
         if (e.st.kind == Kind::File) {
             Stat st;
             QString err;
             Fd in = OpenFileAt(srcDir, e.name, &st, &err);
-            if (!in.ok()) {
-                if (error) *error = e.name + QStringLiteral(": ") + err;
-                return false;
-            }
+            if (!in.ok()) return failed(prefix + e.name, err);
             CopyOptions opt;
             opt.replaceFile = false;
             opt.mode = st.mode;
             opt.owner = owner;
-            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done) {
-                if (error) *error = e.name + QStringLiteral(": ") + err;
-                return false;
-            }
+            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done)
+                return failed(prefix + e.name, err);
         } else if (e.st.kind == Kind::Dir) {
             Fd sub = OpenDirAt(srcDir, e.name);
-            if (!sub.ok() || !CopyTree(sub.get(), dst.get(), e.name, error, owner)) {
-                if (error && error->isEmpty())
-                    *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+            if (!sub.ok()) return failed(prefix + e.name, ErrnoText(errno));
+            if (!copyTree(sub.get(), dst.get(), e.name, prefix + e.name, error, owner))
                 return false;
-            }
         }
     }
     return true;
+}
+}  // namespace
+
+bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
+              const std::optional<ItemOwner>& owner) {
+    return copyTree(srcDir, dstDir, name, QString(), error, owner);
 }
 
 QString FormatUtc(qint64 secs, const QString& format) {

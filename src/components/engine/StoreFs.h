@@ -263,7 +263,9 @@ qint64 AddSizes(qint64 a, qint64 b);
 
 // Copies a whole folder (files and subfolders, links left out) into dstDir/name, which must
 // not exist yet. Used for copies inside one account. Every folder and file it makes is given
-// to owner (when given) right after it is made.
+// to owner (when given) right after it is made. What failed is named by its path below srcDir
+// ("Sub/a.txt: input/output error"); a failure of srcDir itself, or of the folder made for it,
+// by the reason alone.
 bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
               const std::optional<ItemOwner>& owner = std::nullopt);
 
