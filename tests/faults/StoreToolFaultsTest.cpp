@@ -3,6 +3,8 @@
 // exits non-zero; a change of accounts.ini whose new content cannot be put on disk leaves the
 // old file as it was and exits non-zero.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <map>
 
+#include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
 
@@ -133,5 +136,151 @@ TEST(StoreToolFaults, AnAccountsFileThatCannotBePutOnDiskIsNotReplaced) {
             EXPECT_EQ(QDir(store).entryList({"accounts.ini.*"}, QDir::AllEntries | QDir::Hidden),
                       QStringList());
         }
+    }
+}
+
+namespace {
+
+// The user and group whose store root changes.
+constexpr uid_t kStoreUid = 4242;
+constexpr gid_t kStoreGid = 4343;
+
+// The store tool, as a copy the store's user can reach, run as that user.
+ToolRun ToolAsOwner(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    testing_support::RunAs(p, kStoreUid, kStoreGid);
+    p.start(testing_support::CopyOthersCanRun(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store"),
+            args);
+    EXPECT_TRUE(p.waitForStarted());
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return ToolRun{p.exitCode(),
+                   QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError()),
+                   {}};
+}
+
+void GiveToOwner(const QString& folder) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kStoreUid, kStoreGid), 0);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kStoreUid, kStoreGid), 0);
+}
+
+// The entries of the folder (itself included) that do not belong to the store's user.
+QStringList NotTheOwners(const QString& folder) {
+    QStringList out;
+    auto check = [&](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != kStoreUid ||
+            st.st_gid != kStoreGid)
+            out << QDir(folder).relativeFilePath(path);
+    };
+    check(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) check(it.next());
+    return out;
+}
+
+}  // namespace
+
+// Root changes a user's store (the store tool, or the engine run as root), and what it makes
+// cannot be given to the store's owner: a rewritten accounts.ini, a new lock file of the store
+// or of the account, or every item an import or the engine makes (the store folder cannot be
+// looked at). The step fails and leaves nothing of it: everything in the store stays the user's,
+// who then imports into it, as a copy of the tool they can reach, as before.
+TEST(StoreToolFaults, RunByRootWhatCannotBeGivenToTheStoresOwnerIsNotMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can change another user's store";
+    struct Case {
+        const char* what;
+        QStringList args;  // STORE and SOURCE stand for the store and a source folder; none: engine
+        std::vector<Rule> rules;
+        QString removed;  // made new by the step
+        QString error;    // what the step says (a part of it)
+    } cases[] = {
+        {"accounts.ini cannot keep its owner",
+         {"set-account", "STORE", "erin", "--quota", "2G"},
+         {{"fchown", "*/store/accounts.ini.*.tmp", EIO}},
+         "",
+         "/accounts.ini: input/output error"},
+        {"a new account lock cannot be given",
+         {"import", "STORE", "erin", "SOURCE"},
+         {{"fchown", "*/users/erin/changes.lock", EIO}, {"fchown", "*/users/erin/#*", EIO}},
+         "users/erin/changes.lock",
+         "cannot be locked: input/output error"},
+        {"the store folder cannot be looked at for a new store lock",
+         {"set-account", "STORE", "erin", "--quota", "2G"},
+         {{"stat", "*/store", EIO}},
+         "accounts.lock",
+         "cannot be locked: input/output error"},
+        {"the store folder cannot be looked at for an import",
+         {"import", "STORE", "erin", "SOURCE"},
+         {{"fstat", "*/store", EIO}},
+         "",
+         "cannot be opened: input/output error"},
+        {"the store folder cannot be looked at for the engine's new folder",
+         {},
+         {{"fstat", "*/store", EIO}},
+         "",
+         "cannot be opened: input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The user's store and source folder, where the user can reach them.
+        const QString base = testing_support::NewFolderOthersCanReach();
+        const QString store = base + "/store", source = base + "/source";
+        WriteFile(source + "/Docs/a.txt", "alpha");
+        WriteFile(source + "/b.txt", "bee");
+        GiveToOwner(base);
+        for (const QStringList& args :
+             {QStringList{"create", store},
+              QStringList{"add-account", store, "erin", "--email", "erin@example.org", "--quota",
+                          "1G", "--password-stdin"},
+              QStringList{"import", store, "erin", source}}) {
+            const ToolRun r = ToolAsOwner(args, "erins-password\n");
+            ASSERT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        }
+        WriteFile(source + "/b.txt", "bee, changed");
+        WriteFile(source + "/New/c.txt", "sea");
+        GiveToOwner(source);
+        if (!c.removed.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(store + "/" + c.removed));
+        }
+        const QByteArray accountsBefore = FileBytes(store + "/accounts.ini");
+        const auto filesBefore = enginetest::Tree(store + "/users/erin/Files");
+
+        QString said;
+        bool failed = false;
+        if (c.args.isEmpty()) {
+            SetEngineStoreFolder(store);
+            auto e = enginetest::SignedIn("erin", "erins-password");
+            failcalls::Set(c.rules);
+            QString folder = "/users/erin/Files/Made by root/";
+            failed = !e->CreateDir(folder);
+            EXPECT_FALSE(failcalls::HitLines().isEmpty()) << "the fault was never given";
+            failcalls::Clear();
+            said = e->GetErrorText();
+        } else {
+            QStringList args = c.args;
+            args.replaceInStrings("STORE", store).replaceInStrings("SOURCE", source);
+            const ToolRun r = Tool(args, c.rules);
+            failed = r.code != 0;
+            said = r.err;
+        }
+        EXPECT_TRUE(failed) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.error)) << said.toStdString();
+        EXPECT_EQ(NotTheOwners(store), QStringList());
+        EXPECT_EQ(FileBytes(store + "/accounts.ini"), accountsBefore);
+        EXPECT_EQ(enginetest::Tree(store + "/users/erin/Files"), filesBefore);
+        if (!c.removed.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(store + "/" + c.removed));
+        }
+        // The user goes on with the store.
+        const ToolRun after = ToolAsOwner({"import", store, "erin", source});
+        EXPECT_EQ(after.code, 0) << after.err.toStdString();
+        EXPECT_EQ(FileBytes(store + "/users/erin/Files/New/c.txt"), "sea");
     }
 }

@@ -87,7 +87,12 @@ std::optional<AccountDirs> OpenAccount(EngineState& s) {
         return std::nullopt;
     }
     dirs.versions = OpenDirAt(account.get(), QStringLiteral("Versions"));
-    dirs.owner = NewItemOwner(store.get());
+    // What a run as root makes in the store must become the store's owner's.
+    if (!NewItemOwner(store.get(), &dirs.owner)) {
+        s.Fail(QStringLiteral("The storage of the account cannot be opened: %1.")
+                   .arg(ErrnoText(errno)));
+        return std::nullopt;
+    }
     dirs.account = std::move(account);
     return dirs;
 }

@@ -141,20 +141,31 @@ void removeStaleTemporaries(const QString& folder, const QString& fileName) {
     ::closedir(dir);
 }
 
-// Gives a file the store's owner, as far as this process may: the folder's owner and group when
-// the file is new, and the file stays the writer's when that cannot be done. A store that root
-// changes stays its owner's.
-void takeFolderOwner(int fd, const QString& folder) {
+// Whether this process may change the owner of what it makes (it runs as root). What such a
+// process makes in a store must become the store's owner's; one that may not gives what it may
+// and otherwise keeps its files its own, as every user's program does.
+bool mayChangeOwners() {
+    return ::geteuid() == 0;
+}
+
+// Gives a new file the folder's owner and group, so that a store root changes stays its
+// owner's. False (errno set) when a process that may change owners cannot: the file must then
+// not be used. A process that may not gives what it may, and its file otherwise stays its own.
+bool takeFolderOwner(int fd, const QString& folder) {
     struct stat dir {};
     struct stat file {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || ::fstat(fd, &file) != 0) return;
-    if (file.st_uid != dir.st_uid || file.st_gid != dir.st_gid)
-        (void)::fchown(fd, dir.st_uid, dir.st_gid);
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || ::fstat(fd, &file) != 0)
+        return !mayChangeOwners();
+    if ((file.st_uid != dir.st_uid || file.st_gid != dir.st_gid) &&
+        ::fchown(fd, dir.st_uid, dir.st_gid) != 0)
+        return !mayChangeOwners();
+    return true;
 }
 
 // Writes the file by way of a temporary file and a rename. A file that is replaced keeps its
-// owner, group and permission bits (as far as this process may give them); a new one is
-// owner-only and belongs to the folder's owner.
+// owner, group and permission bits; a new one is owner-only and belongs to the folder's owner.
+// A process that may change owners and cannot give the new file its owner leaves the file as it
+// was; one that may not keeps them as far as it may (the file then stays the writer's).
 bool writeFileAtomically(const QString& folder, const QString& fileName, const QByteArray& bytes,
                          QString* error) {
     const QString path = folder + QLatin1Char('/') + fileName;
@@ -163,13 +174,13 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
         struct stat old {};
         if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
             struct stat now {};
-            // Kept as far as this process may give it: one that cannot stays the writer's.
-            if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
-                (void)::fchown(fd, old.st_uid, old.st_gid);
+            if (::fstat(fd, &now) != 0 || ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+                                           ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
+                if (mayChangeOwners()) return false;
+            }
             return ::fchmod(fd, old.st_mode & 0777) == 0;
         }
-        takeFolderOwner(fd, folder);
-        return true;
+        return takeFolderOwner(fd, folder);
     };
     platform::ReplaceOptions opt;
     opt.mode = 0600;
@@ -183,13 +194,18 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
 }
 
 // Opens a lock file of the store for reading and writing, making it when it is missing: a new
-// one belongs to the store folder's owner. errno is left set on failure.
+// one belongs to the store folder's owner before it carries its name (one that cannot be given
+// is not made). errno is left set on failure.
 int openLockFile(const QByteArray& path, const QString& storeFolder) {
     int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            takeFolderOwner(fd, storeFolder);
+        const QString file = QFile::decodeName(path);
+        Fd dir = OpenFolder(QFileInfo(file).path());
+        Fd made = dir.ok() ? MakeNewFile(dir.get(), QFileInfo(file).fileName(), 0600,
+                                         [&](int f) { return takeFolderOwner(f, storeFolder); })
+                           : Fd();
+        if (made.ok())
+            fd = made.release();
         else if (errno == EEXIST)  // another program made it just now
             fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     }
@@ -747,9 +763,9 @@ bool LocalStore::Create(QString* error) {
     // The store folder is the one thing made as this process's own: whoever owns it owns the
     // store, and what is made inside it is given to them.
     Fd store = platform::CreateOwnerOnlyFolder(folder_) ? OpenFolder(folder_) : Fd();
-    if (!store.ok() ||
-        !MakeDirChain(store.get(), {QStringLiteral("users")}, 0700, NewItemOwner(store.get()))
-             .ok()) {
+    std::optional<ItemOwner> owner;
+    if (!store.ok() || !NewItemOwner(store.get(), &owner) ||
+        !MakeDirChain(store.get(), {QStringLiteral("users")}, 0700, owner).ok()) {
         if (error) *error = QStringLiteral("Cannot create the store folder %1.").arg(folder_);
         return false;
     }
@@ -969,9 +985,9 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
         return false;
     }
     Fd store = OpenFolder(folder_);
-    const std::optional<ItemOwner> owner = NewItemOwner(store.get());
+    std::optional<ItemOwner> owner;
     const QStringList base{QStringLiteral("users"), account.name};
-    if (!store.ok() ||
+    if (!store.ok() || !NewItemOwner(store.get(), &owner) ||
         !MakeDirChain(store.get(), base + QStringList{QStringLiteral("Files")}, 0700, owner).ok() ||
         !MakeDirChain(store.get(), base + QStringList{QStringLiteral("Versions")}, 0700, owner)
              .ok()) {
@@ -1520,8 +1536,10 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     FileChange change(folder_, a->name);
     if (!change.Begin({}, error, adds)) return false;
     Fd store = OpenFolder(folder_);
-    const std::optional<ItemOwner> owner = NewItemOwner(store.get());
-    Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name}) : Fd();
+    std::optional<ItemOwner> owner;
+    Fd account = store.ok() && NewItemOwner(store.get(), &owner)
+                     ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name})
+                     : Fd();
     Fd files =
         account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Files")}, 0700, owner) : Fd();
     Fd versions = account.ok()

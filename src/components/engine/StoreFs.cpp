@@ -103,13 +103,13 @@ bool NameRoundTrips(const QByteArray& raw, QString* name) {
     return true;
 }
 
-std::optional<ItemOwner> NewItemOwner(int storeFolderFd) {
-    if (::geteuid() != 0) return std::nullopt;
+bool NewItemOwner(int storeFolderFd, std::optional<ItemOwner>* owner) {
+    owner->reset();
+    if (::geteuid() != 0) return true;
     struct stat st {};
-    // fstat of an open descriptor fails only for one that is not open (no store folder).
-    if (::fstat(storeFolderFd, &st) != 0) return std::nullopt;
-    if (st.st_uid == 0 && st.st_gid == ::getegid()) return std::nullopt;
-    return ItemOwner{st.st_uid, st.st_gid};
+    if (::fstat(storeFolderFd, &st) != 0) return false;
+    if (st.st_uid != 0 || st.st_gid != ::getegid()) *owner = ItemOwner{st.st_uid, st.st_gid};
+    return true;
 }
 
 bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner) {
@@ -761,6 +761,44 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
                         const CopyOptions& opt, const std::function<bool(qint64)>& progress,
                         QString* error) {
     return copyInto(srcFd, src, dstDir, finalName, opt, progress, error, false);
+}
+
+Fd MakeNewFile(int dirfd, const QString& name, mode_t mode,
+               const std::function<bool(int)>& prepare) {
+    const QByteArray raw = EncodeName(name);
+    if (!prepare)
+        return Fd(::openat(dirfd, raw.constData(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    auto failed = [](Fd& fd) {
+        const int err = errno;
+        fd.reset();
+        errno = err;
+        return Fd();
+    };
+    // Made without a name where the file system allows it, and named once prepared.
+    Fd made(::openat(dirfd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode));
+    if (made.ok()) {
+        if (!prepare(made.get()) || linkUnnamed(made.get(), dirfd, raw) != 0) return failed(made);
+        return made;
+    }
+    // Elsewhere under a temporary name, which gives the file its name by a link (never replacing
+    // anything) and then goes.
+    QByteArray tmp;
+    for (int attempt = 0; attempt < 16 && !made.ok(); ++attempt) {
+        tmp = EncodeName(tempName());
+        made = Fd(::openat(dirfd, tmp.constData(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!made.ok() && errno != EEXIST) return Fd();
+    }
+    if (!made.ok()) return Fd();
+    const bool named =
+        prepare(made.get()) && ::linkat(dirfd, tmp.constData(), dirfd, raw.constData(), 0) == 0;
+    const int err = errno;
+    // One that stays is never read as a store file; its name says what it is.
+    ::unlinkat(dirfd, tmp.constData(), 0);
+    if (named) return made;
+    errno = err;
+    return failed(made);
 }
 
 bool IsCopyTempName(const QByteArray& name) {

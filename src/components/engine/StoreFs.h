@@ -76,12 +76,22 @@ struct ItemOwner {
     uid_t uid = 0;
     gid_t gid = 0;
 };
-// The owner that items made inside the open store folder must be given: nothing for a process
-// not run as root (its items stay its own, as always), nor when the folder is root's already.
-std::optional<ItemOwner> NewItemOwner(int storeFolderFd);
+// The owner that items made inside the open store folder must be given (*owner): nothing for a
+// process not run as root (its items stay its own, as always), nor when the folder is root's
+// already. False, errno set, when a process run as root cannot look at the folder: what it
+// made would stay root's, so it must make nothing.
+bool NewItemOwner(int storeFolderFd, std::optional<ItemOwner>* owner);
 // Gives the item this process has just made (open as fd) to owner, when there is one; false,
 // errno set, when it cannot be given.
 bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner);
+
+// Makes the empty regular file `name` inside dirfd (mode) and opens it for reading and writing.
+// prepare (when given) is called with the new file before it carries the name, and returning
+// false (errno set) fails the make, leaving nothing under the name: a file another program may
+// open at once (a lock file) is given its owner this way. errno is set on failure (EEXIST when
+// the name was taken).
+Fd MakeNewFile(int dirfd, const QString& name, mode_t mode,
+               const std::function<bool(int)>& prepare = {});
 
 // Opens a folder given by a full path; the path itself may pass through links (it is the
 // folder the user or the configuration chose). errno is left set on failure.
