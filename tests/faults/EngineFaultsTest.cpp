@@ -11,6 +11,7 @@
 
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
+#include "components/engine/StoreFs.h"
 
 using namespace enginetest;
 using failcalls::Rule;
@@ -369,5 +370,68 @@ TEST(EngineFaults, AQuotaFigureFromACountCutShortIsNotShown) {
         EXPECT_EQ(Recorded(ts), -1);
         // Once the file can be looked at, the true figure is shown.
         EXPECT_EQ(e->GetQuotaInfo(), "3/2048");
+    }
+}
+
+// The account's versions folder exists but cannot be opened (an input/output error, too many
+// open files): a file or folder rename, a folder delete and a listing with file snapshots fail
+// and change nothing, where each took the earlier versions as none.
+TEST(EngineFaults, AVersionsFolderThatCannotBeOpenedIsNotTakenAsNone) {
+    struct Step {
+        const char* what;
+        std::function<bool(LocalServiceEngine&)> run;
+        QString error;
+    } steps[] = {
+        {"a file rename",
+         [](LocalServiceEngine& e) {
+             QString from = "/users/alice/Files/Docs/r.txt", to = "/users/alice/Files/Docs/n.txt";
+             return e.RenameItem(from, to, false);
+         },
+         "\"/users/alice/Files/Docs/r.txt\" cannot be renamed: its earlier versions cannot be "
+         "read: %1."},
+        {"a folder rename",
+         [](LocalServiceEngine& e) {
+             QString from = "/users/alice/Files/Docs/", to = "/users/alice/Files/Papers/";
+             return e.RenameItem(from, to, true);
+         },
+         "\"/users/alice/Files/Docs/\" cannot be renamed: its earlier versions cannot be read: "
+         "%1."},
+        {"a folder delete",
+         [](LocalServiceEngine& e) {
+             QString path = "/users/alice/Files/Docs/";
+             return e.DeleteFolder(path, false, false);
+         },
+         "\"/users/alice/Files/Docs/\" cannot be deleted: its earlier versions cannot be read: "
+         "%1."},
+        {"a listing with snapshots",
+         [](LocalServiceEngine& e) {
+             bool on = true;
+             e.EnableVersioning(on);
+             QString path = "/users/alice/Files/Docs/";
+             StringCollection entries, snaps;
+             return e.GetDirContents(path, entries, snaps);
+         },
+         "The folder \"/users/alice/Files/Docs/\" cannot be read: %1."},
+    };
+    for (const Step& step : steps) {
+        for (const int err : {EIO, EMFILE}) {
+            SCOPED_TRACE(std::string(step.what) + " " + std::to_string(err));
+            TestStore ts;
+            ts.put("Docs/r.txt", "current");
+            for (int i = 0; i < 2; ++i)
+                testing_support::WriteFile(
+                    ts.versions() + "/Docs/" +
+                        LocalStore::VersionName("r.txt", 1600000000 + i * 86400),
+                    Pattern(100 + i, i));
+            auto e = SignedIn();
+            const auto filesBefore = Tree(ts.files());
+            const auto versionsBefore = Tree(ts.versions());
+            failcalls::Set({{"openat", "*/users/alice/Versions", err}});
+            EXPECT_FALSE(step.run(*e));
+            EndFaults();
+            EXPECT_EQ(e->GetErrorText(), step.error.arg(storefs::ErrnoText(err)));
+            EXPECT_EQ(Tree(ts.files()), filesBefore);
+            EXPECT_EQ(Tree(ts.versions()), versionsBefore);
+        }
     }
 }

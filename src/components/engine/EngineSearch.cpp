@@ -402,13 +402,17 @@ struct Searcher {
                       .arg(remotepath::Printable(relPrefix + name), ErrnoText(err)));
         std::vector<DirEntry>& entries = listed.entries;
         std::vector<DirEntry> versions;
-        if (s.snapshots && dirs.versions.ok()) {
-            // A folder without earlier versions has no versions folder.
-            Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
+        if (s.snapshots && (dirs.versions.ok() || dirs.versionsError != 0)) {
             std::vector<DirEntry> all;
-            if ((!vdir.ok() && errno != ENOENT) || (vdir.ok() && !ListDir(vdir.get(), all))) {
+            int err = dirs.versionsError;
+            if (err == 0) {
+                // A folder without earlier versions has no versions folder.
+                Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
+                if (!vdir.ok() ? errno != ENOENT : !ListDir(vdir.get(), all)) err = errno;
+            }
+            if (err != 0) {
                 s.Log(QStringLiteral("Search: the earlier versions in \"%1\" cannot be read: %2")
-                          .arg(relPrefix, ErrnoText(errno)));
+                          .arg(relPrefix, ErrnoText(err)));
                 all.clear();
             }
             for (DirEntry& v : all)

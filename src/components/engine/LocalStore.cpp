@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -502,6 +503,89 @@ std::mutex& walkObserverLock() {
 std::function<void(const QString&, const QString&)>& walkObserver() {
     static std::function<void(const QString&, const QString&)> f;
     return f;
+}
+
+std::mutex& stepPointLock() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(const QString&)>& stepPointObserver() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
+// The record of the moves a step is making (see LocalStore::Move), in the account's folder.
+const QString kMovesRecord = QStringLiteral("moves.txt");
+
+// One move a line: the names of each side percent-encoded and joined by "/", the sides by a tab.
+QByteArray movesText(const std::vector<LocalStore::Move>& moves) {
+    auto side = [](const QStringList& parts) {
+        QByteArrayList out;
+        for (const QString& p : parts) out << QUrl::toPercentEncoding(p);
+        return out.join('/');
+    };
+    QByteArray text;
+    for (const LocalStore::Move& m : moves) text += side(m.from) + '\t' + side(m.to) + '\n';
+    return text;
+}
+
+std::optional<std::vector<LocalStore::Move>> parseMoves(const QByteArray& text) {
+    auto side = [](const QByteArray& s) {
+        QStringList parts;
+        for (const QByteArray& p : s.split('/')) parts << QUrl::fromPercentEncoding(p);
+        return parts;
+    };
+    std::vector<LocalStore::Move> moves;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArrayList sides = line.split('\t');
+        if (sides.size() != 2) return std::nullopt;
+        const LocalStore::Move m{side(sides[0]), side(sides[1])};
+        // The item moves within the files, its versions within the versions, and nothing leaves
+        // the account.
+        const QString area = moves.empty() ? QStringLiteral("Files") : QStringLiteral("Versions");
+        for (const QStringList& parts : {m.from, m.to}) {
+            if (parts.size() < 2 || parts.first() != area) return std::nullopt;
+            for (const QString& p : parts)
+                if (!remotepath::IsListableName(p)) return std::nullopt;
+        }
+        moves.push_back(m);
+    }
+    if (moves.empty() || !text.endsWith('\n')) return std::nullopt;
+    return moves;
+}
+
+// The whole content of an open file; false, errno set, when a read fails (also part-way).
+bool readWhole(int fd, QByteArray* out) {
+    out->clear();
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buf, n);
+    }
+}
+
+// What a step finds of an entry given by names below dirfd: Missing (error 0) when a folder on
+// the way or the entry is not there.
+Stat statBelow(int dirfd, const QStringList& parts) {
+    Fd dir = OpenDirChain(dirfd, parts.mid(0, parts.size() - 1));
+    if (!dir.ok()) {
+        Stat none;
+        if (errno != ENOENT && errno != ENOTDIR) none.error = errno;
+        return none;
+    }
+    return StatAt(dir.get(), parts.last());
+}
+
+// Whether the account's folder may hold a record of moves (it does, or cannot be looked at).
+bool movesMayBeRecorded(const QString& storeFolder, const QString& account) {
+    Fd store = OpenFolder(storeFolder);
+    if (!store.ok()) return true;
+    const Stat st = statBelow(store.get(), {QStringLiteral("users"), account, kMovesRecord});
+    return st.kind != Kind::Missing || st.error != 0;
 }
 
 // Runs long work on the store (a walk of an account's folders). A thread with a wait scope (a
@@ -1060,6 +1144,67 @@ qint64 LocalStore::CountUsedBytes(const QString& storedName, bool* complete) con
     return countAccount(folder_, storedName, complete);
 }
 
+void LocalStore::SetStepPointObserver(std::function<void(const QString&)> observer) {
+    std::lock_guard<std::mutex> hold(stepPointLock());
+    stepPointObserver() = std::move(observer);
+}
+
+void LocalStore::ReachedStepPoint(const QString& point) {
+    std::function<void(const QString&)> observer;
+    {
+        std::lock_guard<std::mutex> hold(stepPointLock());
+        observer = stepPointObserver();
+    }
+    if (observer) observer(point);
+}
+
+bool LocalStore::completeMoves(const QString& storedName, QString* error) {
+    auto failed = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral(
+                         "The moves of an interrupted rename in the account \"%1\" cannot be "
+                         "completed: %2")
+                         .arg(storedName, why);
+        return false;
+    };
+    Fd store = OpenFolder(folder_);
+    Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), storedName}) : Fd();
+    if (!account.ok()) return failed(ErrnoText(errno));
+    const Stat recorded = StatAt(account.get(), kMovesRecord);
+    if (recorded.kind == Kind::Missing && recorded.error == 0) return true;
+    QString why;
+    Fd in = OpenFileAt(account.get(), kMovesRecord, nullptr, &why);
+    QByteArray text;
+    if (!in.ok()) return failed(kMovesRecord + QStringLiteral(": ") + why);
+    if (!readWhole(in.get(), &text))
+        return failed(kMovesRecord + QStringLiteral(": ") + ErrnoText(errno));
+    const std::optional<std::vector<Move>> moves = parseMoves(text);
+    if (!moves) return failed(kMovesRecord + QStringLiteral(" is damaged"));
+    std::optional<ItemOwner> owner;
+    if (!NewItemOwner(store.get(), &owner)) return failed(ErrnoText(errno));
+    // The earlier versions go where the item is: after it when it moved, back when it did not.
+    const Stat moved = statBelow(account.get(), moves->front().to);
+    if (moved.error != 0) return failed(ErrnoText(moved.error));
+    const bool forward = moved.kind != Kind::Missing;
+    for (size_t i = 1; i < moves->size(); ++i) {
+        const QStringList& from = forward ? (*moves)[i].from : (*moves)[i].to;
+        const QStringList& to = forward ? (*moves)[i].to : (*moves)[i].from;
+        const Stat here = statBelow(account.get(), from);
+        if (here.error != 0) return failed(ErrnoText(here.error));
+        if (here.kind == Kind::Missing) continue;  // moved already, or never
+        Fd fromDir = OpenDirChain(account.get(), from.mid(0, from.size() - 1));
+        Fd toDir = fromDir.ok() ? MakeDirChain(account.get(), to.mid(0, to.size() - 1), 0700, owner)
+                                : Fd();
+        if (!toDir.ok() ||
+            ::renameat2(fromDir.get(), EncodeName(from.last()).constData(), toDir.get(),
+                        EncodeName(to.last()).constData(), RENAME_NOREPLACE) != 0)
+            return failed(ErrnoText(errno));
+    }
+    if (::unlinkat(account.get(), EncodeName(kMovesRecord).constData(), 0) != 0 && errno != ENOENT)
+        return failed(kMovesRecord + QStringLiteral(": ") + ErrnoText(errno));
+    return true;
+}
+
 void LocalStore::SetCountWalkObserver(
     std::function<void(const QString&, const QString&)> observer) {
     std::lock_guard<std::mutex> hold(walkObserverLock());
@@ -1079,6 +1224,7 @@ std::optional<StoreAccount> LocalStore::readAccount(const QString& name, QString
 bool LocalStore::settleCount(const QString& storedName, qint64* used, QString* error,
                              bool* stored) {
     if (stored) *stored = false;
+    if (!completeMoves(storedName, error)) return false;
     clearIncoming(folder_, storedName);
     bool complete = true;
     const qint64 count = countAccount(folder_, storedName, &complete);
@@ -1142,7 +1288,8 @@ void LocalStore::FileChange::release() {
     fd_ = -1;
 }
 
-bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 adds) {
+bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 adds,
+                                   bool exclusive) {
     release();
     first_ = false;
     const std::optional<StoreAccount> found = store_.readAccount(name_, error);
@@ -1160,9 +1307,19 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
     };
     bool alone = changes.tryTake(LOCK_EX);
     if (!alone) {
-        const LockWaitEnd end = changes.take(LOCK_SH);
+        LockWaitEnd end = changes.take(exclusive ? LOCK_EX : LOCK_SH);
         if (end != LockWaitEnd::Taken) return lockFailed(end);
+        alone = exclusive;
+        // A step killed in the middle of its moves left their record: it is completed before
+        // anything else, by a step that waits to be alone for it.
+        if (!alone && movesMayBeRecorded(store_.folder_, account)) {
+            changes.unlock();
+            end = changes.take(LOCK_EX);
+            if (end != LockWaitEnd::Taken) return lockFailed(end);
+            alone = true;
+        }
     }
+    if (alone && !store_.completeMoves(account, error)) return false;
     for (int attempt = 0;; ++attempt) {
         // Nobody else is at work: what killed steps left goes, and a count left unknown is
         // made now, holding the change lock so that no step changes the files meanwhile.
@@ -1235,8 +1392,9 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
         if (end != LockWaitEnd::Taken) return lockFailed(end);
         alone = true;
     }
-    // An exclusive hold becomes the step's shared one (at once: no other holder can be there).
-    if (alone && !changes.tryTake(LOCK_SH)) {
+    // An exclusive hold becomes the step's shared one (at once: no other holder can be there),
+    // unless the step is to be alone until it ends.
+    if (alone && !exclusive && !changes.tryTake(LOCK_SH)) {
         if (error)
             *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
                          .arg(account, ErrnoText(changes.error()));
@@ -1245,6 +1403,40 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
     name_ = account;
     fd_ = changes.release();
     return true;
+}
+
+bool LocalStore::FileChange::RecordMoves(const std::vector<Move>& moves, QString* error) {
+    auto failed = [&](int err) {
+        if (error)
+            *error = QStringLiteral("its moves cannot be recorded: ") + ErrnoText(err);
+        return false;
+    };
+    Fd store = OpenFolder(store_.folder_);
+    std::optional<ItemOwner> owner;
+    if (!store.ok() || !NewItemOwner(store.get(), &owner)) return failed(errno);
+    Fd account = OpenDirChain(store.get(), {QStringLiteral("users"), name_});
+    // Put together in Incoming, which a killed step's leftovers are removed from.
+    Fd incoming = account.ok() ? MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner)
+                               : Fd();
+    if (!incoming.ok()) return failed(errno);
+    const QString folder = store_.AccountFolder(name_);
+    platform::ReplaceOptions opt;
+    opt.mode = 0600;
+    opt.temporary = folder + QLatin1Char('/') + IncomingFolderName() + QLatin1Char('/') + mark_ +
+                    QStringLiteral(".moves");
+    opt.prepare = [&](int fd) { return GiveNewItem(fd, owner); };
+    if (const int err = platform::ReplaceFile(folder + QLatin1Char('/') + kMovesRecord,
+                                              movesText(moves), opt))
+        return failed(err);
+    return true;
+}
+
+bool LocalStore::FileChange::ForgetMoves(QString* error) {
+    const QByteArray path =
+        QFile::encodeName(store_.AccountFolder(name_) + QLatin1Char('/') + kMovesRecord);
+    if (::unlink(path.constData()) == 0 || errno == ENOENT) return true;
+    if (error) *error = QStringLiteral("its record of moves cannot be removed: ") + ErrnoText(errno);
+    return false;
 }
 
 bool LocalStore::FileChange::Finish(std::optional<qint64> delta, QString* error) {
@@ -1553,6 +1745,7 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         return false;
     }
     Fd target = MakeDirChain(files.get(), targetParts, 0700, owner);
+    ReachedStepPoint(QStringLiteral("import: the target folder is open"));
     Fd versionsTarget = MakeDirChain(versions.get(), targetParts, 0700, owner);
     if (!target.ok() || !versionsTarget.ok()) {
         if (error)
