@@ -2,8 +2,10 @@
 // or look at all of its source, or cannot give a stored file its time, reports what failed and
 // exits non-zero; a change of accounts.ini whose new content cannot be put on disk leaves the
 // old file as it was and exits non-zero.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -73,7 +75,9 @@ std::map<QString, qint64> Stored(const QString& store) {
 
 // An import of a folder of ten files whose listing is cut short, one of whose files cannot be
 // looked at, or one of whose stored copies cannot get its time: the import names what failed,
-// counts it and exits non-zero; what it stored carries the source's time.
+// counts it and exits non-zero; what it stored carries the source's time. When only the count of
+// the source before the import misses a file, what no longer fits that count is refused for
+// that reason, not for a folder that grew.
 TEST(StoreToolFaults, AnImportThatCannotReadOrSetAnEntryReportsItFailed) {
     struct Case {
         const char* what;
@@ -86,6 +90,10 @@ TEST(StoreToolFaults, AnImportThatCannotReadOrSetAnEntryReportsItFailed) {
         {"Docs/f3.txt cannot be looked at",
          {"fstatat", "*/source/Docs/f3.txt", EIO},
          "Docs/f3.txt: cannot be read: input/output error"},
+        {"Docs/f3.txt cannot be looked at by the first count alone",
+         {"fstatat", "*/source/Docs/f3.txt", EIO, 0, 1},
+         "Docs/f9.txt: a part of the folder could not be read when its size was counted before "
+         "the import; not imported"},
         {"the first stored file's time cannot be set",
          {"futimens", "*/users/erin/Files/Docs/*", EIO, 0, 1},
          "Docs/f0.txt: its modified time cannot be set: input/output error"},
@@ -137,6 +145,51 @@ TEST(StoreToolFaults, AnAccountsFileThatCannotBePutOnDiskIsNotReplaced) {
                       QStringList());
         }
     }
+}
+
+// set-password on a terminal whose echo cannot be turned back on after the password was read:
+// the password is set, and the tool says that the terminal stays silent and how to mend it.
+TEST(StoreToolFaults, ATerminalLeftWithoutEchoIsSaid) {
+    const QString store = NewStore();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const int slave = ::open(QFile::encodeName(terminal).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const QString hitFile = NewTempFolder() + "/hits";
+    QProcess p;
+    // Turning the echo off goes through; turning it back on fails.
+    p.setProcessEnvironment(
+        failcalls::ChildEnvironment({{"tcsetattr", "/dev/pts/*", EIO, 1}}, hitFile));
+    p.setStandardInputFile(terminal);
+    p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", {"set-password", store, "erin"});
+    ASSERT_TRUE(p.waitForStarted());
+    // Typed once the terminal no longer echoes (what is typed before that is thrown away).
+    termios now{};
+    while (::tcgetattr(slave, &now) == 0 && (now.c_lflag & ECHO) && !p.waitForFinished(10)) {
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    const QByteArray typed = "erins-new-pw\n";
+    ASSERT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ::close(slave);
+    ::close(master);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_FALSE(QString::fromUtf8(FileBytes(hitFile)).isEmpty()) << "the fault was never given";
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("Set the password of erin.")) << out.toStdString();
+    EXPECT_TRUE(
+        err.contains("orvane-store: the terminal cannot be set to show the typing again "
+                     "(input/output error); the password was read. \"stty echo\" shows "
+                     "the typing again.\n"))
+        << err.toStdString();
+    LocalStore s(store);
+    QString why;
+    ASSERT_TRUE(s.Load(&why)) << why.toStdString();
+    EXPECT_TRUE(LocalStore::VerifyPassword("erins-new-pw", s.Find("erin")->passwordHash));
 }
 
 namespace {

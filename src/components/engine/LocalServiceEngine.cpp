@@ -527,6 +527,10 @@ bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bF
     }
     auto t = newTarget(s, *dirs, to);
     if (!t) return false;
+    if (isDir && t->dirParts.mid(0, item->where.parts.size()) == item->where.parts) {
+        s.Fail(QStringLiteral("A folder cannot be moved into itself."));
+        return false;
+    }
     const QString oldName = item->where.parts.last();
     const QStringList oldDir = item->where.parts.mid(0, item->where.parts.size() - 1);
     auto refuse = [&](const QString& why) {

@@ -1499,6 +1499,9 @@ struct Importer {
     // since would add more than the account's used space allows for, so what no longer fits
     // is not imported.
     qint64 budget = 0;
+    // Whether that size is of the whole source: a part that could not be looked at then is not
+    // in it, and what no longer fits is refused for that, not for growing.
+    bool budgetWhole = true;
 
     bool stagedHere(int dstDir) const {
         const std::optional<FolderId> id = incoming >= 0 ? IdOf(dstDir) : std::nullopt;
@@ -1629,7 +1632,10 @@ struct Importer {
             auto overBudget = [&] {
                 if (srcSt.size <= budget) return false;
                 note(report.failed, rel,
-                     QStringLiteral("the folder grew while it was imported; not imported"));
+                     budgetWhole
+                         ? QStringLiteral("the folder grew while it was imported; not imported")
+                         : QStringLiteral("a part of the folder could not be read when its size "
+                                          "was counted before the import; not imported"));
                 return true;
             };
             bool replacing = false;
@@ -1722,7 +1728,8 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     // The most the import can add: every file it finds, stored anew (a changed file's earlier
     // content stays as a version). A part that cannot be counted is not imported either: the
     // import's own listing fails there too, and what does not fit this figure is refused.
-    const qint64 adds = TreeSize(src.get());
+    bool counted = true;
+    const qint64 adds = TreeSize(src.get(), &counted);
     // Nothing is made in the store before the step has begun: an account that is busy, or
     // whose files cannot be locked, is left as it is.
     FileChange change(folder_, a->name);
@@ -1754,7 +1761,7 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         change.Finish(std::nullopt, nullptr);
         return false;
     }
-    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt, adds};
+    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt, adds, counted};
     Fd incoming = MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner);
     if (incoming.ok()) {
         imp.incoming = incoming.get();

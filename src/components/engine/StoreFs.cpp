@@ -868,6 +868,7 @@ bool removeInside(int dirfd, const QString& prefix,
         if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return b.st.kind == Kind::Dir;
         return a.name < b.name;
     });
+    // An entry that another program removed meanwhile is gone, as the delete wants it.
     for (const DirEntry& e : entries) {
         const QByteArray raw = EncodeName(e.name);
         if (e.st.kind == Kind::Dir) {
@@ -876,6 +877,7 @@ bool removeInside(int dirfd, const QString& prefix,
                 return false;
             }
             Fd sub = OpenDirAt(dirfd, e.name);
+            if (!sub.ok() && errno == ENOENT) continue;
             if (!sub.ok()) {
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
@@ -884,7 +886,7 @@ bool removeInside(int dirfd, const QString& prefix,
                               stopped))
                 return false;
             sub.reset();
-            if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0) {
+            if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
             }
@@ -893,7 +895,7 @@ bool removeInside(int dirfd, const QString& prefix,
                 if (stopped) *stopped = true;
                 return false;
             }
-            if (::unlinkat(dirfd, raw.constData(), 0) != 0) {
+            if (::unlinkat(dirfd, raw.constData(), 0) != 0 && errno != ENOENT) {
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
             }

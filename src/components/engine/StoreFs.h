@@ -256,7 +256,8 @@ bool RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& 
 // Removes the entry `name` of dirfd: a file, a link (the link itself) or a whole folder. For
 // every entry it is about to remove it asks `before` (its path below dirfd, "/"-joined; a
 // folder's path ends with "/"), which returns false to stop. Returns false when stopped or
-// when something could not be removed (error says what).
+// when something could not be removed (error says what); an entry inside that another program
+// removed meanwhile is not a failure.
 bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const QString&)>& before,
                 QString* error, bool* stopped = nullptr);
 
