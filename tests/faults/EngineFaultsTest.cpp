@@ -182,8 +182,9 @@ TEST(EngineFaults, ABrowseOfAFolderThatCannotBeListedWholeFails) {
     }
 }
 
-// A search through a folder whose listing is cut short, or one of whose entries cannot be
-// looked at, logs what it cannot read, as it does for a folder it cannot open.
+// A search through a folder whose listing is cut short, one of whose entries cannot be looked
+// at, or whose earlier versions cannot be read, logs what it cannot read, as it does for a
+// folder it cannot open.
 TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
     struct Case {
         Rule rule;
@@ -193,6 +194,9 @@ TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
          "Search: \"Docs/\" cannot be read: input/output error"},
         {{"fstatat", "*/Files/Docs/f3.txt", EIO},
          "Search: \"Docs/f3.txt\" cannot be read: input/output error"},
+        // A versions folder that exists but cannot be opened holds earlier versions all the same.
+        {{"openat", "*/users/alice/Versions", EIO},
+         "Search: the earlier versions in \"Docs/\" cannot be read: input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule.call);
@@ -200,6 +204,8 @@ TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
         TestStore ts;
         FillDocs(ts);
         auto e = SignedIn();
+        bool snapshots = true;
+        ASSERT_EQ(e->EnableVersioning(snapshots), 1);
         failcalls::Set({c.rule});
         QString path = "/", user = "alice", pw = kPassword;
         EXPECT_TRUE(e->SearchItem(path, user, pw)) << e->GetErrorText().toStdString();
