@@ -78,6 +78,24 @@ inline bool WaitsForALock(qint64 pid) {
     return false;
 }
 
+// Waits until the child waits in the kernel for a file lock (true), or until it says a line
+// that `last` accepts (kept in *said) or ends first (false).
+inline bool WaitsForALockOrEnds(QProcess& child, const std::function<bool(const QString&)>& last,
+                                QString* said) {
+    while (!WaitsForALock(child.processId())) {
+        child.waitForReadyRead(1);
+        while (child.canReadLine()) {
+            const QString l = QString::fromUtf8(child.readLine()).trimmed();
+            if (last(l)) {
+                *said = l;
+                return false;
+            }
+        }
+        if (child.state() == QProcess::NotRunning) return false;
+    }
+    return true;
+}
+
 // The last line the child wrote before it ended ("" when it wrote none of its own).
 inline QString EndOf(QProcess& child) {
     child.waitForFinished(-1);

@@ -140,15 +140,9 @@ TEST(EarlierVersions, TwoProgramsAtOnceLeaveEveryVersionUnderItsFilesName) {
         // The second step waits for the first to be done with the account, or (where nothing
         // orders the two) runs in the first one's middle.
         QString secondEnd;
-        bool waited = false;
-        while (secondEnd.isEmpty() && !(waited = WaitsForALock(second->processId()))) {
-            second->waitForReadyRead(1);
-            while (second->canReadLine()) {
-                const QString l = QString::fromUtf8(second->readLine()).trimmed();
-                if (l == "ok" || l.startsWith("failed")) secondEnd = l;
-            }
-            if (secondEnd.isEmpty() && second->state() == QProcess::NotRunning) break;
-        }
+        const bool waited = WaitsForALockOrEnds(
+            *second, [](const QString& l) { return l == "ok" || l.startsWith("failed"); },
+            &secondEnd);
         Go(*first);
         EXPECT_EQ(EndOf(*first), "ok");
         EXPECT_EQ(secondEnd.isEmpty() ? EndOf(*second) : secondEnd, "ok");

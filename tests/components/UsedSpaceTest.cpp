@@ -505,15 +505,9 @@ TEST(UsedSpace, MovesDuringADeleteOrACountLeaveNoWrongFigure) {
         mover->waitForBytesWritten(-1);
         // The moves wait for the step to be done with the files.
         QString moved;
-        bool waited = false;
-        while (moved.isEmpty() && !(waited = WaitsForALock(mover->processId()))) {
-            mover->waitForReadyRead(1);
-            while (mover->canReadLine()) {
-                const QString l = QString::fromUtf8(mover->readLine()).trimmed();
-                if (l == "moved" || l.startsWith("failed")) moved = l;
-            }
-            if (moved.isEmpty() && mover->state() == QProcess::NotRunning) break;
-        }
+        const bool waited = WaitsForALockOrEnds(
+            *mover, [](const QString& l) { return l == "moved" || l.startsWith("failed"); },
+            &moved);
         Go(*step);
         const QString stepEnd = EndOf(*step);
         const QString moverEnd = moved.isEmpty() ? EndOf(*mover) : moved;
