@@ -1168,7 +1168,8 @@ bool LocalStore::completeMoves(const QString& storedName, QString* error) {
         return false;
     };
     Fd store = OpenFolder(folder_);
-    Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), storedName}) : Fd();
+    Fd account =
+        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), storedName}) : Fd();
     if (!account.ok()) return failed(ErrnoText(errno));
     const Stat recorded = StatAt(account.get(), kMovesRecord);
     if (recorded.kind == Kind::Missing && recorded.error == 0) return true;
@@ -1407,8 +1408,7 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
 
 bool LocalStore::FileChange::RecordMoves(const std::vector<Move>& moves, QString* error) {
     auto failed = [&](int err) {
-        if (error)
-            *error = QStringLiteral("its moves cannot be recorded: ") + ErrnoText(err);
+        if (error) *error = QStringLiteral("its moves cannot be recorded: ") + ErrnoText(err);
         return false;
     };
     Fd store = OpenFolder(store_.folder_);
@@ -1416,8 +1416,8 @@ bool LocalStore::FileChange::RecordMoves(const std::vector<Move>& moves, QString
     if (!store.ok() || !NewItemOwner(store.get(), &owner)) return failed(errno);
     Fd account = OpenDirChain(store.get(), {QStringLiteral("users"), name_});
     // Put together in Incoming, which a killed step's leftovers are removed from.
-    Fd incoming = account.ok() ? MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner)
-                               : Fd();
+    Fd incoming =
+        account.ok() ? MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner) : Fd();
     if (!incoming.ok()) return failed(errno);
     const QString folder = store_.AccountFolder(name_);
     platform::ReplaceOptions opt;
@@ -1425,8 +1425,8 @@ bool LocalStore::FileChange::RecordMoves(const std::vector<Move>& moves, QString
     opt.temporary = folder + QLatin1Char('/') + IncomingFolderName() + QLatin1Char('/') + mark_ +
                     QStringLiteral(".moves");
     opt.prepare = [&](int fd) { return GiveNewItem(fd, owner); };
-    if (const int err = platform::ReplaceFile(folder + QLatin1Char('/') + kMovesRecord,
-                                              movesText(moves), opt))
+    if (const int err =
+            platform::ReplaceFile(folder + QLatin1Char('/') + kMovesRecord, movesText(moves), opt))
         return failed(err);
     return true;
 }
@@ -1435,7 +1435,8 @@ bool LocalStore::FileChange::ForgetMoves(QString* error) {
     const QByteArray path =
         QFile::encodeName(store_.AccountFolder(name_) + QLatin1Char('/') + kMovesRecord);
     if (::unlink(path.constData()) == 0 || errno == ENOENT) return true;
-    if (error) *error = QStringLiteral("its record of moves cannot be removed: ") + ErrnoText(errno);
+    if (error)
+        *error = QStringLiteral("its record of moves cannot be removed: ") + ErrnoText(errno);
     return false;
 }
 
