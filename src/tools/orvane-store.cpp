@@ -26,6 +26,7 @@
 #include <string>
 
 #include "components/engine/LocalStore.h"
+#include "components/engine/StoreFs.h"
 
 namespace {
 
@@ -111,9 +112,14 @@ std::optional<QString> readPassword() {
     std::string line;
     bool got = bool(std::getline(std::cin, line));
     if (tty) {
-        // A terminal left without echo shows it at once; the password was read either way.
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        // The password was read either way; a terminal left without echo is said.
+        const bool echoes = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old) == 0;
+        const int why = errno;
         std::fprintf(stderr, "\n");
+        if (!echoes)
+            err(QStringLiteral("the terminal cannot be set to show the typing again (%1); the "
+                               "password was read. \"stty echo\" shows the typing again.")
+                    .arg(storefs::ErrnoText(why)));
     }
     if (!got && line.empty()) return std::nullopt;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

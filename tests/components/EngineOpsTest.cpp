@@ -1,5 +1,7 @@
 // Sign-in, account status, delete, folder creation, rename, copy, quota and folder size of
 // the local-store engine.
+#include <QProcess>
+
 #include "EngineTestSupport.h"
 
 using namespace enginetest;
@@ -80,6 +82,40 @@ TEST(EngineDelete, FolderDeleteReportsEachItemAndStopsOnCancelAfterTheFirst) {
     EXPECT_FALSE(QFileInfo::exists(ts.versions() + "/docs"));
 }
 
+// Another program removes a file and a subfolder of a folder while the folder is deleted (after
+// the delete listed it): what is already gone is no failure, the rest goes, and the used space
+// stays true.
+TEST(EngineDelete, WhatAnotherProgramRemovedMeanwhileIsNoFailureOfAFolderDelete) {
+    TestStore ts;
+    InstallMonitor();
+    for (const char* f : {"docs/a.txt", "docs/b.txt", "docs/c.txt", "docs/sub/d.txt", "keep.txt"})
+        ts.put(f, Pattern(1000, int(qHash(QString(f)))));
+    testing_support::WriteFile(
+        ts.versions() + "/docs/" + LocalStore::VersionName("a.txt", 1704067200), "old a");
+    auto e = SignedIn();
+    ASSERT_FALSE(e->GetQuotaInfo().isEmpty());
+    // At the folder's first file, the other program removes a later file and the subfolder.
+    Script().cancelDelete = [&](const QString& item) {
+        if (item == "alice/docs/a.txt") {
+            EXPECT_EQ(QProcess::execute(
+                          "rm", {"-r", ts.files() + "/docs/c.txt", ts.files() + "/docs/sub"}),
+                      0);
+        }
+        return false;
+    };
+    QString folder = "/users/alice/Files/docs/";
+    EXPECT_TRUE(e->DeleteFolder(folder, false, false)) << e->GetErrorText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ts.files() + "/docs"));
+    EXPECT_FALSE(QFileInfo::exists(ts.versions() + "/docs"));
+    EXPECT_EQ(Script().del, (QStringList{"alice/docs/", "alice/docs/a.txt", "alice/docs/b.txt",
+                                         "alice/docs/c.txt", "alice/docs/sub/"}));
+    EXPECT_EQ(e->GetQuotaInfo(), "0/2048");
+    LocalStore s(ts.folder);
+    QString err;
+    ASSERT_TRUE(s.Load(&err)) << err.toStdString();
+    EXPECT_EQ(s.Find("alice")->usedBytes, 1000);
+}
+
 TEST(EngineDelete, KindsMustMatchAndPathsStayInTheAccount) {
     TestStore ts;
     ts.put("my docs/a b.txt", "1");
@@ -151,6 +187,15 @@ TEST(EngineFolders, CreateRenameAndCopy) {
     EXPECT_TRUE(QFileInfo(ts.files() + "/renamed").isDir());
     QString clash = "/users/alice/Files/docs";
     EXPECT_FALSE(e->RenameItem(folderTo, clash, true)) << "the target exists";
+    // Never a folder into itself, nor below itself; said as the copy says it.
+    ts.mkdir("docs/inner");
+    for (QString inside :
+         {QString("/users/alice/Files/docs/docs"), QString("/users/alice/Files/docs/inner/docs")}) {
+        EXPECT_FALSE(e->RenameItem(clash, inside, true)) << inside.toStdString();
+        EXPECT_EQ(e->GetErrorText(), "A folder cannot be moved into itself.");
+        EXPECT_EQ(testing_support::FileBytes(ts.files() + "/docs/summary.txt"), "now");
+    }
+    ASSERT_TRUE(QDir(ts.files() + "/docs/inner").removeRecursively());
 
     // Copies: a file, a folder, never a folder into itself, never over the quota.
     QString copyTo = "/users/alice/Files/copy.txt";

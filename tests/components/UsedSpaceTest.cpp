@@ -20,38 +20,12 @@
 #include <string>
 
 #include "../support/StoreLockHolder.h"
+#include "ChildProgram.h"
 #include "EngineTestSupport.h"
 
 using namespace enginetest;
 
 namespace {
-
-// Set in a child that this test program starts: what it does, and over which store.
-constexpr char kChildRole[] = "ORVANE_USED_SPACE_ROLE";
-constexpr char kChildStore[] = "ORVANE_USED_SPACE_STORE";
-
-// The used bytes accounts.ini records for the account (-1: not counted).
-qint64 Recorded(const QString& store, const QString& account = "alice") {
-    LocalStore s(store);
-    QString err;
-    EXPECT_TRUE(s.Load(&err)) << err.toStdString();
-    const std::optional<StoreAccount> a = s.Find(account);
-    return a ? a->usedBytes : -2;
-}
-
-// The bytes of the account's regular files and earlier versions, summed from disk.
-qint64 OnDisk(const QString& store, const QString& account = "alice") {
-    qint64 total = 0;
-    for (const char* area : {"/Files", "/Versions"}) {
-        QDirIterator it(store + "/users/" + account + area, QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            if (!it.fileInfo().isSymLink()) total += it.fileInfo().size();
-        }
-    }
-    return total;
-}
 
 // Files copied or deleted before a step is killed.
 constexpr int kKillAfter = 300;
@@ -80,65 +54,6 @@ void FillFolder(const TestStore& ts, const QString& rel, int files, int bytes) {
         ts.put(QString("%1/f%2.bin").arg(rel).arg(i, 5, 10, QChar('0')), Pattern(bytes, i));
 }
 
-// What a child is to work on besides its role (a folder, the moves to make).
-constexpr char kChildArg[] = "ORVANE_USED_SPACE_ARG";
-
-// Starts this test case again as a child in a role over the store. It says what it does on its
-// standard output, one line at a time.
-std::unique_ptr<QProcess> StartChild(const QString& role, const QString& store,
-                                     const QString& arg = {}) {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildRole, role);
-    env.insert(kChildStore, store);
-    env.insert(kChildArg, arg);
-    child->setProcessChannelMode(QProcess::SeparateChannels);
-    EXPECT_TRUE(testing_support::StartThisCaseAgain(*child, env));
-    return child;
-}
-
-// Reads the child's lines until one satisfies done; false when the child ended first.
-bool ReadUntil(QProcess& child, const std::function<bool(const QString&)>& done) {
-    for (;;) {
-        while (child.canReadLine())
-            if (done(QString::fromUtf8(child.readLine()).trimmed())) return true;
-        if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning) return false;
-    }
-}
-
-void Say(const QString& line) {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// The engine of a child, signed in as alice over the store it was given.
-std::unique_ptr<LocalServiceEngine> ChildEngine() {
-    SetEngineStoreFolder(qEnvironmentVariable(kChildStore));
-    return SignedIn();
-}
-
-// In a child: waits until the test says go (a line on standard input).
-void WaitForGo() {
-    std::string line;
-    std::getline(std::cin, line);
-}
-
-void Go(QProcess& child) {
-    child.write("go\n");
-    child.waitForBytesWritten(-1);
-}
-
-// Whether the process waits in the kernel for a file lock (a "->" line of /proc/locks).
-bool WaitsForALock(qint64 pid) {
-    QFile locks("/proc/locks");
-    if (!locks.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() > 5 && f[1] == "->" && f[5].toLongLong() == pid) return true;
-    }
-    return false;
-}
-
 // Whether the process has a file open whose path satisfies `wanted`: a bare look at its open
 // files, quick enough to see a copy that takes a few tens of milliseconds.
 bool HasOpen(pid_t pid, const std::function<bool(const QByteArray&)>& wanted) {
@@ -155,17 +70,6 @@ bool HasOpen(pid_t pid, const std::function<bool(const QByteArray&)>& wanted) {
     }
     ::closedir(d);
     return seen;
-}
-
-// The last line the child wrote before it ended ("" when it wrote none of its own).
-QString EndOf(QProcess& child) {
-    child.waitForFinished(-1);
-    QString last;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QString l = QString::fromUtf8(line).trimmed();
-        if (!l.isEmpty() && !l.startsWith('[') && !l.startsWith("Note:")) last = l;
-    }
-    return last;
 }
 
 // Sets the account's quota in the store.
@@ -481,8 +385,10 @@ TEST(UsedSpace, AnImportKilledWhileItReplacesAFileLeavesNothingHalfMadeInTheFile
 // One program deletes a folder (1,000 small files and 20 of 1 MB) while a second one moves
 // 1 MB files into it or out of it, at its first file or half-way through; and one program
 // counts the used space again while a second moves a 1 MB file from a folder the count has not
-// reached into one it has walked. Afterwards the recorded figure is the account's true used
-// space or not known, never a wrong one; the next sign-in makes it true.
+// reached into one it has walked. A move is alone on the account, so it waits for the delete or
+// the count to end (and a move into or out of the deleted folder then finds nothing to move).
+// Afterwards the recorded figure is the account's true used space or not known, never a wrong
+// one; the next sign-in makes it true.
 TEST(UsedSpace, MovesDuringADeleteOrACountLeaveNoWrongFigure) {
     const QString role = qEnvironmentVariable(kChildRole);
     if (role == "delete") {
@@ -597,21 +503,22 @@ TEST(UsedSpace, MovesDuringADeleteOrACountLeaveNoWrongFigure) {
         Go(*mover);
         mover->write(moveList.toUtf8() + "\n");
         mover->waitForBytesWritten(-1);
-        // The moves are made, or wait for the step to be done with the files.
+        // The moves wait for the step to be done with the files.
         QString moved;
-        while (moved.isEmpty() && !WaitsForALock(mover->processId())) {
-            mover->waitForReadyRead(1);
-            while (mover->canReadLine()) {
-                const QString l = QString::fromUtf8(mover->readLine()).trimmed();
-                if (l == "moved" || l.startsWith("failed")) moved = l;
-            }
-            if (moved.isEmpty() && mover->state() == QProcess::NotRunning) break;
-        }
+        const bool waited = WaitsForALockOrEnds(
+            *mover, [](const QString& l) { return l == "moved" || l.startsWith("failed"); },
+            &moved);
         Go(*step);
         const QString stepEnd = EndOf(*step);
         const QString moverEnd = moved.isEmpty() ? EndOf(*mover) : moved;
         mover->waitForFinished(-1);
-        EXPECT_EQ(moverEnd, "moved");
+        EXPECT_TRUE(waited) << "the moves did not wait: " << moverEnd.toStdString();
+        if (deleting) {
+            EXPECT_TRUE(moverEnd.startsWith("failed: ") && moverEnd.contains("does not exist"))
+                << moverEnd.toStdString();
+        } else {
+            EXPECT_EQ(moverEnd, "moved");
+        }
         EXPECT_TRUE(stepEnd == "counted" || stepEnd.startsWith("deleted") ||
                     stepEnd.contains("not deleted completely"))
             << stepEnd.toStdString();

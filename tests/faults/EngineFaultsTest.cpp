@@ -11,6 +11,7 @@
 
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
+#include "components/engine/StoreFs.h"
 
 using namespace enginetest;
 using failcalls::Rule;
@@ -181,8 +182,9 @@ TEST(EngineFaults, ABrowseOfAFolderThatCannotBeListedWholeFails) {
     }
 }
 
-// A search through a folder whose listing is cut short, or one of whose entries cannot be
-// looked at, logs what it cannot read, as it does for a folder it cannot open.
+// A search through a folder whose listing is cut short, one of whose entries cannot be looked
+// at, or whose earlier versions cannot be read, logs what it cannot read, as it does for a
+// folder it cannot open.
 TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
     struct Case {
         Rule rule;
@@ -192,6 +194,9 @@ TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
          "Search: \"Docs/\" cannot be read: input/output error"},
         {{"fstatat", "*/Files/Docs/f3.txt", EIO},
          "Search: \"Docs/f3.txt\" cannot be read: input/output error"},
+        // A versions folder that exists but cannot be opened holds earlier versions all the same.
+        {{"openat", "*/users/alice/Versions", EIO},
+         "Search: the earlier versions in \"Docs/\" cannot be read: input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule.call);
@@ -199,6 +204,8 @@ TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
         TestStore ts;
         FillDocs(ts);
         auto e = SignedIn();
+        bool snapshots = true;
+        ASSERT_EQ(e->EnableVersioning(snapshots), 1);
         failcalls::Set({c.rule});
         QString path = "/", user = "alice", pw = kPassword;
         EXPECT_TRUE(e->SearchItem(path, user, pw)) << e->GetErrorText().toStdString();
@@ -207,39 +214,52 @@ TEST(EngineFaults, ASearchLogsWhatItCannotRead) {
     }
 }
 
-// A folder copy that cannot look at an entry of its source, or cannot set a copied file's
-// time, fails and leaves no copy; one that cannot count all of what it copied leaves the used
-// space unknown or true, never the part it could count.
+// A folder copy that cannot look at an entry of its source, cannot open a file of a subfolder,
+// or cannot set a copied file's time, fails, says what failed by its path in the copied folder
+// (never by the name the copy is put together under) and leaves no copy; one that cannot count
+// all of what it copied leaves the used space unknown or true, never the part it could count.
 TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
     struct Case {
         const char* what;
         Rule rule;
-        bool copies;
+        QString why;  // after "cannot be copied: " (a pattern); empty: the copy is made
     } cases[] = {
         // The look of the copy's own listing, after the look of the size count before it.
-        {"a source file cannot be looked at", {"fstatat", "*/Files/Docs/f3.txt", EIO, 1}, false},
-        {"a copied file's time cannot be set", {"futimens", "*/Incoming/*", EIO, 0, 1}, false},
-        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO}, true},
+        {"a source file cannot be looked at",
+         {"fstatat", "*/Files/Docs/f3.txt", EIO, 1},
+         "input/output error"},
+        {"a file of a subfolder cannot be opened",
+         {"openat", "*/Files/Docs/Sub/s.txt", EIO},
+         "Sub/s\\.txt: input/output error"},
+        {"a copied file's time cannot be set",
+         {"futimens", "*/Incoming/*", EIO, 0, 1},
+         "(f\\d|Sub/s)\\.txt: its modified time cannot be set: input/output error"},
+        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestStore ts;
         FillDocs(ts);
+        ts.put("Docs/Sub/s.txt", "sub", 1620000000);
         auto e = SignedIn();
         ASSERT_EQ(Recorded(ts), OnDisk(ts));
         failcalls::Set({c.rule});
         QString from = "/users/alice/Files/Docs/", to = "/users/alice/Files/Copy/";
         const bool copied = e->CopyItem(from, to);
         EndFaults();
-        EXPECT_EQ(copied, c.copies) << e->GetErrorText().toStdString();
-        if (c.copies) {
+        EXPECT_EQ(copied, c.why.isEmpty()) << e->GetErrorText().toStdString();
+        if (c.why.isEmpty()) {
             EXPECT_EQ(Tree(ts.files() + "/Copy"), Tree(ts.files() + "/Docs"));
-            for (const auto& [rel, bytes] : Tree(ts.files() + "/Copy"))
+            for (const auto& [rel, bytes] : Tree(ts.files() + "/Copy")) {
+                if (rel.endsWith('/')) continue;
                 EXPECT_EQ(QFileInfo(ts.files() + "/Copy/" + rel).lastModified().toSecsSinceEpoch(),
                           1620000000);
+            }
         } else {
-            EXPECT_TRUE(
-                e->GetErrorText().startsWith("\"/users/alice/Files/Docs/\" cannot be copied: "))
+            const QRegularExpression wanted(QRegularExpression::anchoredPattern(
+                QRegularExpression::escape("\"/users/alice/Files/Docs/\" cannot be copied: ") +
+                c.why + "\\."));
+            EXPECT_TRUE(wanted.match(e->GetErrorText()).hasMatch())
                 << e->GetErrorText().toStdString();
             EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Copy"));
         }
@@ -446,5 +466,113 @@ TEST(EngineFaults, ARestoreStartNeverWritesOverADetailsFileItCannotReadWhole) {
             << EngineLog().toStdString();
         EXPECT_TRUE(r.log.contains(QString("%1 files restored").arg(kFiles)))
             << r.log.toStdString();
+    }
+}
+
+// The quota line's figure when one file of the account cannot be looked at: the count that
+// misses it is no figure of the account, whether the quota line counts and keeps it, counts it
+// while another step is at work, or counts it again after the count could not be kept. No
+// figure is shown, the error says why, and the stored figure stays unknown.
+TEST(EngineFaults, AQuotaFigureFromACountCutShortIsNotShown) {
+    struct Case {
+        const char* what;
+        std::vector<Rule> more;
+        bool stepAtWork;
+    } cases[] = {
+        {"the count is kept", {}, false},
+        {"another step is at work", {}, true},
+        {"the count cannot be kept", {{"rename", "*/accounts.ini.*.tmp", EIO}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestStore ts;
+        ts.put("Docs/big.bin", Pattern(3 << 20, 1));
+        ts.put("small.txt", "small");
+        std::vector<Rule> rules{{"fstatat", "*/Files/Docs/big.bin", EIO}};
+        rules.insert(rules.end(), c.more.begin(), c.more.end());
+        failcalls::Set(rules);
+        // The sign-in's own count misses the file too, so the figure stays unknown.
+        auto e = SignedIn();
+        LocalStore::FileChange other(ts.folder, "alice");
+        if (c.stepAtWork) {
+            QString err;
+            ASSERT_TRUE(other.Begin({}, &err)) << err.toStdString();
+        }
+        EXPECT_EQ(e->GetQuotaInfo(), "");
+        EXPECT_EQ(e->GetErrorText(),
+                  "The used space of the account is not known: a part of its files cannot be "
+                  "read.");
+        if (c.stepAtWork) other.Finish(0, nullptr);
+        for (const Rule& r : rules)
+            EXPECT_TRUE(
+                failcalls::HitLines().join("").contains(QString::fromStdString(r.call) + " "))
+                << r.call << " was never failed";
+        EndFaults();
+        EXPECT_EQ(Recorded(ts), -1);
+        // Once the file can be looked at, the true figure is shown.
+        EXPECT_EQ(e->GetQuotaInfo(), "3/2048");
+    }
+}
+
+// The account's versions folder exists but cannot be opened (an input/output error, too many
+// open files): a file or folder rename, a folder delete and a listing with file snapshots fail
+// and change nothing, where each took the earlier versions as none.
+TEST(EngineFaults, AVersionsFolderThatCannotBeOpenedIsNotTakenAsNone) {
+    struct Step {
+        const char* what;
+        std::function<bool(LocalServiceEngine&)> run;
+        QString error;
+    } steps[] = {
+        {"a file rename",
+         [](LocalServiceEngine& e) {
+             QString from = "/users/alice/Files/Docs/r.txt", to = "/users/alice/Files/Docs/n.txt";
+             return e.RenameItem(from, to, false);
+         },
+         "\"/users/alice/Files/Docs/r.txt\" cannot be renamed: its earlier versions cannot be "
+         "read: %1."},
+        {"a folder rename",
+         [](LocalServiceEngine& e) {
+             QString from = "/users/alice/Files/Docs/", to = "/users/alice/Files/Papers/";
+             return e.RenameItem(from, to, true);
+         },
+         "\"/users/alice/Files/Docs/\" cannot be renamed: its earlier versions cannot be read: "
+         "%1."},
+        {"a folder delete",
+         [](LocalServiceEngine& e) {
+             QString path = "/users/alice/Files/Docs/";
+             return e.DeleteFolder(path, false, false);
+         },
+         "\"/users/alice/Files/Docs/\" cannot be deleted: its earlier versions cannot be read: "
+         "%1."},
+        {"a listing with snapshots",
+         [](LocalServiceEngine& e) {
+             bool on = true;
+             e.EnableVersioning(on);
+             QString path = "/users/alice/Files/Docs/";
+             StringCollection entries, snaps;
+             return e.GetDirContents(path, entries, snaps);
+         },
+         "The folder \"/users/alice/Files/Docs/\" cannot be read: %1."},
+    };
+    for (const Step& step : steps) {
+        for (const int err : {EIO, EMFILE}) {
+            SCOPED_TRACE(std::string(step.what) + " " + std::to_string(err));
+            TestStore ts;
+            ts.put("Docs/r.txt", "current");
+            for (int i = 0; i < 2; ++i)
+                testing_support::WriteFile(
+                    ts.versions() + "/Docs/" +
+                        LocalStore::VersionName("r.txt", 1600000000 + i * 86400),
+                    Pattern(100 + i, i));
+            auto e = SignedIn();
+            const auto filesBefore = Tree(ts.files());
+            const auto versionsBefore = Tree(ts.versions());
+            failcalls::Set({{"openat", "*/users/alice/Versions", err}});
+            EXPECT_FALSE(step.run(*e));
+            EndFaults();
+            EXPECT_EQ(e->GetErrorText(), step.error.arg(storefs::ErrnoText(err)));
+            EXPECT_EQ(Tree(ts.files()), filesBefore);
+            EXPECT_EQ(Tree(ts.versions()), versionsBefore);
+        }
     }
 }

@@ -2,7 +2,11 @@
 // or look at all of its source, or cannot give a stored file its time, reports what failed and
 // exits non-zero; a change of accounts.ini whose new content cannot be put on disk leaves the
 // old file as it was and exits non-zero.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +15,7 @@
 #include <QRegularExpression>
 #include <map>
 
+#include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
 
@@ -73,7 +78,9 @@ std::map<QString, qint64> Stored(const QString& store) {
 
 // An import of a folder of ten files whose listing is cut short, one of whose files cannot be
 // looked at, or one of whose stored copies cannot get its time: the import names what failed,
-// counts it and exits non-zero; what it stored carries the source's time.
+// counts it and exits non-zero; what it stored carries the source's time. When only the count of
+// the source before the import misses a file, what no longer fits that count is refused for
+// that reason, not for a folder that grew.
 TEST(StoreToolFaults, AnImportThatCannotReadOrSetAnEntryReportsItFailed) {
     struct Case {
         const char* what;
@@ -86,6 +93,10 @@ TEST(StoreToolFaults, AnImportThatCannotReadOrSetAnEntryReportsItFailed) {
         {"Docs/f3.txt cannot be looked at",
          {"fstatat", "*/source/Docs/f3.txt", EIO},
          "Docs/f3.txt: cannot be read: input/output error"},
+        {"Docs/f3.txt cannot be looked at by the first count alone",
+         {"fstatat", "*/source/Docs/f3.txt", EIO, 0, 1},
+         "Docs/f9.txt: a part of the folder could not be read when its size was counted before "
+         "the import; not imported"},
         {"the first stored file's time cannot be set",
          {"futimens", "*/users/erin/Files/Docs/*", EIO, 0, 1},
          "Docs/f0.txt: its modified time cannot be set: input/output error"},
@@ -191,5 +202,196 @@ TEST(StoreToolFaults, AnAccountsFileThatCannotBeReadWholeIsNeverWrittenOver) {
             }
             EXPECT_GE(given, 2) << "the command read accounts.ini fewer than twice";
         }
+    }
+}
+
+// set-password on a terminal whose echo cannot be turned back on after the password was read:
+// the password is set, and the tool says that the terminal stays silent and how to mend it.
+TEST(StoreToolFaults, ATerminalLeftWithoutEchoIsSaid) {
+    const QString store = NewStore();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const int slave = ::open(QFile::encodeName(terminal).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const QString hitFile = NewTempFolder() + "/hits";
+    QProcess p;
+    // Turning the echo off goes through; turning it back on fails.
+    p.setProcessEnvironment(
+        failcalls::ChildEnvironment({{"tcsetattr", "/dev/pts/*", EIO, 1}}, hitFile));
+    p.setStandardInputFile(terminal);
+    p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", {"set-password", store, "erin"});
+    ASSERT_TRUE(p.waitForStarted());
+    // Typed once the terminal no longer echoes (what is typed before that is thrown away).
+    termios now{};
+    while (::tcgetattr(slave, &now) == 0 && (now.c_lflag & ECHO) && !p.waitForFinished(10)) {
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    const QByteArray typed = "erins-new-pw\n";
+    ASSERT_EQ(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ::close(slave);
+    ::close(master);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_FALSE(QString::fromUtf8(FileBytes(hitFile)).isEmpty()) << "the fault was never given";
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("Set the password of erin.")) << out.toStdString();
+    EXPECT_TRUE(
+        err.contains("orvane-store: the terminal cannot be set to show the typing again "
+                     "(input/output error); the password was read. \"stty echo\" shows "
+                     "the typing again.\n"))
+        << err.toStdString();
+    LocalStore s(store);
+    QString why;
+    ASSERT_TRUE(s.Load(&why)) << why.toStdString();
+    EXPECT_TRUE(LocalStore::VerifyPassword("erins-new-pw", s.Find("erin")->passwordHash));
+}
+
+namespace {
+
+// The user and group whose store root changes.
+constexpr uid_t kStoreUid = 4242;
+constexpr gid_t kStoreGid = 4343;
+
+// The store tool, as a copy the store's user can reach, run as that user.
+ToolRun ToolAsOwner(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    testing_support::RunAs(p, kStoreUid, kStoreGid);
+    p.start(testing_support::CopyOthersCanRun(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store"),
+            args);
+    EXPECT_TRUE(p.waitForStarted());
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return ToolRun{p.exitCode(),
+                   QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError()),
+                   {}};
+}
+
+void GiveToOwner(const QString& folder) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kStoreUid, kStoreGid), 0);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kStoreUid, kStoreGid), 0);
+}
+
+// The entries of the folder (itself included) that do not belong to the store's user.
+QStringList NotTheOwners(const QString& folder) {
+    QStringList out;
+    auto check = [&](const QString& path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_uid != kStoreUid ||
+            st.st_gid != kStoreGid)
+            out << QDir(folder).relativeFilePath(path);
+    };
+    check(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) check(it.next());
+    return out;
+}
+
+}  // namespace
+
+// Root changes a user's store (the store tool, or the engine run as root), and what it makes
+// cannot be given to the store's owner: a rewritten accounts.ini, a new lock file of the store
+// or of the account, or every item an import or the engine makes (the store folder cannot be
+// looked at). The step fails and leaves nothing of it: everything in the store stays the user's,
+// who then imports into it, as a copy of the tool they can reach, as before.
+TEST(StoreToolFaults, RunByRootWhatCannotBeGivenToTheStoresOwnerIsNotMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can change another user's store";
+    struct Case {
+        const char* what;
+        QStringList args;  // STORE and SOURCE stand for the store and a source folder; none: engine
+        std::vector<Rule> rules;
+        QString removed;  // made new by the step
+        QString error;    // what the step says (a part of it)
+    } cases[] = {
+        {"accounts.ini cannot keep its owner",
+         {"set-account", "STORE", "erin", "--quota", "2G"},
+         {{"fchown", "*/store/accounts.ini.*.tmp", EIO}},
+         "",
+         "/accounts.ini: input/output error"},
+        {"a new account lock cannot be given",
+         {"import", "STORE", "erin", "SOURCE"},
+         {{"fchown", "*/users/erin/changes.lock", EIO}, {"fchown", "*/users/erin/#*", EIO}},
+         "users/erin/changes.lock",
+         "cannot be locked: input/output error"},
+        {"the store folder cannot be looked at for a new store lock",
+         {"set-account", "STORE", "erin", "--quota", "2G"},
+         {{"stat", "*/store", EIO}},
+         "accounts.lock",
+         "cannot be locked: input/output error"},
+        {"the store folder cannot be looked at for an import",
+         {"import", "STORE", "erin", "SOURCE"},
+         {{"fstat", "*/store", EIO}},
+         "",
+         "cannot be opened: input/output error"},
+        {"the store folder cannot be looked at for the engine's new folder",
+         {},
+         {{"fstat", "*/store", EIO}},
+         "",
+         "cannot be opened: input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The user's store and source folder, where the user can reach them.
+        const QString base = testing_support::NewFolderOthersCanReach();
+        const QString store = base + "/store", source = base + "/source";
+        WriteFile(source + "/Docs/a.txt", "alpha");
+        WriteFile(source + "/b.txt", "bee");
+        GiveToOwner(base);
+        for (const QStringList& args :
+             {QStringList{"create", store},
+              QStringList{"add-account", store, "erin", "--email", "erin@example.org", "--quota",
+                          "1G", "--password-stdin"},
+              QStringList{"import", store, "erin", source}}) {
+            const ToolRun r = ToolAsOwner(args, "erins-password\n");
+            ASSERT_EQ(r.code, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        }
+        WriteFile(source + "/b.txt", "bee, changed");
+        WriteFile(source + "/New/c.txt", "sea");
+        GiveToOwner(source);
+        if (!c.removed.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(store + "/" + c.removed));
+        }
+        const QByteArray accountsBefore = FileBytes(store + "/accounts.ini");
+        const auto filesBefore = enginetest::Tree(store + "/users/erin/Files");
+
+        QString said;
+        bool failed = false;
+        if (c.args.isEmpty()) {
+            SetEngineStoreFolder(store);
+            auto e = enginetest::SignedIn("erin", "erins-password");
+            failcalls::Set(c.rules);
+            QString folder = "/users/erin/Files/Made by root/";
+            failed = !e->CreateDir(folder);
+            EXPECT_FALSE(failcalls::HitLines().isEmpty()) << "the fault was never given";
+            failcalls::Clear();
+            said = e->GetErrorText();
+        } else {
+            QStringList args = c.args;
+            args.replaceInStrings("STORE", store).replaceInStrings("SOURCE", source);
+            const ToolRun r = Tool(args, c.rules);
+            failed = r.code != 0;
+            said = r.err;
+        }
+        EXPECT_TRUE(failed) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.error)) << said.toStdString();
+        EXPECT_EQ(NotTheOwners(store), QStringList());
+        EXPECT_EQ(FileBytes(store + "/accounts.ini"), accountsBefore);
+        EXPECT_EQ(enginetest::Tree(store + "/users/erin/Files"), filesBefore);
+        if (!c.removed.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(store + "/" + c.removed));
+        }
+        // The user goes on with the store.
+        const ToolRun after = ToolAsOwner({"import", store, "erin", source});
+        EXPECT_EQ(after.code, 0) << after.err.toStdString();
+        EXPECT_EQ(FileBytes(store + "/users/erin/Files/New/c.txt"), "sea");
     }
 }

@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
 #define MAX_RULES 16
@@ -70,6 +71,10 @@ REAL(lstat64, int (*)(const char*, struct stat64*))
 REAL(stat, int (*)(const char*, struct stat*))
 REAL(stat64, int (*)(const char*, struct stat64*))
 REAL(statx, int (*)(int, const char*, int, unsigned int, struct statx*))
+REAL(fstat, int (*)(int, struct stat*))
+REAL(fstat64, int (*)(int, struct stat64*))
+REAL(fchown, int (*)(int, uid_t, gid_t))
+REAL(tcsetattr, int (*)(int, int, const struct termios*))
 REAL(open, int (*)(const char*, int, ...))
 REAL(open64, int (*)(const char*, int, ...))
 REAL(openat, int (*)(int, const char*, int, ...))
@@ -452,6 +457,31 @@ int statx(int dirfd, const char* name, int flags, unsigned int mask, struct stat
     int err = checkAt("statx", dirfd, name);
     if (err) FAIL_WITH(err, -1);
     return get_statx()(dirfd, name, flags, mask, st);
+}
+
+int fstat(int fd, struct stat* st) {
+    int err = checkFd("fstat", fd);
+    if (err) FAIL_WITH(err, -1);
+    return get_fstat()(fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+    int err = checkFd("fstat64", fd);
+    if (err) FAIL_WITH(err, -1);
+    return get_fstat64()(fd, st);
+}
+
+int fchown(int fd, uid_t uid, gid_t gid) {
+    int err = checkFd("fchown", fd);
+    if (err) FAIL_WITH(err, -1);
+    return get_fchown()(fd, uid, gid);
+}
+
+/* Matched on the terminal's device ("/dev/pts/3"). */
+int tcsetattr(int fd, int when, const struct termios* t) {
+    int err = checkFd("tcsetattr", fd);
+    if (err) FAIL_WITH(err, -1);
+    return get_tcsetattr()(fd, when, t);
 }
 
 static mode_t modeArg(int flags, va_list ap) {

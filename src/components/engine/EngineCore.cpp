@@ -87,8 +87,15 @@ std::optional<AccountDirs> OpenAccount(EngineState& s) {
                    .arg(ErrnoText(errno)));
         return std::nullopt;
     }
+    // Only a versions folder that does not exist means no earlier versions.
     dirs.versions = OpenDirAt(account.get(), QStringLiteral("Versions"));
-    dirs.owner = NewItemOwner(store.get());
+    if (!dirs.versions.ok() && errno != ENOENT) dirs.versionsError = errno;
+    // What a run as root makes in the store must become the store's owner's.
+    if (!NewItemOwner(store.get(), &dirs.owner)) {
+        s.Fail(QStringLiteral("The storage of the account cannot be opened: %1.")
+                   .arg(ErrnoText(errno)));
+        return std::nullopt;
+    }
     dirs.account = std::move(account);
     return dirs;
 }
@@ -152,8 +159,9 @@ std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed&
     QString why;
     int r = lookIn(dirs.files.get(), path.parts, here, &why);
     if (r < 0) return refused(why);
-    if (r == 0 && !path.folderForm && dirs.versions.ok() &&
+    if (r == 0 && !path.folderForm && (dirs.versions.ok() || dirs.versionsError != 0) &&
         LocalStore::OriginalOfVersion(path.parts.last())) {
+        if (dirs.versionsError != 0) return refused(ErrnoText(dirs.versionsError));
         r = lookIn(dirs.versions.get(), path.parts, here, &why);
         if (r < 0) return refused(why);
         if (r > 0 && here.st.kind != Kind::File) r = 0;
@@ -263,9 +271,9 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
 }
 
 bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
-                     const LocalStore::FileChange::Check& check, qint64 adds) {
+                     const LocalStore::FileChange::Check& check, qint64 adds, bool exclusive) {
     QString err;
-    if (change.Begin(check, &err, adds)) return true;
+    if (change.Begin(check, &err, adds, exclusive)) return true;
     if (change.Busy())
         FailBusy(s, err);
     else

@@ -86,8 +86,12 @@ class OpGuard {
 // Open folders of the signed-in account.
 struct AccountDirs {
     storefs::Fd files;
-    storefs::Fd versions;  // may be invalid when the account has no versions folder
-    storefs::Fd account;   // users/<account>
+    storefs::Fd versions;  // invalid when the account has no versions folder, or it failed
+    // Why the versions folder, which exists, could not be opened (errno; 0: it is open or does
+    // not exist). A step that needs the earlier versions then fails rather than take them as
+    // none.
+    int versionsError = 0;
+    storefs::Fd account;  // users/<account>
     // Who what the engine makes in the store is given to (a run as root on a user's store).
     std::optional<storefs::ItemOwner> owner;
 };
@@ -130,7 +134,8 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
 // that cannot begin fails with the reason (the busy text when the store stayed locked) and
 // changes nothing.
 bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
-                     const LocalStore::FileChange::Check& check = {}, qint64 adds = 0);
+                     const LocalStore::FileChange::Check& check = {}, qint64 adds = 0,
+                     bool exclusive = false);
 // Settles the account's used space once the step's files changed (or failed to); delta as for
 // LocalStore::FileChange::Finish. A count that cannot be written is logged and stays unknown, so
 // that the next reader counts it.

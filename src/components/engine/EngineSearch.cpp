@@ -277,10 +277,12 @@ class ResultWriter {
         text.truncate(0);  // keeps its room for the next chunk
         return ok;
     }
-    // Closes the file and gives it its name.
+    // Closes the file and gives it its name. It is not flushed to the disk first: it is a
+    // scratch file, read straight back and written anew by every search, so a crash that loses
+    // it loses nothing, and the flush of a large result costs a tenth of the search.
     bool finish(QString* error) {
         if (!flush(error)) return false;
-        if (::fsync(fd_.get()) != 0 || ::close(fd_.release()) != 0 ||
+        if (::close(fd_.release()) != 0 ||
             ::rename(EncodeName(tmp_).constData(), EncodeName(path_).constData()) != 0) {
             *error = ErrnoText(errno);
             return false;
@@ -400,13 +402,17 @@ struct Searcher {
                       .arg(remotepath::Printable(relPrefix + name), ErrnoText(err)));
         std::vector<DirEntry>& entries = listed.entries;
         std::vector<DirEntry> versions;
-        if (s.snapshots && dirs.versions.ok()) {
-            // A folder without earlier versions has no versions folder.
-            Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
+        if (s.snapshots && (dirs.versions.ok() || dirs.versionsError != 0)) {
             std::vector<DirEntry> all;
-            if ((!vdir.ok() && errno != ENOENT) || (vdir.ok() && !ListDir(vdir.get(), all))) {
+            int err = dirs.versionsError;
+            if (err == 0) {
+                // A folder without earlier versions has no versions folder.
+                Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
+                if (!vdir.ok() ? errno != ENOENT : !ListDir(vdir.get(), all)) err = errno;
+            }
+            if (err != 0) {
                 s.Log(QStringLiteral("Search: the earlier versions in \"%1\" cannot be read: %2")
-                          .arg(relPrefix, ErrnoText(errno)));
+                          .arg(relPrefix, ErrnoText(err)));
                 all.clear();
             }
             for (DirEntry& v : all)

@@ -170,13 +170,17 @@ bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries
         fileNames.insert(e.name);
         (it.folder ? folders : files).push_back(it);
     }
-    if (s.snapshots && dirs->versions.ok()) {
-        // A folder without earlier versions has no versions folder.
-        Fd vdir = OpenDirChain(dirs->versions.get(), where->parts);
+    if (s.snapshots && (dirs->versions.ok() || dirs->versionsError != 0)) {
         std::vector<DirEntry> versions;
-        if ((!vdir.ok() && errno != ENOENT) || (vdir.ok() && !ListDir(vdir.get(), versions))) {
+        int err = dirs->versionsError;
+        if (err == 0) {
+            // A folder without earlier versions has no versions folder.
+            Fd vdir = OpenDirChain(dirs->versions.get(), where->parts);
+            if (!vdir.ok() ? errno != ENOENT : !ListDir(vdir.get(), versions)) err = errno;
+        }
+        if (err != 0) {
             s.Fail(QStringLiteral("The folder \"%1\" cannot be read: %2.")
-                       .arg(remotepath::Printable(path), ErrnoText(errno)));
+                       .arg(remotepath::Printable(path), ErrnoText(err)));
             return false;
         }
         for (const DirEntry& e : versions) {
@@ -412,14 +416,28 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         }
         return deleteOneFile(s, *item, status);
     }
-    if (item->where.st.kind != Kind::Dir) {
+    auto notAFolder = [&] {
         s.Fail(
             QStringLiteral("\"%1\" is a file; it cannot be deleted as a folder.").arg(item->shown));
         return false;
-    }
-    const QString name = item->where.parts.last();
+    };
+    if (item->where.st.kind != Kind::Dir) return notAFolder();
     LocalStore::FileChange change(s.StoreFolder(), s.accountName);
     if (!BeginFileChange(s, change)) return false;
+    // Found again now that the step has begun: no rename moves the folder or its earlier
+    // versions until it ends (renames are alone on the account), and one made meanwhile is seen.
+    dirs = OpenAccount(s);
+    item = dirs ? existing(s, *dirs, path, QStringLiteral("deleted")) : std::nullopt;
+    if (!item || item->where.st.kind != Kind::Dir || dirs->versionsError != 0) {
+        FinishFileChange(s, change, 0);
+        if (!item) return false;
+        if (item->where.st.kind != Kind::Dir) return notAFolder();
+        // Only a versions folder that does not exist holds no earlier versions.
+        s.Fail(QStringLiteral("\"%1\" cannot be deleted: its earlier versions cannot be read: %2.")
+                   .arg(item->shown, ErrnoText(dirs->versionsError)));
+        return false;
+    }
+    const QString name = item->where.parts.last();
     // What the delete frees is known only when every part of the folder could be counted.
     bool sizesKnown = true;
     auto sizeOf = [&](int dirfd) {
@@ -446,6 +464,7 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         return qint64(0);
     };
     qint64 freed = sizeBefore - (ok ? 0 : sizeLeft(OpenLocatedDir(*dirs, item->where)));
+    if (ok) LocalStore::ReachedStepPoint(QStringLiteral("folder delete: the files are removed"));
     QString versionsError;
     if (ok && dirs->versions.ok()) {
         // The earlier versions of the folder's files go with it; what is removed of them is
@@ -485,10 +504,13 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     return true;
 }
 
-bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRename) {
-    OpGuard g(s_);
-    EngineState& s = g.st();
-    s.lastError.clear();
+namespace {
+
+// The rename itself, made while the step is alone on the account (see RenameItem).
+bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bFolderRename,
+                 LocalStore::FileChange& change) {
+    // Found now that no other step is at work: nothing moves the item or its versions until the
+    // step ends.
     auto dirs = OpenAccount(s);
     if (!dirs) return false;
     auto item = existing(s, *dirs, from, QStringLiteral("renamed"));
@@ -505,21 +527,21 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
     }
     auto t = newTarget(s, *dirs, to);
     if (!t) return false;
-    // A move changes no byte of the account, but it takes part in the steps that change its
-    // files, so that a delete or a count running meanwhile does not store a figure it made
-    // while items came or went.
-    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
-    if (!BeginFileChange(s, change)) return false;
+    if (isDir && t->dirParts.mid(0, item->where.parts.size()) == item->where.parts) {
+        s.Fail(QStringLiteral("A folder cannot be moved into itself."));
+        return false;
+    }
     const QString oldName = item->where.parts.last();
     const QStringList oldDir = item->where.parts.mid(0, item->where.parts.size() - 1);
     auto refuse = [&](const QString& why) {
-        FinishFileChange(s, change, 0);
         s.Fail(QStringLiteral("\"%1\" cannot be renamed: %2.").arg(item->shown, why));
         return false;
     };
     auto unreadable = [&](int err) {
         return refuse(QStringLiteral("its earlier versions cannot be read: ") + ErrnoText(err));
     };
+    // Only a versions folder that does not exist holds no earlier versions.
+    if (dirs->versionsError != 0) return unreadable(dirs->versionsError);
     // Earlier versions follow the item. Which of them move, and their new names, are known
     // before anything moves: a rename that cannot take them all changes nothing.
     struct Move {
@@ -550,9 +572,32 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
             moves.push_back(Move{v.name, newName});
         }
     }
+    // The moves are recorded before the first of them, so that a rename killed part-way is
+    // completed by the next step (LocalStore::Move).
+    const QStringList files{QStringLiteral("Files")}, versions{QStringLiteral("Versions")};
+    const QStringList newParts = t->dirParts + QStringList{t->name};
+    if (!moves.empty()) {
+        std::vector<LocalStore::Move> record{
+            LocalStore::Move{files + item->where.parts, files + newParts}};
+        for (const Move& m : moves)
+            record.push_back(LocalStore::Move{versions + oldDir + QStringList{m.from},
+                                              versions + t->dirParts + QStringList{m.to}});
+        QString err;
+        if (!change.RecordMoves(record, &err)) return refuse(err);
+    }
+    auto forget = [&] {
+        QString err;
+        if (!moves.empty() && !change.ForgetMoves(&err))
+            s.Log(QStringLiteral("Error: the rename of /%1: %2; the next step removes it.")
+                      .arg(item->where.parts.join(QLatin1Char('/')), err));
+    };
     if (::renameat2(item->where.parent.get(), EncodeName(oldName).constData(), t->dir.get(),
-                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0)
-        return refuse(ErrnoText(errno));
+                    EncodeName(t->name).constData(), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        forget();
+        return refuse(ErrnoText(err));
+    }
+    LocalStore::ReachedStepPoint(QStringLiteral("rename: the item moved"));
     Fd vto;
     if (!moves.empty()) vto = MakeDirChain(dirs->versions.get(), t->dirParts, 0700, dirs->owner);
     int moveError = vto.ok() || moves.empty() ? 0 : errno;
@@ -575,8 +620,12 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
         }
         if (::renameat2(t->dir.get(), EncodeName(t->name).constData(), item->where.parent.get(),
                         EncodeName(oldName).constData(), RENAME_NOREPLACE) != 0)
-            stuck << (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'));
-        if (!stuck.isEmpty())
+            stuck << newParts.join(QLatin1Char('/'));
+        // What could not be taken back stays recorded: the next step puts the versions where
+        // the item is.
+        if (stuck.isEmpty())
+            forget();
+        else
             s.Log(QStringLiteral("Error: the rename of /%1 could not be taken back whole; these "
                                  "keep the new name: %2")
                       .arg(item->where.parts.join(QLatin1Char('/')),
@@ -584,11 +633,29 @@ bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRena
         return refuse(QStringLiteral("its earlier versions cannot be moved: ") +
                       ErrnoText(moveError));
     }
-    FinishFileChange(s, change, 0);
+    forget();
     s.Log(QStringLiteral("Renamed /%1 to /%2.")
-              .arg(item->where.parts.join(QLatin1Char('/')),
-                   (t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
+              .arg(item->where.parts.join(QLatin1Char('/')), newParts.join(QLatin1Char('/'))));
     return true;
+}
+
+}  // namespace
+
+bool LocalServiceEngine::RenameItem(QString& from, QString& to, bool bFolderRename) {
+    OpGuard g(s_);
+    EngineState& s = g.st();
+    s.lastError.clear();
+    if (!OpenAccount(s)) return false;
+    // An item and its earlier versions move in two steps. Meanwhile no other step may be at work
+    // on the account (the change lock is held exclusively): one that found them by their names
+    // could put versions under a name the item no longer has, or leave them behind. A move
+    // changes no byte of the account, but it takes part in the steps that change its files, so
+    // that a count running meanwhile does not store a figure it made while items came or went.
+    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
+    if (!BeginFileChange(s, change, {}, 0, true)) return false;
+    const bool ok = renameAlone(s, from, to, bFolderRename, change);
+    FinishFileChange(s, change, 0);
+    return ok;
 }
 
 bool LocalServiceEngine::CopyItem(QString& from, QString& to) {
@@ -731,7 +798,16 @@ QString LocalServiceEngine::GetQuotaInfo() {
     qint64 used = a->usedBytes;
     if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err)) {
         s.Log(QStringLiteral("The used space was not kept: ") + err);
-        used = store.CountUsedBytes(a->name);
+        bool complete = true;
+        used = store.CountUsedBytes(a->name, &complete);
+        if (!complete) used = -1;
+    }
+    // A count that missed a part of the account is no figure of it: none is shown.
+    if (used < 0) {
+        s.Fail(
+            QStringLiteral("The used space of the account is not known: a part of its files "
+                           "cannot be read."));
+        return {};
     }
     const double mb = 1048576.0;
     return QStringLiteral("%1/%2").arg(qRound64(used / mb)).arg(qRound64(a->quotaBytes / mb));
@@ -760,10 +836,11 @@ short LocalServiceEngine::AccountAction(QString& action) {
             s.Fail(QStringLiteral("The used space could not be counted: %1").arg(err));
         return 0;
     }
-    s.Log(stored ? QStringLiteral("Used space counted again: %1 bytes.").arg(used)
-                 : QStringLiteral("Used space counted again: %1 bytes, not kept: %2.")
-                       .arg(used)
-                       .arg(err));
+    s.Log(stored     ? QStringLiteral("Used space counted again: %1 bytes.").arg(used)
+          : used < 0 ? QStringLiteral("Used space counted again: not known, not kept: %1.").arg(err)
+                     : QStringLiteral("Used space counted again: %1 bytes, not kept: %2.")
+                           .arg(used)
+                           .arg(err));
     return 1;
 }
 

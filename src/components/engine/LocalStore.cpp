@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -142,20 +143,31 @@ void removeStaleTemporaries(const QString& folder, const QString& fileName) {
     ::closedir(dir);
 }
 
-// Gives a file the store's owner, as far as this process may: the folder's owner and group when
-// the file is new, and the file stays the writer's when that cannot be done. A store that root
-// changes stays its owner's.
-void takeFolderOwner(int fd, const QString& folder) {
+// Whether this process may change the owner of what it makes (it runs as root). What such a
+// process makes in a store must become the store's owner's; one that may not gives what it may
+// and otherwise keeps its files its own, as every user's program does.
+bool mayChangeOwners() {
+    return ::geteuid() == 0;
+}
+
+// Gives a new file the folder's owner and group, so that a store root changes stays its
+// owner's. False (errno set) when a process that may change owners cannot: the file must then
+// not be used. A process that may not gives what it may, and its file otherwise stays its own.
+bool takeFolderOwner(int fd, const QString& folder) {
     struct stat dir {};
     struct stat file {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || ::fstat(fd, &file) != 0) return;
-    if (file.st_uid != dir.st_uid || file.st_gid != dir.st_gid)
-        (void)::fchown(fd, dir.st_uid, dir.st_gid);
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || ::fstat(fd, &file) != 0)
+        return !mayChangeOwners();
+    if ((file.st_uid != dir.st_uid || file.st_gid != dir.st_gid) &&
+        ::fchown(fd, dir.st_uid, dir.st_gid) != 0)
+        return !mayChangeOwners();
+    return true;
 }
 
 // Writes the file by way of a temporary file and a rename. A file that is replaced keeps its
-// owner, group and permission bits (as far as this process may give them); a new one is
-// owner-only and belongs to the folder's owner.
+// owner, group and permission bits; a new one is owner-only and belongs to the folder's owner.
+// A process that may change owners and cannot give the new file its owner leaves the file as it
+// was; one that may not keeps them as far as it may (the file then stays the writer's).
 bool writeFileAtomically(const QString& folder, const QString& fileName, const QByteArray& bytes,
                          QString* error) {
     const QString path = folder + QLatin1Char('/') + fileName;
@@ -164,13 +176,13 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
         struct stat old {};
         if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
             struct stat now {};
-            // Kept as far as this process may give it: one that cannot stays the writer's.
-            if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
-                (void)::fchown(fd, old.st_uid, old.st_gid);
+            if (::fstat(fd, &now) != 0 || ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+                                           ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
+                if (mayChangeOwners()) return false;
+            }
             return ::fchmod(fd, old.st_mode & 0777) == 0;
         }
-        takeFolderOwner(fd, folder);
-        return true;
+        return takeFolderOwner(fd, folder);
     };
     platform::ReplaceOptions opt;
     opt.mode = 0600;
@@ -184,13 +196,18 @@ bool writeFileAtomically(const QString& folder, const QString& fileName, const Q
 }
 
 // Opens a lock file of the store for reading and writing, making it when it is missing: a new
-// one belongs to the store folder's owner. errno is left set on failure.
+// one belongs to the store folder's owner before it carries its name (one that cannot be given
+// is not made). errno is left set on failure.
 int openLockFile(const QByteArray& path, const QString& storeFolder) {
     int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            takeFolderOwner(fd, storeFolder);
+        const QString file = QFile::decodeName(path);
+        Fd dir = OpenFolder(QFileInfo(file).path());
+        Fd made = dir.ok() ? MakeNewFile(dir.get(), QFileInfo(file).fileName(), 0600,
+                                         [&](int f) { return takeFolderOwner(f, storeFolder); })
+                           : Fd();
+        if (made.ok())
+            fd = made.release();
         else if (errno == EEXIST)  // another program made it just now
             fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     }
@@ -489,6 +506,89 @@ std::function<void(const QString&, const QString&)>& walkObserver() {
     return f;
 }
 
+std::mutex& stepPointLock() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(const QString&)>& stepPointObserver() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
+// The record of the moves a step is making (see LocalStore::Move), in the account's folder.
+const QString kMovesRecord = QStringLiteral("moves.txt");
+
+// One move a line: the names of each side percent-encoded and joined by "/", the sides by a tab.
+QByteArray movesText(const std::vector<LocalStore::Move>& moves) {
+    auto side = [](const QStringList& parts) {
+        QByteArrayList out;
+        for (const QString& p : parts) out << QUrl::toPercentEncoding(p);
+        return out.join('/');
+    };
+    QByteArray text;
+    for (const LocalStore::Move& m : moves) text += side(m.from) + '\t' + side(m.to) + '\n';
+    return text;
+}
+
+std::optional<std::vector<LocalStore::Move>> parseMoves(const QByteArray& text) {
+    auto side = [](const QByteArray& s) {
+        QStringList parts;
+        for (const QByteArray& p : s.split('/')) parts << QUrl::fromPercentEncoding(p);
+        return parts;
+    };
+    std::vector<LocalStore::Move> moves;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArrayList sides = line.split('\t');
+        if (sides.size() != 2) return std::nullopt;
+        const LocalStore::Move m{side(sides[0]), side(sides[1])};
+        // The item moves within the files, its versions within the versions, and nothing leaves
+        // the account.
+        const QString area = moves.empty() ? QStringLiteral("Files") : QStringLiteral("Versions");
+        for (const QStringList& parts : {m.from, m.to}) {
+            if (parts.size() < 2 || parts.first() != area) return std::nullopt;
+            for (const QString& p : parts)
+                if (!remotepath::IsListableName(p)) return std::nullopt;
+        }
+        moves.push_back(m);
+    }
+    if (moves.empty() || !text.endsWith('\n')) return std::nullopt;
+    return moves;
+}
+
+// The whole content of an open file; false, errno set, when a read fails (also part-way).
+bool readWhole(int fd, QByteArray* out) {
+    out->clear();
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buf, n);
+    }
+}
+
+// What a step finds of an entry given by names below dirfd: Missing (error 0) when a folder on
+// the way or the entry is not there.
+Stat statBelow(int dirfd, const QStringList& parts) {
+    Fd dir = OpenDirChain(dirfd, parts.mid(0, parts.size() - 1));
+    if (!dir.ok()) {
+        Stat none;
+        if (errno != ENOENT && errno != ENOTDIR) none.error = errno;
+        return none;
+    }
+    return StatAt(dir.get(), parts.last());
+}
+
+// Whether the account's folder may hold a record of moves (it does, or cannot be looked at).
+bool movesMayBeRecorded(const QString& storeFolder, const QString& account) {
+    Fd store = OpenFolder(storeFolder);
+    if (!store.ok()) return true;
+    const Stat st = statBelow(store.get(), {QStringLiteral("users"), account, kMovesRecord});
+    return st.kind != Kind::Missing || st.error != 0;
+}
+
 // Runs long work on the store (a walk of an account's folders). A thread with a wait scope (a
 // window's) runs it on a helper thread and has the scope's waiter keep its windows painted
 // meanwhile; any other thread runs it itself.
@@ -748,9 +848,9 @@ bool LocalStore::Create(QString* error) {
     // The store folder is the one thing made as this process's own: whoever owns it owns the
     // store, and what is made inside it is given to them.
     Fd store = platform::CreateOwnerOnlyFolder(folder_) ? OpenFolder(folder_) : Fd();
-    if (!store.ok() ||
-        !MakeDirChain(store.get(), {QStringLiteral("users")}, 0700, NewItemOwner(store.get()))
-             .ok()) {
+    std::optional<ItemOwner> owner;
+    if (!store.ok() || !NewItemOwner(store.get(), &owner) ||
+        !MakeDirChain(store.get(), {QStringLiteral("users")}, 0700, owner).ok()) {
         if (error) *error = QStringLiteral("Cannot create the store folder %1.").arg(folder_);
         return false;
     }
@@ -975,9 +1075,9 @@ bool LocalStore::AddAccount(const StoreAccount& account, QString* error) {
         return false;
     }
     Fd store = OpenFolder(folder_);
-    const std::optional<ItemOwner> owner = NewItemOwner(store.get());
+    std::optional<ItemOwner> owner;
     const QStringList base{QStringLiteral("users"), account.name};
-    if (!store.ok() ||
+    if (!store.ok() || !NewItemOwner(store.get(), &owner) ||
         !MakeDirChain(store.get(), base + QStringList{QStringLiteral("Files")}, 0700, owner).ok() ||
         !MakeDirChain(store.get(), base + QStringList{QStringLiteral("Versions")}, 0700, owner)
              .ok()) {
@@ -1050,6 +1150,68 @@ qint64 LocalStore::CountUsedBytes(const QString& storedName, bool* complete) con
     return countAccount(folder_, storedName, complete);
 }
 
+void LocalStore::SetStepPointObserver(std::function<void(const QString&)> observer) {
+    std::lock_guard<std::mutex> hold(stepPointLock());
+    stepPointObserver() = std::move(observer);
+}
+
+void LocalStore::ReachedStepPoint(const QString& point) {
+    std::function<void(const QString&)> observer;
+    {
+        std::lock_guard<std::mutex> hold(stepPointLock());
+        observer = stepPointObserver();
+    }
+    if (observer) observer(point);
+}
+
+bool LocalStore::completeMoves(const QString& storedName, QString* error) {
+    auto failed = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral(
+                         "The moves of an interrupted rename in the account \"%1\" cannot be "
+                         "completed: %2")
+                         .arg(storedName, why);
+        return false;
+    };
+    Fd store = OpenFolder(folder_);
+    Fd account =
+        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), storedName}) : Fd();
+    if (!account.ok()) return failed(ErrnoText(errno));
+    const Stat recorded = StatAt(account.get(), kMovesRecord);
+    if (recorded.kind == Kind::Missing && recorded.error == 0) return true;
+    QString why;
+    Fd in = OpenFileAt(account.get(), kMovesRecord, nullptr, &why);
+    QByteArray text;
+    if (!in.ok()) return failed(kMovesRecord + QStringLiteral(": ") + why);
+    if (!readWhole(in.get(), &text))
+        return failed(kMovesRecord + QStringLiteral(": ") + ErrnoText(errno));
+    const std::optional<std::vector<Move>> moves = parseMoves(text);
+    if (!moves) return failed(kMovesRecord + QStringLiteral(" is damaged"));
+    std::optional<ItemOwner> owner;
+    if (!NewItemOwner(store.get(), &owner)) return failed(ErrnoText(errno));
+    // The earlier versions go where the item is: after it when it moved, back when it did not.
+    const Stat moved = statBelow(account.get(), moves->front().to);
+    if (moved.error != 0) return failed(ErrnoText(moved.error));
+    const bool forward = moved.kind != Kind::Missing;
+    for (size_t i = 1; i < moves->size(); ++i) {
+        const QStringList& from = forward ? (*moves)[i].from : (*moves)[i].to;
+        const QStringList& to = forward ? (*moves)[i].to : (*moves)[i].from;
+        const Stat here = statBelow(account.get(), from);
+        if (here.error != 0) return failed(ErrnoText(here.error));
+        if (here.kind == Kind::Missing) continue;  // moved already, or never
+        Fd fromDir = OpenDirChain(account.get(), from.mid(0, from.size() - 1));
+        Fd toDir = fromDir.ok() ? MakeDirChain(account.get(), to.mid(0, to.size() - 1), 0700, owner)
+                                : Fd();
+        if (!toDir.ok() ||
+            ::renameat2(fromDir.get(), EncodeName(from.last()).constData(), toDir.get(),
+                        EncodeName(to.last()).constData(), RENAME_NOREPLACE) != 0)
+            return failed(ErrnoText(errno));
+    }
+    if (::unlinkat(account.get(), EncodeName(kMovesRecord).constData(), 0) != 0 && errno != ENOENT)
+        return failed(kMovesRecord + QStringLiteral(": ") + ErrnoText(errno));
+    return true;
+}
+
 void LocalStore::SetCountWalkObserver(
     std::function<void(const QString&, const QString&)> observer) {
     std::lock_guard<std::mutex> hold(walkObserverLock());
@@ -1069,10 +1231,11 @@ std::optional<StoreAccount> LocalStore::readAccount(const QString& name, QString
 bool LocalStore::settleCount(const QString& storedName, qint64* used, QString* error,
                              bool* stored) {
     if (stored) *stored = false;
+    if (!completeMoves(storedName, error)) return false;
     clearIncoming(folder_, storedName);
     bool complete = true;
     const qint64 count = countAccount(folder_, storedName, &complete);
-    if (used) *used = count;
+    if (used) *used = complete ? count : -1;
     StoreLock lock(folder_, true);
     if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
     StoreAccount* a = findStored(storedName);
@@ -1103,8 +1266,9 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
     if (!changes.tryTake(LOCK_EX)) {
         // A step is changing the account's files (or another count is under way): the count
         // of the moment is not kept.
-        const qint64 now = CountUsedBytes(a->name);
-        if (used) *used = now;
+        bool complete = true;
+        const qint64 now = CountUsedBytes(a->name, &complete);
+        if (used) *used = complete ? now : -1;
         if (error) *error = QStringLiteral("another step changes the account's files");
         return true;
     }
@@ -1131,7 +1295,8 @@ void LocalStore::FileChange::release() {
     fd_ = -1;
 }
 
-bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 adds) {
+bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 adds,
+                                   bool exclusive) {
     release();
     first_ = false;
     const std::optional<StoreAccount> found = store_.readAccount(name_, error);
@@ -1149,9 +1314,19 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
     };
     bool alone = changes.tryTake(LOCK_EX);
     if (!alone) {
-        const LockWaitEnd end = changes.take(LOCK_SH);
+        LockWaitEnd end = changes.take(exclusive ? LOCK_EX : LOCK_SH);
         if (end != LockWaitEnd::Taken) return lockFailed(end);
+        alone = exclusive;
+        // A step killed in the middle of its moves left their record: it is completed before
+        // anything else, by a step that waits to be alone for it.
+        if (!alone && movesMayBeRecorded(store_.folder_, account)) {
+            changes.unlock();
+            end = changes.take(LOCK_EX);
+            if (end != LockWaitEnd::Taken) return lockFailed(end);
+            alone = true;
+        }
     }
+    if (alone && !store_.completeMoves(account, error)) return false;
     for (int attempt = 0;; ++attempt) {
         // Nobody else is at work: what killed steps left goes, and a count left unknown is
         // made now, holding the change lock so that no step changes the files meanwhile.
@@ -1224,8 +1399,9 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
         if (end != LockWaitEnd::Taken) return lockFailed(end);
         alone = true;
     }
-    // An exclusive hold becomes the step's shared one (at once: no other holder can be there).
-    if (alone && !changes.tryTake(LOCK_SH)) {
+    // An exclusive hold becomes the step's shared one (at once: no other holder can be there),
+    // unless the step is to be alone until it ends.
+    if (alone && !exclusive && !changes.tryTake(LOCK_SH)) {
         if (error)
             *error = QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
                          .arg(account, ErrnoText(changes.error()));
@@ -1234,6 +1410,40 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
     name_ = account;
     fd_ = changes.release();
     return true;
+}
+
+bool LocalStore::FileChange::RecordMoves(const std::vector<Move>& moves, QString* error) {
+    auto failed = [&](int err) {
+        if (error) *error = QStringLiteral("its moves cannot be recorded: ") + ErrnoText(err);
+        return false;
+    };
+    Fd store = OpenFolder(store_.folder_);
+    std::optional<ItemOwner> owner;
+    if (!store.ok() || !NewItemOwner(store.get(), &owner)) return failed(errno);
+    Fd account = OpenDirChain(store.get(), {QStringLiteral("users"), name_});
+    // Put together in Incoming, which a killed step's leftovers are removed from.
+    Fd incoming =
+        account.ok() ? MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner) : Fd();
+    if (!incoming.ok()) return failed(errno);
+    const QString folder = store_.AccountFolder(name_);
+    platform::ReplaceOptions opt;
+    opt.mode = 0600;
+    opt.temporary = folder + QLatin1Char('/') + IncomingFolderName() + QLatin1Char('/') + mark_ +
+                    QStringLiteral(".moves");
+    opt.prepare = [&](int fd) { return GiveNewItem(fd, owner); };
+    if (const int err =
+            platform::ReplaceFile(folder + QLatin1Char('/') + kMovesRecord, movesText(moves), opt))
+        return failed(err);
+    return true;
+}
+
+bool LocalStore::FileChange::ForgetMoves(QString* error) {
+    const QByteArray path =
+        QFile::encodeName(store_.AccountFolder(name_) + QLatin1Char('/') + kMovesRecord);
+    if (::unlink(path.constData()) == 0 || errno == ENOENT) return true;
+    if (error)
+        *error = QStringLiteral("its record of moves cannot be removed: ") + ErrnoText(errno);
+    return false;
 }
 
 bool LocalStore::FileChange::Finish(std::optional<qint64> delta, QString* error) {
@@ -1296,6 +1506,9 @@ struct Importer {
     // since would add more than the account's used space allows for, so what no longer fits
     // is not imported.
     qint64 budget = 0;
+    // Whether that size is of the whole source: a part that could not be looked at then is not
+    // in it, and what no longer fits is refused for that, not for growing.
+    bool budgetWhole = true;
 
     bool stagedHere(int dstDir) const {
         const std::optional<FolderId> id = incoming >= 0 ? IdOf(dstDir) : std::nullopt;
@@ -1426,7 +1639,10 @@ struct Importer {
             auto overBudget = [&] {
                 if (srcSt.size <= budget) return false;
                 note(report.failed, rel,
-                     QStringLiteral("the folder grew while it was imported; not imported"));
+                     budgetWhole
+                         ? QStringLiteral("the folder grew while it was imported; not imported")
+                         : QStringLiteral("a part of the folder could not be read when its size "
+                                          "was counted before the import; not imported"));
                 return true;
             };
             bool replacing = false;
@@ -1519,14 +1735,17 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     // The most the import can add: every file it finds, stored anew (a changed file's earlier
     // content stays as a version). A part that cannot be counted is not imported either: the
     // import's own listing fails there too, and what does not fit this figure is refused.
-    const qint64 adds = TreeSize(src.get());
+    bool counted = true;
+    const qint64 adds = TreeSize(src.get(), &counted);
     // Nothing is made in the store before the step has begun: an account that is busy, or
     // whose files cannot be locked, is left as it is.
     FileChange change(folder_, a->name);
     if (!change.Begin({}, error, adds)) return false;
     Fd store = OpenFolder(folder_);
-    const std::optional<ItemOwner> owner = NewItemOwner(store.get());
-    Fd account = store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name}) : Fd();
+    std::optional<ItemOwner> owner;
+    Fd account = store.ok() && NewItemOwner(store.get(), &owner)
+                     ? OpenDirChain(store.get(), {QStringLiteral("users"), a->name})
+                     : Fd();
     Fd files =
         account.ok() ? MakeDirChain(account.get(), {QStringLiteral("Files")}, 0700, owner) : Fd();
     Fd versions = account.ok()
@@ -1540,6 +1759,7 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         return false;
     }
     Fd target = MakeDirChain(files.get(), targetParts, 0700, owner);
+    ReachedStepPoint(QStringLiteral("import: the target folder is open"));
     Fd versionsTarget = MakeDirChain(versions.get(), targetParts, 0700, owner);
     if (!target.ok() || !versionsTarget.ok()) {
         if (error)
@@ -1548,7 +1768,7 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         change.Finish(std::nullopt, nullptr);
         return false;
     }
-    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt, adds};
+    Importer imp{versionsTarget.get(), report, owner, -1, std::nullopt, adds, counted};
     Fd incoming = MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner);
     if (incoming.ok()) {
         imp.incoming = incoming.get();

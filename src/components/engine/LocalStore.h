@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Other: the account's record holds no status the store knows (none at all, or an unknown
 // word); such an account cannot sign in.
@@ -195,8 +196,9 @@ class LocalStore {
     // walk then holds the account's change lock exclusively (steps of that account wait for it
     // as for a lock), never the store's lock, which is taken only to read and write
     // accounts.ini. While a step is at work, *used gets the count of the moment and accounts.ini
-    // keeps the count unknown for the last such step to settle. stored (when given) tells
-    // which it was; a count that is not stored says why in *error.
+    // keeps the count unknown for the last such step to settle. A count that could not look at
+    // every part of the account is not known: *used gets -1. stored (when given) tells which it
+    // was; a count that is not stored says why in *error.
     bool RecountUsedBytes(const QString& storedName, qint64* used, QString* error,
                           bool* stored = nullptr);
     // Counts and stores the used bytes as RecountUsedBytes does when no step is at work and no
@@ -213,6 +215,11 @@ class LocalStore {
     // default.
     static void SetCountWalkObserver(
         std::function<void(const QString& account, const QString& folder)> observer);
+    // Called by steps at points between two of their changes (ReachedStepPoint), with the
+    // point's name, for tests that need another program to act right there or the step to be
+    // killed there; none by default.
+    static void SetStepPointObserver(std::function<void(const QString& point)> observer);
+    static void ReachedStepPoint(const QString& point);
 
     // A step that changes the files of an account (a copy, a delete, a move or rename, an
     // import). It keeps the account's used space true, also when several programs change the
@@ -235,6 +242,19 @@ class LocalStore {
     // when no step is at work. A step killed before Finish leaves the count unknown, so it is
     // counted again. Copies are put together in users/<account>/Incoming and moved into place
     // when whole; what a killed copy left there is removed when no step is at work.
+    //
+    // A step that moves items together with their earlier versions (a rename) begins
+    // exclusively: it holds the change lock exclusively until it ends, so no other step of the
+    // account is at work meanwhile, and every step finds an item and its versions by their
+    // names only while it holds the lock. Before the first move it records its moves in
+    // users/<account>/moves.txt (RecordMoves) and drops the record when they are all made or
+    // taken back (ForgetMoves). A step killed in between leaves the record: the next step or
+    // count that takes the change lock (a sign-in's too) completes the moves first, so that the
+    // earlier versions end where the item is (under its new name when the item moved, under the
+    // old one when it did not), and a step that cannot fails, changing nothing.
+    struct Move {
+        QStringList from, to;  // folder and file names below users/<account>
+    };
     class FileChange;
     static QString IncomingFolderName() { return QStringLiteral("Incoming"); }
 
@@ -256,6 +276,9 @@ class LocalStore {
     // what killed steps left in Incoming, counts the used bytes and, when the whole account
     // could be read, stores the count under the store's exclusive lock.
     bool settleCount(const QString& storedName, qint64* used, QString* error, bool* stored);
+    // The caller holds the account's change lock exclusively: completes the moves a step killed
+    // part-way recorded (see Move). False, with the reason, when they cannot be completed.
+    bool completeMoves(const QString& storedName, QString* error);
 
     QString folder_;
     QList<StoreAccount> accounts_;
@@ -276,7 +299,13 @@ class LocalStore::FileChange {
     using Check = std::function<bool(const StoreAccount&, qint64 usedBytes, QString*)>;
     // Before the first file changes; adds is the most the step can add to the account's bytes
     // (0 for a delete or a move). False (Busy() when the store stayed locked) changes nothing.
-    bool Begin(const Check& check, QString* error, qint64 adds = 0);
+    // exclusive: no other step of the account is at work until Finish (see Move).
+    bool Begin(const Check& check, QString* error, qint64 adds = 0, bool exclusive = false);
+    // For a step begun exclusively, before it moves anything: the moves it is about to make, the
+    // item's first. False (nothing may move) when they cannot be recorded.
+    bool RecordMoves(const std::vector<Move>& moves, QString* error);
+    // The recorded moves are all made, or all taken back: the record goes.
+    bool ForgetMoves(QString* error);
     // After the files changed, or failed to: delta is what the step added to the account's
     // bytes (negative: what it freed), nothing when it cannot tell. False when the count could
     // not be written; it then stays unknown and is counted again by the next reader.

@@ -108,13 +108,13 @@ bool NameRoundTrips(const QByteArray& raw, QString* name) {
     return true;
 }
 
-std::optional<ItemOwner> NewItemOwner(int storeFolderFd) {
-    if (::geteuid() != 0) return std::nullopt;
+bool NewItemOwner(int storeFolderFd, std::optional<ItemOwner>* owner) {
+    owner->reset();
+    if (::geteuid() != 0) return true;
     struct stat st {};
-    // fstat of an open descriptor fails only for one that is not open (no store folder).
-    if (::fstat(storeFolderFd, &st) != 0) return std::nullopt;
-    if (st.st_uid == 0 && st.st_gid == ::getegid()) return std::nullopt;
-    return ItemOwner{st.st_uid, st.st_gid};
+    if (::fstat(storeFolderFd, &st) != 0) return false;
+    if (st.st_uid != 0 || st.st_gid != ::getegid()) *owner = ItemOwner{st.st_uid, st.st_gid};
+    return true;
 }
 
 bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner) {
@@ -768,6 +768,44 @@ CopyResult CopyFileInto(int srcFd, const Stat& src, int dstDir, const QString& f
     return copyInto(srcFd, src, dstDir, finalName, opt, progress, error, false);
 }
 
+Fd MakeNewFile(int dirfd, const QString& name, mode_t mode,
+               const std::function<bool(int)>& prepare) {
+    const QByteArray raw = EncodeName(name);
+    if (!prepare)
+        return Fd(::openat(dirfd, raw.constData(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    auto failed = [](Fd& fd) {
+        const int err = errno;
+        fd.reset();
+        errno = err;
+        return Fd();
+    };
+    // Made without a name where the file system allows it, and named once prepared.
+    Fd made(::openat(dirfd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode));
+    if (made.ok()) {
+        if (!prepare(made.get()) || linkUnnamed(made.get(), dirfd, raw) != 0) return failed(made);
+        return made;
+    }
+    // Elsewhere under a temporary name, which gives the file its name by a link (never replacing
+    // anything) and then goes.
+    QByteArray tmp;
+    for (int attempt = 0; attempt < 16 && !made.ok(); ++attempt) {
+        tmp = EncodeName(tempName());
+        made = Fd(::openat(dirfd, tmp.constData(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!made.ok() && errno != EEXIST) return Fd();
+    }
+    if (!made.ok()) return Fd();
+    const bool named =
+        prepare(made.get()) && ::linkat(dirfd, tmp.constData(), dirfd, raw.constData(), 0) == 0;
+    const int err = errno;
+    // One that stays is never read as a store file; its name says what it is.
+    ::unlinkat(dirfd, tmp.constData(), 0);
+    if (named) return made;
+    errno = err;
+    return failed(made);
+}
+
 bool IsCopyTempName(const QByteArray& name) {
     static constexpr char kHead[] = ".orvane-";
     static constexpr char kTail[] = ".part";
@@ -835,6 +873,7 @@ bool removeInside(int dirfd, const QString& prefix,
         if ((a.st.kind == Kind::Dir) != (b.st.kind == Kind::Dir)) return b.st.kind == Kind::Dir;
         return a.name < b.name;
     });
+    // An entry that another program removed meanwhile is gone, as the delete wants it.
     for (const DirEntry& e : entries) {
         const QByteArray raw = EncodeName(e.name);
         if (e.st.kind == Kind::Dir) {
@@ -843,6 +882,7 @@ bool removeInside(int dirfd, const QString& prefix,
                 return false;
             }
             Fd sub = OpenDirAt(dirfd, e.name);
+            if (!sub.ok() && errno == ENOENT) continue;
             if (!sub.ok()) {
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
@@ -851,7 +891,7 @@ bool removeInside(int dirfd, const QString& prefix,
                               stopped))
                 return false;
             sub.reset();
-            if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0) {
+            if (::unlinkat(dirfd, raw.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
             }
@@ -860,7 +900,7 @@ bool removeInside(int dirfd, const QString& prefix,
                 if (stopped) *stopped = true;
                 return false;
             }
-            if (::unlinkat(dirfd, raw.constData(), 0) != 0) {
+            if (::unlinkat(dirfd, raw.constData(), 0) != 0 && errno != ENOENT) {
                 if (error) *error = prefix + e.name + QStringLiteral(": ") + ErrnoText(errno);
                 return false;
             }
@@ -957,46 +997,47 @@ qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QStrin
     return total;
 }
 
-bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
+namespace {
+// Copies srcDir into dstDir/name; `below` is the path of srcDir below the folder the copy
+// started from ("" for that folder itself), which names what failed.
+bool copyTree(int srcDir, int dstDir, const QString& name, const QString& below, QString* error,
               const std::optional<ItemOwner>& owner) {
+    auto failed = [&](const QString& what, const QString& why) {
+        if (error) *error = what.isEmpty() ? why : what + QStringLiteral(": ") + why;
+        return false;
+    };
+    const QString prefix = below.isEmpty() ? QString() : below + QLatin1Char('/');
     Stat self = StatFd(srcDir);
     Fd dst = MakeNewDir(dstDir, name, (self.mode & 0777) | 0700, owner);
-    if (!dst.ok()) {
-        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
-        return false;
-    }
+    if (!dst.ok()) return failed(below, ErrnoText(errno));
     std::vector<DirEntry> entries;
-    if (!ListDir(srcDir, entries)) {
-        if (error) *error = name + QStringLiteral(": ") + ErrnoText(errno);
-        return false;
-    }
+    if (!ListDir(srcDir, entries)) return failed(below, ErrnoText(errno));
     for (const DirEntry& e : entries) {
         if (e.st.kind == Kind::File) {
             Stat st;
             QString err;
             Fd in = OpenFileAt(srcDir, e.name, &st, &err);
-            if (!in.ok()) {
-                if (error) *error = e.name + QStringLiteral(": ") + err;
-                return false;
-            }
+            if (!in.ok()) return failed(prefix + e.name, err);
             CopyOptions opt;
             opt.replaceFile = false;
             opt.mode = st.mode;
             opt.owner = owner;
-            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done) {
-                if (error) *error = e.name + QStringLiteral(": ") + err;
-                return false;
-            }
+            if (CopyFileInto(in.get(), st, dst.get(), e.name, opt, {}, &err) != CopyResult::Done)
+                return failed(prefix + e.name, err);
         } else if (e.st.kind == Kind::Dir) {
             Fd sub = OpenDirAt(srcDir, e.name);
-            if (!sub.ok() || !CopyTree(sub.get(), dst.get(), e.name, error, owner)) {
-                if (error && error->isEmpty())
-                    *error = e.name + QStringLiteral(": ") + ErrnoText(errno);
+            if (!sub.ok()) return failed(prefix + e.name, ErrnoText(errno));
+            if (!copyTree(sub.get(), dst.get(), e.name, prefix + e.name, error, owner))
                 return false;
-            }
         }
     }
     return true;
+}
+}  // namespace
+
+bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
+              const std::optional<ItemOwner>& owner) {
+    return copyTree(srcDir, dstDir, name, QString(), error, owner);
 }
 
 QString FormatUtc(qint64 secs, const QString& format) {

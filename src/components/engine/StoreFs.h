@@ -82,12 +82,22 @@ struct ItemOwner {
     uid_t uid = 0;
     gid_t gid = 0;
 };
-// The owner that items made inside the open store folder must be given: nothing for a process
-// not run as root (its items stay its own, as always), nor when the folder is root's already.
-std::optional<ItemOwner> NewItemOwner(int storeFolderFd);
+// The owner that items made inside the open store folder must be given (*owner): nothing for a
+// process not run as root (its items stay its own, as always), nor when the folder is root's
+// already. False, errno set, when a process run as root cannot look at the folder: what it
+// made would stay root's, so it must make nothing.
+bool NewItemOwner(int storeFolderFd, std::optional<ItemOwner>* owner);
 // Gives the item this process has just made (open as fd) to owner, when there is one; false,
 // errno set, when it cannot be given.
 bool GiveNewItem(int fd, const std::optional<ItemOwner>& owner);
+
+// Makes the empty regular file `name` inside dirfd (mode) and opens it for reading and writing.
+// prepare (when given) is called with the new file before it carries the name, and returning
+// false (errno set) fails the make, leaving nothing under the name: a file another program may
+// open at once (a lock file) is given its owner this way. errno is set on failure (EEXIST when
+// the name was taken).
+Fd MakeNewFile(int dirfd, const QString& name, mode_t mode,
+               const std::function<bool(int)>& prepare = {});
 
 // Opens a folder given by a full path; the path itself may pass through links (it is the
 // folder the user or the configuration chose). errno is left set on failure.
@@ -252,7 +262,8 @@ bool RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& 
 // Removes the entry `name` of dirfd: a file, a link (the link itself) or a whole folder. For
 // every entry it is about to remove it asks `before` (its path below dirfd, "/"-joined; a
 // folder's path ends with "/"), which returns false to stop. Returns false when stopped or
-// when something could not be removed (error says what).
+// when something could not be removed (error says what); an entry inside that another program
+// removed meanwhile is not a failure.
 bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const QString&)>& before,
                 QString* error, bool* stopped = nullptr);
 
@@ -269,7 +280,9 @@ qint64 AddSizes(qint64 a, qint64 b);
 
 // Copies a whole folder (files and subfolders, links left out) into dstDir/name, which must
 // not exist yet. Used for copies inside one account. Every folder and file it makes is given
-// to owner (when given) right after it is made.
+// to owner (when given) right after it is made. What failed is named by its path below srcDir
+// ("Sub/a.txt: input/output error"); a failure of srcDir itself, or of the folder made for it,
+// by the reason alone.
 bool CopyTree(int srcDir, int dstDir, const QString& name, QString* error,
               const std::optional<ItemOwner>& owner = std::nullopt);
 
