@@ -85,7 +85,9 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
         failcalls::Clear();
         EXPECT_GT(hits, 0) << "the read never failed";
         EXPECT_EQ(FileBytes(file), before);
-        if (c.traceLine) EXPECT_TRUE(traced(c.traceLine)) << TraceLines().join("\n").toStdString();
+        if (c.traceLine) {
+            EXPECT_TRUE(traced(c.traceLine)) << TraceLines().join("\n").toStdString();
+        }
     }
     // A read of a key from the file that cannot be read is traced, not taken for a missing key.
     failcalls::Set({{"read", "*/orvane.ini", EIO}});

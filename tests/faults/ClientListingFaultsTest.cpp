@@ -47,7 +47,9 @@ TEST(ClientListingFaults, AFolderThatCannotBeListedWholeIsAFolderThatCannotBeRea
         EXPECT_FALSE(failcalls::HitLines().isEmpty()) << "the fault was never given";
         failcalls::Clear();
 
-        if (c.rule.call != "stat") EXPECT_EQ(logs, QStringList());
+        if (c.rule.call != "stat") {
+            EXPECT_EQ(logs, QStringList());
+        }
         EXPECT_EQ(entriesError, c.entriesFail ? 75 : 0);
         if (c.rule.call != "lstat") {
             EXPECT_EQ(dialUp, 3);

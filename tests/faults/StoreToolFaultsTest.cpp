@@ -40,7 +40,9 @@ ToolRun Tool(const QStringList& args, const std::vector<Rule>& rules = {}) {
               QString::fromUtf8(p.readAllStandardError()),
               {}};
     r.hits = QString::fromUtf8(FileBytes(hitFile)).split('\n', Qt::SkipEmptyParts);
-    if (!rules.empty()) EXPECT_FALSE(r.hits.isEmpty()) << "the fault was never given";
+    if (!rules.empty()) {
+        EXPECT_FALSE(r.hits.isEmpty()) << "the fault was never given";
+    }
     return r;
 }
 
