@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "platform/ReplaceFile.h"
 #include "platform/VbError.h"
@@ -28,12 +29,6 @@ namespace {
     throw VbError::DeviceIO(path);
 }
 
-mode_t currentUmask() {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
     QFile f(path);
     errno = 0;
@@ -45,21 +40,16 @@ void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
     if (f.error() != QFileDevice::NoError) raiseFor(path, errno ? errno : EIO);
 }
 
-// Replaces the file through a temporary (ReplaceFileContent); a symbolic link at the path is
-// refused (70) rather than replaced. An existing file keeps its permissions; a new one gets mode.
-void replaceBytes(const QString& path, const QByteArray& bytes, mode_t mode, bool keepMode) {
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) throw VbError::PermissionDenied(path);
-        // A file its owner may not write is not replaced either, as an open for writing fails.
-        if (::access(native.constData(), W_OK) != 0) raiseFor(path, errno);
-        if (keepMode) mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        raiseFor(path, errno);
-    }
-    if (!QFileInfo(QFileInfo(path).path()).isDir()) throw VbError::PathNotFound(path);
-    const int err = ReplaceFileContent(path, bytes, mode);
+// Replaces the file through a temporary (ReplaceFile): a symbolic link at the path, or anything
+// but a regular file, is refused (70) rather than replaced or written through. mode: the new
+// file's permission bits; none, an existing file keeps its own and a new one gets what a plain
+// create gives.
+void replaceBytes(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
+    ReplaceOptions opt;
+    opt.mode = mode;
+    opt.link = ReplaceOptions::Link::Refuse;
+    const int err = ReplaceFile(path, bytes, opt);
+    if (err == ELOOP || err == EISDIR || err == EINVAL) throw VbError::PermissionDenied(path);
     if (err != 0) raiseFor(path, err);
 }
 
@@ -163,13 +153,13 @@ QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
 void WriteAllUtf16(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += ToUtf16LE(text);
-    replaceBytes(path, bytes, 0666 & ~currentUmask(), true);
+    replaceBytes(path, bytes, std::nullopt);
 }
 
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += ToUtf16LE(text);
-    replaceBytes(path, bytes, 0600, false);
+    replaceBytes(path, bytes, 0600);
 }
 
 qint64 FileLen(const QString& path) {

@@ -37,9 +37,12 @@ QString ReadAllText(const QString& path);
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole);
 // Writes the whole file as UTF-16LE with the mark, replacing it through a temporary file
 // (platform/ReplaceFile.h): on any failure the old file stays as it was. A symbolic link or
-// anything but a regular file at the path is refused (error 70) rather than written through.
+// anything but a regular file at the path is refused (error 70) rather than written through, and
+// so is a file this process may not write. An existing file keeps its permissions, owner and
+// group; a new one gets what a plain create gives.
 void WriteAllUtf16(const QString& path, const QString& text);
-// The same for files that hold secrets: the file is owner-only (0600).
+// The same for files that hold secrets: the file is owner-only (0600), and keeps its owner and
+// group.
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text);
 qint64 FileLen(const QString& path);   // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
