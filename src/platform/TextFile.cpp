@@ -40,6 +40,31 @@ void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
     if (f.error() != QFileDevice::NoError) raiseFor(path, errno ? errno : EIO);
 }
 
+// Appends the bytes whole or not at all: a write that stops part-way (a disk that fills) is cut
+// back to where it began, so the file holds no piece of it and what comes after stays in step.
+void appendBytes(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raiseFor(path, errno);
+    struct stat st {};
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    qsizetype done = 0;
+    while (err == 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            err = EIO;
+        else
+            done += n;
+    }
+    // A cut that fails leaves the piece; the write's own error is the one to tell.
+    if (err != 0 && done > 0) (void)::ftruncate(fd, st.st_size);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) raiseFor(path, err);
+}
+
 // Replaces the file through a temporary (ReplaceFile): a symbolic link at the path, or anything
 // but a regular file, is refused (70) rather than replaced or written through. mode: the new
 // file's permission bits; none, an existing file keeps its own and a new one gets what a plain
@@ -80,7 +105,7 @@ void AppendUtf16(const QString& path, const QString& text) {
     // A new or empty file gets the byte-order mark first.
     const QFileInfo fi(path);
     if (!fi.exists() || fi.size() == 0) bytes.prepend("\xFF\xFE", 2);
-    writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
+    appendBytes(path, bytes);
 }
 
 void AppendUtf16Line(const QString& path, const QString& line) {
@@ -174,8 +199,7 @@ void DeleteFile(const QString& path) {
 }
 
 void AppendAnsiLine(const QString& path, const QString& line) {
-    writeBytes(path, ToAnsi(line + QStringLiteral("\r\n")),
-               QIODevice::WriteOnly | QIODevice::Append);
+    appendBytes(path, ToAnsi(line + QStringLiteral("\r\n")));
 }
 
 namespace {

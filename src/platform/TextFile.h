@@ -23,7 +23,8 @@ void CreateFolder(const QString& path);
 // is left alone and error 58 is raised.
 void CreateUtf16File(const QString& path, bool overwrite);
 // Appends text as UTF-16LE without a further byte-order mark; a missing file is created and an
-// empty one filled with the mark first.
+// empty one filled with the mark first. A write that fails part-way (a full disk) is cut back:
+// the file is as it was before the call.
 void AppendUtf16(const QString& path, const QString& text);
 // Appends text and CR LF.
 void AppendUtf16Line(const QString& path, const QString& line);
@@ -46,7 +47,7 @@ void WriteAllUtf16(const QString& path, const QString& text);
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text);
 qint64 FileLen(const QString& path);   // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
-// Appends 8-bit text (Windows-1252) and CR LF.
+// Appends 8-bit text (Windows-1252) and CR LF, whole or not at all, as AppendUtf16.
 void AppendAnsiLine(const QString& path, const QString& line);
 
 // The text as UTF-16LE bytes, without a byte-order mark.

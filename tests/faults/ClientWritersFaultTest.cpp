@@ -98,20 +98,34 @@ TEST(ClientWritersFault, TheAutostartEntryIsReplacedOnlyByAWholeNewOne) {
     EXPECT_EQ(FileBytes(entry), before);
 }
 
-// A line appended to a log whose flush fails raises instead of being lost without a word: a
-// full disk as "Disk full" (61), any other failure as a device error (57).
+// A line appended to a log whose write fails raises instead of being lost without a word: a
+// full disk as "Disk full" (61), any other failure as a device error (57). A write that stops
+// part-way through the line (5 bytes, then a full disk) leaves no piece of it, so the lines
+// written afterwards stay whole UTF-16 characters.
 TEST(ClientWritersFault, AnAppendWhoseFlushFailsRaises) {
     const QString log = NewTempFolder() + "/log.txt";
     platform::AppendUtf16Line(log, "first");
     const QByteArray before = FileBytes(log);
-    for (auto [error, number] : {std::pair{ENOSPC, 61}, std::pair{EIO, 57}}) {
-        failcalls::Set({{"write", "*/log.txt", error}});
-        EXPECT_EQ(VbErrorNumberOf([&] { platform::AppendUtf16Line(log, "second"); }), number);
-        const int hits = failcalls::Hits();
+    struct Case {
+        int error;
+        long bytes;  // what the write carries before it fails (-1: nothing)
+        int number;
+    } cases[] = {{ENOSPC, -1, 61}, {EIO, -1, 57}, {ENOSPC, 5, 61}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.error) + " after " + std::to_string(c.bytes));
+        failcalls::Set({{"write", "*/log.txt", c.error, 0, -1, c.bytes}});
+        EXPECT_EQ(VbErrorNumberOf([&] { platform::AppendUtf16Line(log, "second"); }), c.number);
+        const QStringList hits = failcalls::HitLines();
         failcalls::Clear();
-        EXPECT_GT(hits, 0);
+        EXPECT_FALSE(hits.isEmpty()) << "the fault was never given";
+        if (c.bytes > 0) {
+            EXPECT_TRUE(hits.contains(QString("write %1: cut at 5 bytes").arg(log)))
+                << hits.join('|').toStdString();
+        }
         EXPECT_EQ(FileBytes(log), before);
     }
+    platform::AppendUtf16Line(log, "third");
+    EXPECT_EQ(platform::ReadAllText(log), "first\r\nthird\r\n");
 }
 
 namespace {
