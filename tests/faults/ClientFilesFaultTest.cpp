@@ -15,8 +15,10 @@
 #include "../reports/SessionLogWindowSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
+#include "core/Options.h"
 #include "core/ServiceSettings.h"
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
@@ -167,6 +169,42 @@ TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
             MesgBoxForm::QueuedAnswers().clear();
             x.w->Unload();
         }
+    }
+}
+
+// Clear transfer log answered Yes with the log's delete failing (unlink EIO): the log stays and,
+// after the question, the user is told that it could not be deleted and why; the same for the
+// error log's clearing.
+TEST(ClientFilesFault, ALogThatCannotBeClearedIsSaid) {
+    struct Case {
+        const char* what;
+        QString path;
+        std::function<void()> clear;
+        QString question, told;
+    } cases[] = {
+        {"transfer log", TransferLogPath(), [] { Ruzud->mnuCleartr->Click(); },
+         "Do you want to delete the log?",
+         "The log could not be deleted. Reason: Device I/O error"},
+        {"error log", ErrorLogPath(), [] { Options->Opt_Clear_ErrorLog(); },
+         "Do you want to delete the error log?",
+         "The error log could not be deleted. Reason: Device I/O error"},
+    };
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.path, "\xFF\xFEl\0o\0g\0");
+        MesgBoxForm::AnsweredTexts().clear();
+        MesgBoxForm::QueueAnswer(6);  // Yes
+        MesgBoxForm::QueueAnswer(0);
+        failcalls::Set({{"unlink", "*/" + QFileInfo(c.path).fileName().toStdString(), EIO}});
+        c.clear();
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        MesgBoxForm::QueuedAnswers().clear();
+        EXPECT_GT(hits, 0) << "the fault was never given";
+        EXPECT_TRUE(QFile::exists(c.path));
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList({c.question, c.told}));
+        EXPECT_TRUE(traced("57Device I/O error")) << TraceLines().join("\n").toStdString();
     }
 }
 
