@@ -94,8 +94,15 @@ TEST(ClientWritersFault, TheAutostartEntryIsReplacedOnlyByAWholeNewOne) {
     // The client's own call answers false with a trace line.
     failcalls::Set({{"fsync", "*/autostart/*KXWIN.desktop*", EIO}});
     EXPECT_FALSE(AddRunEntry());
+    const int hits = failcalls::Hits();
     failcalls::Clear();
+    EXPECT_GT(hits, 0) << "the call never failed";
     EXPECT_EQ(FileBytes(entry), before);
+    const QStringList trace = TraceLines();
+    const qsizetype at = trace.indexOf("Error while writing into registry. ");
+    ASSERT_GE(at, 0) << trace.join("\n").toStdString();
+    ASSERT_LT(at + 1, trace.size());
+    EXPECT_EQ(trace[at + 1], "Reason: Device I/O error  57");
 }
 
 // A line appended to a log whose write fails raises instead of being lost without a word: a
