@@ -71,6 +71,23 @@ int takeAttributes(int fd, const OldFile& old, const ReplaceOptions& opt) {
 
 }  // namespace
 
+int WriteAllBytes(int fd, const QByteArray& bytes, qsizetype* written) {
+    qsizetype done = 0;
+    int err = 0;
+    while (err == 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            err = errno;
+        else if (n == 0)
+            err = EIO;
+        else
+            done += n;
+    }
+    if (written) *written = done;
+    return err;
+}
+
 int ReplaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& opt) {
     OldFile old;
     if (const int err = lookAtOldFile(QFile::encodeName(path), opt.link, &old)) return err;
@@ -98,17 +115,7 @@ int ReplaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptio
         if (fd < 0) return EEXIST;
     }
     int err = takeAttributes(fd, old, opt);
-    qsizetype done = 0;
-    while (err == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            err = errno;
-        else if (n == 0)
-            err = EIO;
-        else
-            done += n;
-    }
+    if (err == 0) err = WriteAllBytes(fd, bytes);
     if (err == 0 && opt.prepare && !opt.prepare(fd)) err = errno ? errno : EIO;
     // The new content must be on the disk before it takes the old one's place: a rename that
     // reached the disk first would leave an empty or cut file after a crash.

@@ -41,6 +41,11 @@ struct ReplaceOptions {
     std::function<bool(int)> prepare;
 };
 
+// Writes all the bytes to the open descriptor, going on after a write that carried part of
+// them or was interrupted: 0, or the error of the write that failed (EIO for one that wrote
+// nothing). *written (when given) tells how many bytes went out either way.
+int WriteAllBytes(int fd, const QByteArray& bytes, qsizetype* written = nullptr);
+
 // Writes bytes as the new content of path. Returns 0 when the file holds the new bytes;
 // otherwise the error number of the step that failed, with the file at path as it was and the
 // temporary removed.

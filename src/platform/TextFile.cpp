@@ -49,16 +49,7 @@ void appendBytes(const QString& path, const QByteArray& bytes) {
     struct stat st {};
     int err = ::fstat(fd, &st) == 0 ? 0 : errno;
     qsizetype done = 0;
-    while (err == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            err = errno;
-        else if (n == 0)
-            err = EIO;
-        else
-            done += n;
-    }
+    if (err == 0) err = WriteAllBytes(fd, bytes, &done);
     // A cut that fails leaves the piece; the write's own error is the one to tell.
     if (err != 0 && done > 0) (void)::ftruncate(fd, st.st_size);
     if (::close(fd) != 0 && err == 0) err = errno;
