@@ -141,11 +141,9 @@ bool rememberPassword(const QString& account, const QString& password, const QSt
         // Without its place on the list a password kept under this form could never be
         // forgotten: it is not kept (one kept before goes), and the sign-in says that its
         // details were not saved.
-        Options->WriteTrace(QStringLiteral("Error in rememberPassword: the password is not kept "
-                                           "under ") +
-                            loginText +
-                            QStringLiteral(", which is not recorded as a login form of ") +
-                            account);
+        Options->WriteTrace(
+            QStringLiteral("Error in rememberPassword: the password is not kept under ") +
+            loginText + QStringLiteral(", which is not recorded as a login form of ") + account);
         RemovePathFile(loginText, 1);
         ok = false;
     } else {

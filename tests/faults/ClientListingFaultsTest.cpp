@@ -80,9 +80,9 @@ TEST(ClientListingFaults, TheSessionLogWindowSaysWhenTheLogsCannotBeRead) {
         EXPECT_FALSE(hits.isEmpty()) << "the fault was never given";
         EXPECT_EQ(x.rows(), QStringList());
         EXPECT_EQ(x.w->lblDispItems->Caption(), "");
-        EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
-                  QStringList{
-                      "The session logs could not be read. Reason: Path/File access error"});
+        EXPECT_EQ(
+            MesgBoxForm::AnsweredTexts(),
+            QStringList{"The session logs could not be read. Reason: Path/File access error"});
         x.w->Unload();
     }
     MesgBoxForm::AnsweredTexts().clear();

@@ -792,8 +792,7 @@ bool RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& 
     int missed = 0;  // the first error met: a leftover may still be there
     const bool whole = platform::ReadEntries(d, [&](const struct dirent& e) {
         // Only names of the pattern are looked at; the folder's other entries cost nothing.
-        const QByteArray name =
-            QByteArray::fromRawData(e.d_name, qsizetype(std::strlen(e.d_name)));
+        const QByteArray name = QByteArray::fromRawData(e.d_name, qsizetype(std::strlen(e.d_name)));
         if (!IsCopyTempName(name)) return true;
         struct stat st {};
         if (::fstatat(dirfd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
