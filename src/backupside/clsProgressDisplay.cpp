@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/Options.h"
 #include "core/modGeneral.h"
+#include "platform/LocalFolders.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
@@ -42,25 +43,23 @@ void addFolderSize(const QString& folder, int depth, qint64& total) {
     {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.constData()), ::closedir);
         if (!dir) return;  // a folder that cannot be listed adds nothing
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            // A listing that ends with an error is one that cannot be listed: nothing added.
-            if (!entry && errno != 0) return;
-            if (!entry) break;
+        const bool whole = platform::ReadEntries(dir.get(), [&](const dirent& entry) {
             platform::DoEvents();
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..") continue;
+            const QByteArray name(entry.d_name);
+            if (name == "." || name == "..") return true;
             struct stat st;
             // An entry that is gone, or cannot be looked at, adds nothing, as a folder that
             // cannot be listed.
-            if (::lstat((native + name).constData(), &st) != 0) continue;
+            if (::lstat((native + name).constData(), &st) != 0) return true;
             if (S_ISDIR(st.st_mode))
                 subfolders << folder + QFile::decodeName(name) + QLatin1Char('/');
             else if (S_ISREG(st.st_mode))
                 own += qint64(st.st_size);
             // Links and special files add nothing.
-        }
+            return true;
+        });
+        // A listing that ends with an error is one that cannot be listed: nothing added.
+        if (!whole) return;
     }
     total += own;
     for (const QString& sub : subfolders) addFolderSize(sub, depth + 1, total);

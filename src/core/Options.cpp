@@ -99,19 +99,35 @@ void OptionsClass::Opt_WriteInto_SchErrorLog(const QString& ErrLogMsg) {
 }
 
 namespace {
-void askAndDelete(int messageNumber, int icon, const QString& path, OptionsClass* self) {
+// Asks, and on Yes deletes the log; a delete that fails leaves the log, and the user who asked
+// for it to go is told so (logName: what the question calls it).
+void askAndDelete(int messageNumber, int icon, const QString& path, const QString& logName,
+                  OptionsClass* self) {
     try {
         int answer = MesgBox->MessageBox(GetMessageText(messageNumber), icon, 2, strProductTitle);
-        if (answer == 6 && platform::FileExists(path)) platform::DeleteFile(path);
+        if (answer != 6 || !platform::FileExists(path)) return;
+        try {
+            platform::DeleteFile(path);
+        } catch (const std::exception& e) {
+            self->WriteTrace(QString::number(ErrNumber(e)) + ErrDescription(e));
+            MesgBox->MessageBox(QStringLiteral("The ") + logName +
+                                    QStringLiteral(" could not be deleted. Reason: ") +
+                                    ErrDescription(e),
+                                3, 0, strProductTitle);
+        }
     } catch (const std::exception& e) {
         self->WriteTrace(QString::number(ErrNumber(e)) + ErrDescription(e));
     }
 }
 }  // namespace
 
-void OptionsClass::Opt_Clear_TransferLog() { askAndDelete(408, 1, TransferLogPath(), this); }
+void OptionsClass::Opt_Clear_TransferLog() {
+    askAndDelete(408, 1, TransferLogPath(), QStringLiteral("log"), this);
+}
 
-void OptionsClass::Opt_Clear_ErrorLog() { askAndDelete(407, 0, ErrorLogPath(), this); }
+void OptionsClass::Opt_Clear_ErrorLog() {
+    askAndDelete(407, 0, ErrorLogPath(), QStringLiteral("error log"), this);
+}
 
 void CheckLogFileSizes() {
     for (const QString& path : {TransferLogPath(), TraceFilePath()}) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/Global.h"
+#include "platform/IniFile.h"
 
 namespace forms {
 class Form;
@@ -46,6 +47,18 @@ class TransferClass {
     QString Trf_ReadUserProfile(const QString& param, bool bUserPwd = false);
     bool Trf_WriteProxyProfile(const QString& param, const QString& paramval);
     QString Trf_ReadProxyProfile(const QString& param);
+    // The profile file as it is now, kept so that values stored one by one can all be taken
+    // back when a later step of the same change fails. A file that could not be read (traced)
+    // is no state to put back: readable is false.
+    struct ProfileState {
+        bool readable = true;
+        bool present = false;
+        platform::IniDocument doc;
+    };
+    ProfileState Trf_ProfileState();
+    // Puts the state back: the file with the values it held, or no file when there was none.
+    // False, with a trace line, when that could not be done.
+    bool Trf_PutBackProfile(const ProfileState& state);
     // One key of any INI file (at most 255 characters).
     QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection,
                             const QString& param);

@@ -8,6 +8,7 @@
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
 #include "platform/IniFile.h"
+#include "platform/LocalFolders.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
@@ -114,6 +115,39 @@ QString TransferClass::Trf_ReadProxyProfile(const QString& param) {
     } catch (const std::exception& e) {
         Options->WriteTrace(errText(e));
         return QString();
+    }
+}
+
+TransferClass::ProfileState TransferClass::Trf_ProfileState() {
+    ProfileState state;
+    try {
+        const QString file = profilePath();
+        state.present = platform::LookAtEntryNoFollow(file) != platform::EntryType::Missing;
+        state.doc = platform::IniDocument::Load(file, &state.readable);
+        if (!state.readable)
+            Options->WriteTrace(QStringLiteral("Error in Trf_ProfileState: ") + file +
+                                QStringLiteral(" could not be read"));
+    } catch (const std::exception& e) {
+        state.readable = false;
+        Options->WriteTrace(QStringLiteral("Error in Trf_ProfileState ") + errText(e));
+    }
+    return state;
+}
+
+bool TransferClass::Trf_PutBackProfile(const ProfileState& state) {
+    const QString file = profilePath();
+    try {
+        if (!state.readable) throw VbError(75, QStringLiteral("Path/File access error"));
+        if (state.present) {
+            if (!state.doc.Save(file)) throw VbError(75, QStringLiteral("Path/File access error"));
+        } else if (platform::LookAtEntryNoFollow(file) != platform::EntryType::Missing) {
+            platform::DeleteEntry(file);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Options->WriteTrace(QStringLiteral("Error in Trf_PutBackProfile: ") + file +
+                            QStringLiteral(" was not put back. Reason: ") + errText(e));
+        return false;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/LocalFolders.h"
+
 namespace platform {
 namespace {
 QString& peersOverride() {
@@ -41,23 +43,19 @@ long EnumDialUpEntries(const QString& phonebook, QStringList* names, int* system
     // A listing that ends with an error, or an entry that cannot be looked at (but for one
     // that is gone, or a link that leads nowhere), fails as a folder that cannot be opened.
     int err = 0;
-    for (;;) {
-        errno = 0;
-        const struct dirent* e = ::readdir(dir);
-        if (!e) {
-            err = errno;
-            break;
-        }
-        const QByteArray name(e->d_name);
-        if (name.startsWith('.') || name.endsWith('~')) continue;
-        struct stat st;
-        if (::stat((native + '/' + name).constData(), &st) != 0) {
-            if (errno == ENOENT) continue;
-            err = errno;
-            break;
-        }
-        if (S_ISREG(st.st_mode)) names->append(QFile::decodeName(name));
-    }
+    if (!ReadEntries(dir, [&](const struct dirent& e) {
+            const QByteArray name(e.d_name);
+            if (name.startsWith('.') || name.endsWith('~')) return true;
+            struct stat st;
+            if (::stat((native + '/' + name).constData(), &st) != 0) {
+                if (errno == ENOENT) return true;
+                err = errno;
+                return false;
+            }
+            if (S_ISREG(st.st_mode)) names->append(QFile::decodeName(name));
+            return true;
+        }))
+        err = errno;
     ::closedir(dir);  // opened for reading only: its close cannot lose anything
     if (err != 0) return failed(err);
     std::sort(names->begin(), names->end());

@@ -149,19 +149,11 @@ QString IniDocument::Text() const {
 }
 
 bool IniDocument::Save(const QString& path) const {
-    const QFileInfo target(path);
-    if (!QFileInfo(target.path()).isDir()) return false;
-    mode_t mode = 0600;
-    struct stat st;
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        if (::access(native.constData(), W_OK) != 0) return false;
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return false;  // a file that could not be looked at is not taken for a new one
-    }
-    return ReplaceFileContent(path, encode(Text(), encoding_), mode) == 0;
+    // The file a link leads to is the one written, as it is the one read.
+    ReplaceOptions opt;
+    opt.createMode = 0600;
+    opt.link = ReplaceOptions::Link::Follow;
+    return ReplaceFile(path, encode(Text(), encoding_), opt) == 0;
 }
 
 int IniDocument::findSection(const QString& section) const {

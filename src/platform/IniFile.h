@@ -28,9 +28,11 @@ class IniDocument {
     // a file that cannot be read.
     static IniDocument Load(const QString& path, bool* readable = nullptr,
                             QString* readError = nullptr);
-    // Writes the document to the path through a temporary file and a rename, so a reader never
-    // sees half a file. An existing file keeps its permissions; a new one is owner-only (0600).
-    // False when the folder is missing or the file cannot be written.
+    // Writes the document to the path through a temporary file and a rename (ReplaceFile.h), so
+    // a reader never sees half a file. An existing file keeps its permissions, owner and group;
+    // a new one is owner-only (0600); a symbolic link at the path is followed, as a read follows
+    // it. False when the folder is missing or the file cannot be written (this process may not
+    // write it, or it is no regular file).
     bool Save(const QString& path) const;
 
     bool HasSection(const QString& section) const;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/VbError.h"
 
@@ -77,13 +78,80 @@ QStringList ListFolderEntries(const QString& folder) {
     return names;
 }
 
-bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out) {
+bool ReadEntries(DIR* dir, const std::function<bool(const struct dirent&)>& each) {
     for (;;) {
+        // readdir tells the end of the listing from an error only by errno.
         errno = 0;
         const struct dirent* e = ::readdir(dir);
         if (!e) return errno == 0;
-        out.push_back(RawFolderEntry{QByteArray(e->d_name), e->d_type});
+        if (!each(*e)) return true;
     }
+}
+
+bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out) {
+    return ReadEntries(dir, [&](const struct dirent& e) {
+        out.push_back(RawFolderEntry{QByteArray(e.d_name), e.d_type});
+        return true;
+    });
+}
+
+namespace {
+qint64 addSizes(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<qint64>::max();
+    return sum;
+}
+}  // namespace
+
+qint64 FolderTreeSize(int dirfd, bool* complete,
+                      const std::function<void(const QString&)>& enterFolder) {
+    auto missed = [&] {
+        if (complete) *complete = false;
+    };
+    const int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = dupfd >= 0 ? ::fdopendir(dupfd) : nullptr;
+    if (!d) {
+        if (dupfd >= 0) ::close(dupfd);
+        missed();
+        return 0;
+    }
+    ::rewinddir(d);
+    qint64 total = 0;
+    const bool whole = ReadEntries(d, [&](const struct dirent& e) {
+        const char* n = e.d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) return true;
+        struct stat st {};
+        if (::fstatat(dirfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) missed();  // one removed meanwhile holds nothing
+            return true;
+        }
+        if (S_ISREG(st.st_mode)) {
+            total = addSizes(total, qint64(st.st_size));
+        } else if (S_ISDIR(st.st_mode)) {
+            if (enterFolder) enterFolder(QFile::decodeName(n));
+            const int sub = ::openat(dirfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                total = addSizes(total, FolderTreeSize(sub, complete));
+                ::close(sub);
+            } else if (errno != ENOENT) {
+                missed();
+            }
+        }
+        return true;
+    });
+    if (!whole) missed();  // a listing that ends with an error has not shown every entry
+    ::closedir(d);         // opened for reading only: its close cannot lose anything
+    return total;
+}
+
+qint64 LocalFolderSize(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw VbError::PermissionDenied(path);
+    bool complete = true;
+    const qint64 total = FolderTreeSize(fd, &complete);
+    ::close(fd);
+    if (!complete) throw VbError::DeviceIO(path);
+    return total;
 }
 
 void MakeOwnerWritable(const QString& folder) {

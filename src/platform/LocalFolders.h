@@ -24,10 +24,27 @@ struct RawFolderEntry {
     QByteArray name;
     unsigned char type = DT_UNKNOWN;
 };
-// Every entry of an open listing ("." and ".." included), in the file system's order. False,
-// errno set, when the listing ended with an error: it has not named every entry, and counts
-// as a folder that cannot be read.
+// The one reader of folder listings: calls each with every entry of an open listing ("." and
+// ".." included), in the file system's order, until each returns false. False, errno set, when
+// the listing ended with an error: it has not named every entry, and counts as a folder that
+// cannot be read. True when the listing came to its end or each stopped it. each may change
+// errno freely.
+bool ReadEntries(DIR* dir, const std::function<bool(const struct dirent&)>& each);
+// Every entry of an open listing ("." and ".." included), in the file system's order, as
+// ReadEntries gives them (false, errno set, for a listing that ended with an error).
 bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out);
+// Sum of the sizes of the regular files at and below the folder open at dirfd (links and other
+// kinds count 0; no link is followed). The sum stops at the largest qint64 rather than
+// overflow. complete (when given) is set false when some folder could not be listed whole (its
+// listing failed, also part-way) or opened, or some entry not looked at (one removed meanwhile
+// holds nothing): the sum then leaves that part out. enterFolder (when given) is called with the
+// name of each folder directly inside dirfd before it is walked.
+qint64 FolderTreeSize(int dirfd, bool* complete = nullptr,
+                      const std::function<void(const QString&)>& enterFolder = {});
+// The size of the local folder at path (a link to a folder is followed there, and nowhere below
+// it) as FolderTreeSize counts it. Raises 70 when the folder cannot be opened and 57 when it
+// could not be counted whole: the part that could be counted would be a wrong figure.
+qint64 LocalFolderSize(const QString& path);
 // Names in the folder, hidden ones included, without "." and ".."; raises 76 when the path is
 // not a folder (a link to a folder included) and 70 (or 75) when it cannot be read, also
 // part-way.

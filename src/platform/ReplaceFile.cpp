@@ -8,34 +8,72 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 namespace platform {
+namespace {
 
-int ReplaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& opt) {
-    // A given mode is set on the temporary below; without one it keeps what its creation gave,
-    // so the process's mask is never changed to be read.
-    const mode_t createMode = opt.mode ? 0600 : 0666;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    QByteArray tmp;
-    int fd = -1;
-    if (!opt.temporary.isEmpty()) {
-        tmp = QFile::encodeName(opt.temporary);
-        fd = ::open(tmp.constData(), flags, createMode);
-        if (fd < 0) return errno;
-    } else {
-        const QFileInfo target(path);
-        const QString head =
-            target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
-        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-            tmp = QFile::encodeName(
-                head + QString::number(QRandomGenerator::system()->generate64(), 36).right(6));
-            fd = ::open(tmp.constData(), flags, createMode);
-            if (fd < 0 && errno != EEXIST) return errno;
+// The kernel's own bound on the links a path may pass through.
+constexpr int kMaxLinks = 40;
+
+// What the replacement replaces: the file's path (the one the link leads to, when a link is
+// followed) and, when a regular file is there, how it is looked at.
+struct OldFile {
+    QByteArray path;
+    bool exists = false;
+    struct stat st {};
+};
+
+// Looks at what is at path by the rule of ReplaceFile.h: 0, or the error that refuses it.
+int lookAtOldFile(const QByteArray& path, ReplaceOptions::Link link, OldFile* old) {
+    old->path = path;
+    for (int links = 0;; ++links) {
+        if (::lstat(old->path.constData(), &old->st) != 0)
+            return errno == ENOENT ? 0 : errno;  // nothing there: a new file
+        if (!S_ISLNK(old->st.st_mode)) break;
+        if (link == ReplaceOptions::Link::Replace) return 0;  // the link goes like a new file
+        if (link == ReplaceOptions::Link::Refuse || links >= kMaxLinks) return ELOOP;
+        std::vector<char> target(size_t(old->st.st_size > 0 ? old->st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(old->path.constData(), target.data(), target.size());
+        if (n < 0) return errno;
+        if (size_t(n) >= target.size()) return ENAMETOOLONG;  // it grew meanwhile
+        QByteArray next(target.data(), qsizetype(n));
+        if (!next.startsWith('/')) {
+            const qsizetype slash = old->path.lastIndexOf('/');
+            next.prepend(slash < 0 ? QByteArray() : old->path.left(slash + 1));
         }
-        if (fd < 0) return EEXIST;
+        old->path = next;
     }
-    int err = !opt.mode || ::fchmod(fd, *opt.mode) == 0 ? 0 : errno;
+    if (S_ISDIR(old->st.st_mode)) return EISDIR;
+    if (!S_ISREG(old->st.st_mode)) return EINVAL;
+    // A file this process may not write is not replaced, as an open for writing would fail.
+    if (::access(old->path.constData(), W_OK) != 0) return errno;
+    old->exists = true;
+    return 0;
+}
+
+// Gives the temporary the owner, group and permission bits the new file takes.
+int takeAttributes(int fd, const OldFile& old, const ReplaceOptions& opt) {
+    if (old.exists) {
+        struct stat now {};
+        // Kept as far as this process may give them: the group alone when the owner cannot be,
+        // and the writer's own when neither can.
+        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
+            if (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0)
+                (void)::fchown(fd, uid_t(-1), old.st.st_gid);
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    std::optional<mode_t> mode = opt.mode;
+    if (!mode) mode = old.exists ? std::optional<mode_t>(old.st.st_mode & 07777) : opt.createMode;
+    return !mode || ::fchmod(fd, *mode) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int WriteAllBytes(int fd, const QByteArray& bytes, qsizetype* written) {
     qsizetype done = 0;
+    int err = 0;
     while (err == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
@@ -46,13 +84,44 @@ int ReplaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptio
         else
             done += n;
     }
+    if (written) *written = done;
+    return err;
+}
+
+int ReplaceFile(const QString& path, const QByteArray& bytes, const ReplaceOptions& opt) {
+    OldFile old;
+    if (const int err = lookAtOldFile(QFile::encodeName(path), opt.link, &old)) return err;
+    // The temporary is owner-only until it takes its bits; without any to give it keeps what its
+    // creation gave.
+    const bool setsMode = opt.mode || old.exists || opt.createMode;
+    const mode_t createMode = setsMode ? 0600 : 0666;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    QByteArray tmp;
+    int fd = -1;
+    if (!opt.temporary.isEmpty()) {
+        tmp = QFile::encodeName(opt.temporary);
+        fd = ::open(tmp.constData(), flags, createMode);
+        if (fd < 0) return errno;
+    } else {
+        const QFileInfo target(QFile::decodeName(old.path));
+        const QString head =
+            target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+            tmp = QFile::encodeName(
+                head + QString::number(QRandomGenerator::system()->generate64(), 36).right(6));
+            fd = ::open(tmp.constData(), flags, createMode);
+            if (fd < 0 && errno != EEXIST) return errno;
+        }
+        if (fd < 0) return EEXIST;
+    }
+    int err = takeAttributes(fd, old, opt);
+    if (err == 0) err = WriteAllBytes(fd, bytes);
     if (err == 0 && opt.prepare && !opt.prepare(fd)) err = errno ? errno : EIO;
     // The new content must be on the disk before it takes the old one's place: a rename that
     // reached the disk first would leave an empty or cut file after a crash.
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0)
-        err = errno;
+    if (err == 0 && ::rename(tmp.constData(), old.path.constData()) != 0) err = errno;
     // The temporary is gone either way; removing what is left after a failure cannot fail in a
     // way that matters more than the failure already answered.
     if (err != 0) ::unlink(tmp.constData());
@@ -66,12 +135,8 @@ int ReplaceFileContent(const QString& path, const QByteArray& bytes, mode_t mode
 }
 
 int ReplaceFileContentKeepingMode(const QString& path, const QByteArray& bytes) {
-    struct stat st {};
     ReplaceOptions opt;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        opt.mode = st.st_mode & 07777;
-    else if (errno != ENOENT)
-        return errno;
+    opt.link = ReplaceOptions::Link::Follow;
     return ReplaceFile(path, bytes, opt);
 }
 

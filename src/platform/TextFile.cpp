@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "platform/ReplaceFile.h"
 #include "platform/VbError.h"
@@ -29,12 +30,6 @@ namespace {
     throw VbError::DeviceIO(path);
 }
 
-mode_t currentUmask() {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode) {
     QFile f(path);
     errno = 0;
@@ -46,21 +41,32 @@ void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
     if (f.error() != QFileDevice::NoError) raiseFor(path, errno ? errno : EIO);
 }
 
-// Replaces the file through a temporary (ReplaceFileContent); a symbolic link at the path is
-// refused (70) rather than replaced. An existing file keeps its permissions; a new one gets mode.
-void replaceBytes(const QString& path, const QByteArray& bytes, mode_t mode, bool keepMode) {
+// Appends the bytes whole or not at all: a write that stops part-way (a disk that fills) is cut
+// back to where it began, so the file holds no piece of it and what comes after stays in step.
+void appendBytes(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raiseFor(path, errno);
     struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) throw VbError::PermissionDenied(path);
-        // A file its owner may not write is not replaced either, as an open for writing fails.
-        if (::access(native.constData(), W_OK) != 0) raiseFor(path, errno);
-        if (keepMode) mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        raiseFor(path, errno);
-    }
-    if (!QFileInfo(QFileInfo(path).path()).isDir()) throw VbError::PathNotFound(path);
-    const int err = ReplaceFileContent(path, bytes, mode);
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    qsizetype done = 0;
+    if (err == 0) err = WriteAllBytes(fd, bytes, &done);
+    // A cut that fails leaves the piece; the write's own error is the one to tell.
+    if (err != 0 && done > 0) (void)::ftruncate(fd, st.st_size);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) raiseFor(path, err);
+}
+
+// Replaces the file through a temporary (ReplaceFile): a symbolic link at the path, or anything
+// but a regular file, is refused (70) rather than replaced or written through. mode: the new
+// file's permission bits; none, an existing file keeps its own and a new one gets what a plain
+// create gives.
+void replaceBytes(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode) {
+    ReplaceOptions opt;
+    opt.mode = mode;
+    opt.link = ReplaceOptions::Link::Refuse;
+    const int err = ReplaceFile(path, bytes, opt);
+    if (err == ELOOP || err == EISDIR || err == EINVAL) throw VbError::PermissionDenied(path);
     if (err != 0) raiseFor(path, err);
 }
 
@@ -91,7 +97,7 @@ void AppendUtf16(const QString& path, const QString& text) {
     // A new or empty file gets the byte-order mark first.
     const QFileInfo fi(path);
     if (!fi.exists() || fi.size() == 0) bytes.prepend("\xFF\xFE", 2);
-    writeBytes(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
+    appendBytes(path, bytes);
 }
 
 void AppendUtf16Line(const QString& path, const QString& line) {
@@ -160,13 +166,13 @@ QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole) {
 void WriteAllUtf16(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += ToUtf16LE(text);
-    replaceBytes(path, bytes, 0666 & ~currentUmask(), true);
+    replaceBytes(path, bytes, std::nullopt);
 }
 
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text) {
     QByteArray bytes("\xFF\xFE", 2);
     bytes += ToUtf16LE(text);
-    replaceBytes(path, bytes, 0600, false);
+    replaceBytes(path, bytes, 0600);
 }
 
 qint64 FileLen(const QString& path) {
@@ -181,8 +187,7 @@ void DeleteFile(const QString& path) {
 }
 
 void AppendAnsiLine(const QString& path, const QString& line) {
-    writeBytes(path, ToAnsi(line + QStringLiteral("\r\n")),
-               QIODevice::WriteOnly | QIODevice::Append);
+    appendBytes(path, ToAnsi(line + QStringLiteral("\r\n")));
 }
 
 namespace {

@@ -25,7 +25,8 @@ void CreateFolder(const QString& path);
 // is left alone and error 58 is raised.
 void CreateUtf16File(const QString& path, bool overwrite);
 // Appends text as UTF-16LE without a further byte-order mark; a missing file is created and an
-// empty one filled with the mark first.
+// empty one filled with the mark first. A write that fails part-way (a full disk) is cut back:
+// the file is as it was before the call.
 void AppendUtf16(const QString& path, const QString& text);
 // Appends text and CR LF.
 void AppendUtf16Line(const QString& path, const QString& line);
@@ -39,13 +40,16 @@ QString ReadAllText(const QString& path);
 QString ReadTextTail(const QString& path, qint64 maxBytes, bool* whole);
 // Writes the whole file as UTF-16LE with the mark, replacing it through a temporary file
 // (platform/ReplaceFile.h): on any failure the old file stays as it was. A symbolic link or
-// anything but a regular file at the path is refused (error 70) rather than written through.
+// anything but a regular file at the path is refused (error 70) rather than written through, and
+// so is a file this process may not write. An existing file keeps its permissions, owner and
+// group; a new one gets what a plain create gives.
 void WriteAllUtf16(const QString& path, const QString& text);
-// The same for files that hold secrets: the file is owner-only (0600).
+// The same for files that hold secrets: the file is owner-only (0600), and keeps its owner and
+// group.
 void WriteAllUtf16OwnerOnly(const QString& path, const QString& text);
 qint64 FileLen(const QString& path);   // raises 53 when missing
 void DeleteFile(const QString& path);  // raises 53 when missing, 70 when not allowed
-// Appends 8-bit text (Windows-1252) and CR LF.
+// Appends 8-bit text (Windows-1252) and CR LF, whole or not at all, as AppendUtf16.
 void AppendAnsiLine(const QString& path, const QString& line);
 
 // The text as UTF-16LE bytes, without a byte-order mark.

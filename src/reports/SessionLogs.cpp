@@ -76,17 +76,17 @@ QStringList ListSessionLogNames(const QString& folder, const std::function<void(
     QStringList names;
     try {
         names = platform::ListFolderEntries(folder);
-    } catch (...) {
-        return {};
+    } catch (const VbError& e) {
+        if (e.Number == 76) return {};  // no folder: no logs
+        throw;
     }
     found.reserve(size_t(names.size()));
     for (const QString& name : names) {
         if (beforeEach) beforeEach();
         if (!IsSessionLogName(name) || IsUnlistedSessionLogType(SessionLogType(name))) continue;
-        const platform::EntryType type =
-            platform::EntryTypeNoFollow(folder + QLatin1Char('/') + name);
         // A log that cannot be looked at fails the listing, as a folder that cannot be read.
-        if (type == platform::EntryType::Missing && errno != ENOENT) return {};
+        const platform::EntryType type =
+            platform::LookAtEntryNoFollow(folder + QLatin1Char('/') + name);
         if (type != platform::EntryType::File) continue;
         found.push_back({Scheduler->Sch_SortBuildDate(SessionLogKeyText(name)), name});
     }
@@ -181,6 +181,10 @@ void DeleteSessionLogIfPresent(const QString& name) {
             platform::EntryType::Missing)
         return;
     DeleteSessionLog(name);
+}
+
+QString SessionLogsNotReadText(const std::exception& e) {
+    return QStringLiteral("The session logs could not be read. Reason: ") + ErrDescription(e);
 }
 
 QString SessionLogNotDeletedText(const QString& name, const std::exception& e) {

@@ -34,9 +34,13 @@ QString SessionLogKeyText(const QString& name);
 // the same key the one the folder walk finds later comes first. Listed are regular files (not
 // links, not folders) with the layout above whose type is not one of the unlisted ones.
 // beforeEach runs before each entry of the walk (the window lets events run there). A missing
-// or unreadable folder lists nothing.
+// folder (or anything but a folder in its place) lists nothing. A folder that cannot be read,
+// also part-way, or a log that cannot be looked at, raises 70 or 75: the part that was seen
+// is not the list.
 QStringList ListSessionLogNames(const QString& folder,
                                 const std::function<void()>& beforeEach = {});
+// What the window tells the user when the session logs could not be listed, and why.
+QString SessionLogsNotReadText(const std::exception& e);
 
 // The texts of a log's row: "Start Time" (the 21 characters from the first blank on: a blank,
 // the date, two blanks, the time, dashes kept), "Description" ("Interactive Restore " for a

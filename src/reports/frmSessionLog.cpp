@@ -1,5 +1,7 @@
 #include "reports/frmSessionLog.h"
 
+#include <utility>
+
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "core/ArtworkReports.h"
@@ -248,8 +250,17 @@ void frmSessionLogForm::Form_Load() {
 // ---- Listing and paging ----
 
 bool frmSessionLogForm::ListSessionFiles(StringCollection& EnumSessionFileList) {
+    listingFailure_.clear();
     if (bSessionLogMode1 || bSessionLogMode2 || bSessionLogMode3) return false;
-    const QStringList names = ListSessionLogNames(SessionFolder(), [] { DoEvents(); });
+    QStringList names;
+    try {
+        names = ListSessionLogNames(SessionFolder(), [] { DoEvents(); });
+    } catch (const std::exception& e) {
+        // Nothing is listed, and the window says why: an empty list alone would say that there
+        // are no logs.
+        listingFailure_ = SessionLogsNotReadText(e);
+        TraceError(e, where("ListSessionFiles"));
+    }
     for (const QString& name : names) EnumSessionFileList.Add(name);
     return false;
 }
@@ -294,6 +305,12 @@ void frmSessionLogForm::showFirstPage(bool onLoad) {
         ListSessionFiles(colSessionFiles);
     }
     if (!IsLoaded()) return;  // closed while the folder was read
+    // A folder that could not be read is said once the page shows what is known: no logs.
+    const QString failure = std::exchange(listingFailure_, QString());
+    auto tellFailure = [&] {
+        if (!failure.isEmpty() && IsLoaded())
+            step([&] { MesgBox->MessageBox(failure, 3, 0, strProductTitle); });
+    };
     const long n = colSessionFiles.Count();
     if (n <= nPageSize) {
         if (n != 0) {
@@ -312,7 +329,10 @@ void frmSessionLogForm::showFirstPage(bool onLoad) {
         setPaging(lblNext, true, "next_reg", "next_dis");
     }
     setPaging(lblBack, false, "back_reg", "back_dis");
-    if (!onLoad) return;
+    if (!onLoad) {
+        tellFailure();
+        return;
+    }
     SortListview();
     step([&] { LstSessionLogView->Refresh(); });
     step([&] {
@@ -327,6 +347,7 @@ void frmSessionLogForm::showFirstPage(bool onLoad) {
             LstSessionLogView->setSelectedItem(LstSessionLogView->Item(1));
     });
     applyRowStates();
+    tellFailure();
 }
 
 void frmSessionLogForm::applyRowStates() {

@@ -118,6 +118,8 @@ class frmSessionLogForm : public forms::Form {
 
     bool bSelectAllArmed = true;
     bool listing_ = false;
+    // What to tell the user after a listing of the Session folder that failed; empty when none.
+    QString listingFailure_;
 };
 
 extern forms::FormRef<frmSessionLogForm> frmSessionLog;

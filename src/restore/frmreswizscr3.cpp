@@ -6,7 +6,6 @@
 #include "browser/Ruzud.h"
 #include "browser/TreeViewControl.h"
 #include "components/engine/ServiceEngine.h"
-#include "components/engine/StoreFs.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -520,12 +519,7 @@ double frmreswizscr3Form::FolderSize(const QString& path) {
     // Regular files only, links not followed. A folder that cannot be counted whole (a
     // subfolder that cannot be opened, a listing cut short, an entry that cannot be looked at)
     // has no size to show: the part that could be counted would be a wrong figure.
-    const storefs::Fd dir = storefs::OpenFolder(path);
-    if (!dir.ok()) throw VbError::PermissionDenied(path);
-    bool complete = true;
-    const qint64 total = storefs::TreeSize(dir.get(), &complete);
-    if (!complete) throw VbError::DeviceIO(path);
-    return double(total);
+    return double(platform::LocalFolderSize(path));
 }
 
 void frmreswizscr3Form::mnuGetFolderSize_Click() {

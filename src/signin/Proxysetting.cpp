@@ -730,14 +730,26 @@ void ProxysettingForm::SaveProxySettings() {
         }
         // A proxy (or its sign-in) switched off is stored empty, whatever its fields still hold.
         // Settings that could not all be stored are said, and the window stays open with them.
-        if (!dialupSaved ||
-            !Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyName"),
-                                             proxyOn ? IPText->Text() : QString()) ||
-            !Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyPort"),
-                                             proxyOn ? ProxyPort->Text() : QString()) ||
-            !Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyUser"),
-                                             authOn ? sUsername->Text() : QString()) ||
-            !WritePathFile(QString(), authOn ? scrambled : QString(), 5)) {
+        if (!dialupSaved) {
+            MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
+            return;
+        }
+        // The proxy is stored whole or not at all: when a step fails, the values stored before
+        // it are put back, so that a Save said to have failed (and a Close after it) leaves the
+        // old proxy, user and password. The password comes last, and its file is replaced
+        // whole or not at all.
+        const TransferClass::ProfileState before = Transfer->Trf_ProfileState();
+        const bool saved =
+            before.readable &&
+            Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyName"),
+                                            proxyOn ? IPText->Text() : QString()) &&
+            Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyPort"),
+                                            proxyOn ? ProxyPort->Text() : QString()) &&
+            Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyUser"),
+                                            authOn ? sUsername->Text() : QString()) &&
+            WritePathFile(QString(), authOn ? scrambled : QString(), 5);
+        if (!saved) {
+            if (before.readable) Transfer->Trf_PutBackProfile(before);
             MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
             return;
         }

@@ -105,8 +105,9 @@ QStringList knownLoginForms(const QString& account, bool* readable) {
 }
 
 // Remembers (or forgets) the password under the account's name and the typed login form, and
-// when forgetting, under every other form the account was signed in with before. False when a
-// password could not be stored or removed as asked.
+// when forgetting, under every other form the account was signed in with before. A typed form
+// that could not be put on the account's list of forms keeps no password. False when a password
+// could not be stored or removed as asked.
 bool rememberPassword(const QString& account, const QString& password, const QString& loginText,
                       const QString& typedPassword, short rememberFlag) {
     if (!IsSafeNameComponent(account)) {
@@ -117,25 +118,39 @@ bool rememberPassword(const QString& account, const QString& password, const QSt
     QStringList forms = knownLoginForms(account, &formsRead);
     const bool otherForm =
         !loginText.isEmpty() && loginText.compare(account, Qt::CaseInsensitive) != 0;
+    // Whether the typed form is on the account's list, where a later sign-in without "Remember"
+    // finds the password kept under it.
+    bool formListed = !otherForm || (formsRead && forms.contains(loginText, Qt::CaseInsensitive));
     // A list that could not be read is not written over with this form alone.
-    if (formsRead && otherForm && !forms.contains(loginText, Qt::CaseInsensitive) &&
-        IsSafeNameComponent(loginText)) {
+    if (formsRead && !formListed && IsSafeNameComponent(loginText)) {
         forms << loginText;
+        QString why;
         vb::step([&] {
             const QString folder = DataFolder() + QLatin1Char('/') + account;
             if (!platform::FolderExists(folder)) platform::CreateOwnerOnlyFolder(folder);
             // Without the list, a later sign-in without "Remember" would not know this form.
-            QString why;
-            if (!platform::WritePrivateProfileString(
-                    QStringLiteral("Orvane"), QStringLiteral("Forms"), forms.join(QLatin1Char(' ')),
-                    loginFormsFile(account), &why))
-                Options->WriteTrace(QStringLiteral("Error in rememberPassword: ") +
-                                    FileNotChangedText(loginFormsFile(account), why));
+            formListed = platform::WritePrivateProfileString(
+                QStringLiteral("Orvane"), QStringLiteral("Forms"), forms.join(QLatin1Char(' ')),
+                loginFormsFile(account), &why);
         });
+        if (!formListed)
+            Options->WriteTrace(QStringLiteral("Error in rememberPassword: ") +
+                                FileNotChangedText(loginFormsFile(account), why));
     }
     // Forgetting needs the list: without it, passwords kept under other forms may stay.
     bool ok = rememberSecret(account, password, rememberFlag) && (formsRead || rememberFlag == 1);
-    ok = rememberSecret(loginText, typedPassword, rememberFlag) && ok;
+    if (rememberFlag == 1 && !formListed) {
+        // Without its place on the list a password kept under this form could never be
+        // forgotten: it is not kept (one kept before goes), and the sign-in says that its
+        // details were not saved.
+        Options->WriteTrace(
+            QStringLiteral("Error in rememberPassword: the password is not kept under ") +
+            loginText + QStringLiteral(", which is not recorded as a login form of ") + account);
+        RemovePathFile(loginText, 1);
+        ok = false;
+    } else {
+        ok = rememberSecret(loginText, typedPassword, rememberFlag) && ok;
+    }
     if (rememberFlag != 1)
         for (const QString& f : forms)
             if (f.compare(loginText, Qt::CaseInsensitive) != 0) ok = RemovePathFile(f, 1) && ok;

@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "../reports/SessionLogWindowSupport.h"
+#include "../restore/RestoreTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Options.h"
@@ -31,6 +33,8 @@
 #include "platform/forms/UniListView.h"
 #include "reports/SessionLogs.h"
 #include "reports/frmSessionLog.h"
+#include "signin/Login.h"
+#include "signin/SignIn.h"
 
 using namespace testing_support;
 
@@ -217,6 +221,42 @@ TEST(ClientFilesFault, ASessionLogThatCannotBeDeletedKeepsItsRowAndIsNamed) {
     }
 }
 
+// Clear transfer log answered Yes with the log's delete failing (unlink EIO): the log stays and,
+// after the question, the user is told that it could not be deleted and why; the same for the
+// error log's clearing.
+TEST(ClientFilesFault, ALogThatCannotBeClearedIsSaid) {
+    struct Case {
+        const char* what;
+        QString path;
+        std::function<void()> clear;
+        QString question, told;
+    } cases[] = {
+        {"transfer log", TransferLogPath(), [] { Ruzud->mnuCleartr->Click(); },
+         "Do you want to delete the log?",
+         "The log could not be deleted. Reason: Device I/O error"},
+        {"error log", ErrorLogPath(), [] { Options->Opt_Clear_ErrorLog(); },
+         "Do you want to delete the error log?",
+         "The error log could not be deleted. Reason: Device I/O error"},
+    };
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.path, "\xFF\xFEl\0o\0g\0");
+        MesgBoxForm::AnsweredTexts().clear();
+        MesgBoxForm::QueueAnswer(6);  // Yes
+        MesgBoxForm::QueueAnswer(0);
+        failcalls::Set({{"unlink", "*/" + QFileInfo(c.path).fileName().toStdString(), EIO}});
+        c.clear();
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        MesgBoxForm::QueuedAnswers().clear();
+        EXPECT_GT(hits, 0) << "the fault was never given";
+        EXPECT_TRUE(QFile::exists(c.path));
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList({c.question, c.told}));
+        EXPECT_TRUE(traced("57Device I/O error")) << TraceLines().join("\n").toStdString();
+    }
+}
+
 // "Remember" unticked and the kept password's file cannot be removed: the removal answers
 // false and is traced, and the file is still there for the next sign-in to read.
 TEST(ClientFilesFault, AKeptPasswordThatCannotBeRemovedIsSaid) {
@@ -236,6 +276,49 @@ TEST(ClientFilesFault, AKeptPasswordThatCannotBeRemovedIsSaid) {
         << TraceLines().join("\n").toStdString();
     EXPECT_TRUE(RemovePathFile("alice", 1));
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+// A sign-in by e-mail address with "Remember" ticked whose record of the address (the account's
+// loginforms.ini) cannot be written: the password is not kept under that address, and the user
+// is told that the sign-in details were not saved. A later sign-in by name without "Remember"
+// then leaves no password kept under any address the account was signed in with.
+TEST(ClientFilesFault, APasswordIsNeverKeptUnderAnAddressThatWasNotRecorded) {
+    const restoretest::Store store(std::map<QString, QByteArray>{{"a.txt", "a"}});
+    platform::CreateOwnerOnlyFolder(DataFolder());
+    const QString email = "ann@example.org";
+    const QString keptUnderAddress = DataFolder() + "/" + email + "/" + email + ".txt";
+    for (const char* call : {"write", "rename"}) {
+        SCOPED_TRACE(call);
+        for (int i = 0; i < 4; ++i) MesgBoxForm::QueueAnswer(0);
+        MesgBoxForm::AnsweredTexts().clear();
+        Login->txtUserName->setText(email);
+        Login->txtPassword->setText(restoretest::kPassword);
+        failcalls::Set({{call, "*/ann/*loginforms.ini*", ENOSPC}});
+        ASSERT_TRUE(LoginToServer("ann", restoretest::kPassword, 0, 1));
+        const int hits = failcalls::Hits();
+        failcalls::Clear();
+        EXPECT_GT(hits, 0) << "the fault was never given";
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{kPasswordNotStoredText});
+        EXPECT_FALSE(QFileInfo::exists(keptUnderAddress));
+        EXPECT_EQ(Transfer->Trf_ReadUserProfile("ann", true), restoretest::kPassword);
+        EXPECT_TRUE(traced("Error in rememberPassword: the password is not kept under " + email))
+            << TraceLines().join("\n").toStdString();
+
+        MesgBoxForm::AnsweredTexts().clear();
+        Login->txtUserName->setText("ann");
+        ASSERT_TRUE(LoginToServer("ann", restoretest::kPassword, 0, 0));
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(keptUnderAddress));
+        EXPECT_FALSE(QFileInfo::exists(DataFolder() + "/ann/ann.txt"));
+        MesgBoxForm::QueuedAnswers().clear();
+    }
+    // Recorded, the address keeps the password until a sign-in without "Remember" forgets it.
+    Login->txtUserName->setText(email);
+    ASSERT_TRUE(LoginToServer("ann", restoretest::kPassword, 0, 1));
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile(email, true), restoretest::kPassword);
+    Login->txtUserName->setText("ann");
+    ASSERT_TRUE(LoginToServer("ann", restoretest::kPassword, 0, 0));
+    EXPECT_FALSE(QFileInfo::exists(keptUnderAddress));
 }
 
 // One failed look at $XDG_RUNTIME_DIR: no lock is taken anywhere else, and the start fails

@@ -5,8 +5,10 @@
 
 #include <QDir>
 
+#include "../reports/SessionLogWindowSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "core/MesgBox.h"
 #include "platform/DialUp.h"
 #include "platform/LocalFolders.h"
 #include "reports/SessionLogs.h"
@@ -39,7 +41,8 @@ TEST(ClientListingFaults, AFolderThatCannotBeListedWholeIsAFolderThatCannotBeRea
                       "x");
         ASSERT_EQ(ListSessionLogNames(dir).size(), 10);
         failcalls::Set({c.rule});
-        const QStringList logs = ListSessionLogNames(dir);
+        QStringList logs;
+        const int logsError = VbErrorNumberOf([&] { logs = ListSessionLogNames(dir); });
         const int entriesError = VbErrorNumberOf([&] { platform::ListFolderEntries(dir); });
         QStringList connections;
         int systemError = 0;
@@ -47,7 +50,9 @@ TEST(ClientListingFaults, AFolderThatCannotBeListedWholeIsAFolderThatCannotBeRea
         EXPECT_FALSE(failcalls::HitLines().isEmpty()) << "the fault was never given";
         failcalls::Clear();
 
-        if (c.rule.call != "stat") EXPECT_EQ(logs, QStringList());
+        // The session logs raise rather than answer with the part they saw.
+        EXPECT_EQ(logsError, c.rule.call != "stat" ? 75 : 0);
+        EXPECT_EQ(logs.size(), c.rule.call != "stat" ? 0 : 10);
         EXPECT_EQ(entriesError, c.entriesFail ? 75 : 0);
         if (c.rule.call != "lstat") {
             EXPECT_EQ(dialUp, 3);
@@ -55,4 +60,33 @@ TEST(ClientListingFaults, AFolderThatCannotBeListedWholeIsAFolderThatCannotBeRea
             EXPECT_EQ(connections, QStringList());
         }
     }
+}
+
+// The session-log window over a Session folder whose listing ends with an error part-way (or at
+// once): the list stays empty and the user is told that the session logs cannot be read, not
+// left to take the empty list for a folder without logs. Looked at again without the fault, the
+// window lists them all.
+TEST(ClientListingFaults, TheSessionLogWindowSaysWhenTheLogsCannotBeRead) {
+    const QStringList names = sessionlogtest::writeLogs(6);
+    for (const int seen : {0, 5}) {
+        SCOPED_TRACE(seen);
+        MesgBoxForm::AnsweredTexts().clear();
+        MesgBoxForm::QueueAnswer(0);
+        failcalls::Set({{"readdir", "*/OrvaneQM/Session", EIO, seen}});
+        sessionlogtest::Window x;
+        const QStringList hits = failcalls::HitLines();
+        failcalls::Clear();
+        MesgBoxForm::QueuedAnswers().clear();
+        EXPECT_FALSE(hits.isEmpty()) << "the fault was never given";
+        EXPECT_EQ(x.rows(), QStringList());
+        EXPECT_EQ(x.w->lblDispItems->Caption(), "");
+        EXPECT_EQ(
+            MesgBoxForm::AnsweredTexts(),
+            QStringList{"The session logs could not be read. Reason: Path/File access error"});
+        x.w->Unload();
+    }
+    MesgBoxForm::AnsweredTexts().clear();
+    sessionlogtest::Window x;
+    EXPECT_EQ(x.rows(), names);
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList());
 }

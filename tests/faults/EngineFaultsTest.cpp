@@ -105,19 +105,24 @@ TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
         const char* what;
         Rule rule;
         QString failedLine;  // the session log's line for it
+        int failedFile;      // the one file of Docs not restored; -1: the folder failed whole
     } cases[] = {
         {"the listing of Docs ends with an error after three files",
          {"readdir", "*/Files/Docs", EIO, 5},
-         "Failed:    Docs/  Reason: input/output error"},
+         "Failed:    Docs/  Reason: input/output error",
+         -1},
         {"Docs/f3.txt cannot be looked at",
          {"fstatat", "*/Files/Docs/f3.txt", EIO},
-         "Failed:    Docs/f3.txt  Reason: input/output error"},
+         "Failed:    Docs/f3.txt  Reason: input/output error",
+         3},
         {"the first copy's time cannot be set",
          {"futimens", "*/dest/Docs/*", EIO, 0, 1},
-         "Failed:    Docs/f0.txt  Reason: its modified time cannot be set: input/output error"},
+         "Failed:    Docs/f0.txt  Reason: its modified time cannot be set: input/output error",
+         0},
         {"the first copy's mode cannot be set",
          {"fchmod", "*/dest/Docs/*", EIO, 0, 1},
-         "Failed:    Docs/f0.txt  Reason: its permissions cannot be set: input/output error"},
+         "Failed:    Docs/f0.txt  Reason: its permissions cannot be set: input/output error",
+         0},
     };
     // The copies are made owner-only and given their mode afterwards.
     ::umask(077);
@@ -128,11 +133,14 @@ TEST(EngineFaults, ARestoreCountsWhatItCouldNotReadOrSetAsFailed) {
         EXPECT_EQ(r.error, "1 item(s) could not be restored; the session log names them.");
         EXPECT_TRUE(r.log.contains(c.failedLine + "\n")) << r.log.toStdString();
         EXPECT_TRUE(r.log.contains(", 1 failed, in ")) << r.log.toStdString();
-        // What was restored is whole: its bytes, its 2021 time and its mode.
+        // Every file that could be read and set is restored, whole: its bytes, its 2021 time
+        // and its mode; the one that failed is not there.
         for (int i = 0; i < kFiles; ++i) {
             const QString rel = QString("Docs/f%1.txt").arg(i);
             const QFileInfo got(r.dest + "/" + rel);
-            if (!got.exists()) continue;
+            const bool restored = c.failedFile >= 0 && i != c.failedFile;
+            EXPECT_EQ(got.exists(), restored) << rel.toStdString();
+            if (!restored) continue;
             EXPECT_EQ(testing_support::FileBytes(got.filePath()), Pattern(1000 + i, i))
                 << rel.toStdString();
             EXPECT_EQ(got.lastModified().toSecsSinceEpoch(), 1620000000) << rel.toStdString();
@@ -223,6 +231,7 @@ TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
         const char* what;
         Rule rule;
         QString why;  // after "cannot be copied: " (a pattern); empty: the copy is made
+        bool countCut = false;  // the fault is aimed at the count of what was copied
     } cases[] = {
         // The look of the copy's own listing, after the look of the size count before it.
         {"a source file cannot be looked at",
@@ -234,7 +243,7 @@ TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
         {"a copied file's time cannot be set",
          {"futimens", "*/Incoming/*", EIO, 0, 1},
          "(f\\d|Sub/s)\\.txt: its modified time cannot be set: input/output error"},
-        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO}, ""},
+        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO, 1, 1}, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,6 +255,10 @@ TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
         failcalls::Set({c.rule});
         QString from = "/users/alice/Files/Docs/", to = "/users/alice/Files/Copy/";
         const bool copied = e->CopyItem(from, to);
+        // Aimed past the copy's own look at the name it writes, the one failure is the count's.
+        if (c.countCut) {
+            EXPECT_EQ(failcalls::Hits(), 1);
+        }
         EndFaults();
         EXPECT_EQ(copied, c.why.isEmpty()) << e->GetErrorText().toStdString();
         if (c.why.isEmpty()) {
@@ -264,7 +277,12 @@ TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
             EXPECT_FALSE(QFileInfo::exists(ts.files() + "/Copy"));
         }
         const qint64 recorded = Recorded(ts);
-        EXPECT_TRUE(recorded == -1 || recorded == OnDisk(ts)) << recorded << " " << OnDisk(ts);
+        // A count that met its fault is not kept: the figure is counted from disk instead.
+        if (c.countCut) {
+            EXPECT_EQ(recorded, OnDisk(ts));
+        } else {
+            EXPECT_TRUE(recorded == -1 || recorded == OnDisk(ts)) << recorded << " " << OnDisk(ts);
+        }
     }
 }
 

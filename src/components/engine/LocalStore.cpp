@@ -32,6 +32,7 @@
 #include "components/engine/RemotePath.h"
 #include "components/engine/StoreFs.h"
 #include "platform/AppPaths.h"
+#include "platform/LocalFolders.h"
 #include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 #include "platform/WholeFile.h"
@@ -138,8 +139,10 @@ void removeStaleTemporaries(const QString& folder, const QString& fileName) {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) return;
     const QByteArray name = QFile::encodeName(fileName);
-    while (const dirent* e = ::readdir(dir))
-        if (isTemporaryOf(e->d_name, name)) ::unlinkat(::dirfd(dir), e->d_name, 0);
+    (void)platform::ReadEntries(dir, [&](const dirent& e) {
+        if (isTemporaryOf(e.d_name, name)) ::unlinkat(::dirfd(dir), e.d_name, 0);
+        return true;
+    });
     ::closedir(dir);
 }
 

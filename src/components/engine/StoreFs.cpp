@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/Drives.h"
+#include "platform/LocalFolders.h"
 #include "platform/WholeFile.h"
 
 namespace storefs {
@@ -451,35 +452,36 @@ bool ListDir(int dirfd, std::vector<DirEntry>& out,
         return false;
     };
     ::rewinddir(d);
-    for (;;) {
-        // A listing that ends with an error has not shown every entry.
-        errno = 0;
-        const struct dirent* e = ::readdir(d);
-        if (!e) {
-            if (errno != 0) return failed(errno);
-            break;
-        }
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    int lookFailed = 0;  // an entry that could not be looked at, with no one to tell
+    const bool whole = platform::ReadEntries(d, [&](const struct dirent& e) {
+        const char* n = e.d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) return true;
         const QByteArray raw = QByteArray::fromRawData(n, qsizetype(std::strlen(n)));
         QString name;
         if (!NameRoundTrips(raw, &name)) {
             if (unaddressable) unaddressable(QByteArray(n));
-            continue;
+            return true;
         }
         struct stat s {};
         if (::fstatat(dirfd, n, &s, AT_SYMLINK_NOFOLLOW) != 0) {
             const int err = errno;
-            if (err == ENOENT) continue;  // removed meanwhile: no longer an entry
-            if (!unreadable) return failed(err);
+            if (err == ENOENT) return true;  // removed meanwhile: no longer an entry
+            if (!unreadable) {
+                lookFailed = err;
+                return false;
+            }
             unreadable(name, err);
-            continue;
+            return true;
         }
         DirEntry de;
         de.name = std::move(name);
         de.st = fromStat(s);
         out.push_back(std::move(de));
-    }
+        return true;
+    });
+    // A listing that ends with an error has not shown every entry.
+    if (!whole) return failed(errno);
+    if (lookFailed) return failed(lookFailed);
     ::closedir(d);  // opened for reading only: its close cannot lose anything
     return true;
 }
@@ -831,29 +833,24 @@ bool RemoveLeftoverCopies(int dirfd, const std::function<void(const QString&)>& 
     }
     const uid_t me = ::geteuid();
     int missed = 0;  // the first error met: a leftover may still be there
-    for (;;) {
-        errno = 0;
-        const struct dirent* e = ::readdir(d);
-        if (!e) {
-            if (errno != 0 && !missed) missed = errno;
-            break;
-        }
+    const bool whole = platform::ReadEntries(d, [&](const struct dirent& e) {
         // Only names of the pattern are looked at; the folder's other entries cost nothing.
-        const QByteArray name =
-            QByteArray::fromRawData(e->d_name, qsizetype(std::strlen(e->d_name)));
-        if (!IsCopyTempName(name)) continue;
+        const QByteArray name = QByteArray::fromRawData(e.d_name, qsizetype(std::strlen(e.d_name)));
+        if (!IsCopyTempName(name)) return true;
         struct stat st {};
-        if (::fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(dirfd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT && !missed) missed = errno;
-            continue;
+            return true;
         }
-        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (::unlinkat(dirfd, e->d_name, 0) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) return true;
+        if (::unlinkat(dirfd, e.d_name, 0) == 0) {
             if (removed) removed(QString::fromLatin1(name));
         } else if (errno != ENOENT && !missed) {
             missed = errno;
         }
-    }
+        return true;
+    });
+    if (!whole && !missed) missed = errno;
     ::closedir(d);  // opened for reading only: its close cannot lose anything
     errno = missed;
     return missed == 0;
@@ -955,46 +952,7 @@ qint64 AddSizes(qint64 a, qint64 b) {
 }
 
 qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QString&)>& enterFolder) {
-    auto missed = [&] {
-        if (complete) *complete = false;
-    };
-    const int dupfd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
-    DIR* d = dupfd >= 0 ? ::fdopendir(dupfd) : nullptr;
-    if (!d) {
-        if (dupfd >= 0) ::close(dupfd);
-        missed();
-        return 0;
-    }
-    ::rewinddir(d);
-    qint64 total = 0;
-    for (;;) {
-        // A listing that ends with an error has not shown every entry.
-        errno = 0;
-        const struct dirent* e = ::readdir(d);
-        if (!e) {
-            if (errno != 0) missed();
-            break;
-        }
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        struct stat st {};
-        if (::fstatat(dirfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) missed();  // one removed meanwhile holds nothing
-            continue;
-        }
-        if (S_ISREG(st.st_mode)) {
-            total = AddSizes(total, qint64(st.st_size));
-        } else if (S_ISDIR(st.st_mode)) {
-            if (enterFolder) enterFolder(QFile::decodeName(n));
-            Fd sub(::openat(dirfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub.ok())
-                total = AddSizes(total, TreeSize(sub.get(), complete));
-            else if (errno != ENOENT)
-                missed();
-        }
-    }
-    ::closedir(d);  // opened for reading only: its close cannot lose anything
-    return total;
+    return platform::FolderTreeSize(dirfd, complete, enterFolder);
 }
 
 namespace {
