@@ -123,10 +123,11 @@ TransferClass::ProfileState TransferClass::Trf_ProfileState() {
     try {
         const QString file = profilePath();
         state.present = platform::LookAtEntryNoFollow(file) != platform::EntryType::Missing;
-        state.doc = platform::IniDocument::Load(file, &state.readable);
+        QString why;
+        state.doc = platform::IniDocument::Load(file, &state.readable, &why);
         if (!state.readable)
-            Options->WriteTrace(QStringLiteral("Error in Trf_ProfileState: ") + file +
-                                QStringLiteral(" could not be read"));
+            Options->WriteTrace(QStringLiteral("Error in Trf_ProfileState: ") +
+                                FileNotChangedText(file, why));
     } catch (const std::exception& e) {
         state.readable = false;
         Options->WriteTrace(QStringLiteral("Error in Trf_ProfileState ") + errText(e));

@@ -48,7 +48,7 @@ int lookAtOldFile(const QByteArray& path, ReplaceOptions::Link link, OldFile* ol
     if (S_ISDIR(old->st.st_mode)) return EISDIR;
     if (!S_ISREG(old->st.st_mode)) return EINVAL;
     // A file this process may not write is not replaced, as an open for writing would fail.
-    if (::access(old->path.constData(), W_OK) != 0) return errno;
+    if (::faccessat(AT_FDCWD, old->path.constData(), W_OK, AT_EACCESS) != 0) return errno;
     old->exists = true;
     return 0;
 }

@@ -115,15 +115,6 @@ QByteArray ToUtf16LE(const QString& text) {
     return out;
 }
 
-bool OpenRegularFileForReading(QFile& f, const QString& path, QIODevice::OpenMode mode) {
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return false;
-    if (f.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
-    ::close(fd);
-    errno = EIO;
-    return false;
-}
-
 QString ReadAllText(const QString& path) {
     return ReadTextTail(path, std::numeric_limits<qint64>::max(), nullptr);
 }

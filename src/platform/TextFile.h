@@ -9,14 +9,6 @@
 namespace platform {
 
 bool FileExists(const QString& path);  // a regular file
-// Opens f on the file at path for reading, never waiting: the open itself does not block (a
-// named pipe without a writer, or some devices, put in the file's place would hold a plain open
-// until a writer came), and only a regular file is kept open, set to be read as usual. Returns
-// false with errno set when it cannot: EINVAL for an entry that is not a regular file. A file
-// to be parsed or rewritten is read through WholeFile.h instead: QFile::readAll gives the part
-// before a failing read as if it were the file.
-bool OpenRegularFileForReading(QFile& f, const QString& path,
-                               QIODevice::OpenMode mode = QIODevice::ReadOnly);
 bool FolderExists(const QString& path);  // a folder
 // Creates the folder (one level, like the file-system object); raises 76 when the parent is
 // missing. Folders the client creates are owner-only.

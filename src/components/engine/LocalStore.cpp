@@ -559,19 +559,6 @@ std::optional<std::vector<LocalStore::Move>> parseMoves(const QByteArray& text) 
     return moves;
 }
 
-// The whole content of an open file; false, errno set, when a read fails (also part-way).
-bool readWhole(int fd, QByteArray* out) {
-    out->clear();
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out->append(buf, n);
-    }
-}
-
 // What a step finds of an entry given by names below dirfd: Missing (error 0) when a folder on
 // the way or the entry is not there.
 Stat statBelow(int dirfd, const QStringList& parts) {
@@ -1184,11 +1171,10 @@ bool LocalStore::completeMoves(const QString& storedName, QString* error) {
     if (recorded.kind == Kind::Missing && recorded.error == 0) return true;
     QString why;
     Fd in = OpenFileAt(account.get(), kMovesRecord, nullptr, &why);
-    QByteArray text;
     if (!in.ok()) return failed(kMovesRecord + QStringLiteral(": ") + why);
-    if (!readWhole(in.get(), &text))
-        return failed(kMovesRecord + QStringLiteral(": ") + ErrnoText(errno));
-    const std::optional<std::vector<Move>> moves = parseMoves(text);
+    const platform::WholeFile read = platform::ReadFileRange(in.get());
+    if (!read.ok()) return failed(kMovesRecord + QStringLiteral(": ") + ReadFailureText(read));
+    const std::optional<std::vector<Move>> moves = parseMoves(read.bytes);
     if (!moves) return failed(kMovesRecord + QStringLiteral(" is damaged"));
     std::optional<ItemOwner> owner;
     if (!NewItemOwner(store.get(), &owner)) return failed(ErrnoText(errno));
