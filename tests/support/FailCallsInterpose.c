@@ -238,24 +238,6 @@ static void recordEnd(const char* call, const char* path, long mark) {
     recordLine(line, snprintf(line, sizeof line, "%s %s: ended at %ld bytes\n", call, path, mark));
 }
 
-/* The error to give for this call on this path, or 0 to let it run. */
-static int decide(const char* call, const char* path) {
-    int err = 0;
-    pthread_mutex_lock(&lock);
-    for (int i = 0; i < ruleCount && !err; ++i) {
-        struct rule* r = &rules[i];
-        if (!sameCall(r->call, call) || fnmatch(r->pattern, path, 0) != 0) continue;
-        ++r->matched;
-        if (r->matched <= r->skip) continue;
-        if (r->times >= 0 && r->failed >= r->times) continue;
-        ++r->failed;
-        err = r->error;
-        recordHit(call, path, err);
-    }
-    pthread_mutex_unlock(&lock);
-    return err;
-}
-
 static int wanted(const char* call);
 
 /* For a read or write of n bytes: the error to give, or 0 with *cap set to the bytes the call
@@ -293,6 +275,13 @@ static int decideIo(const char* call, const char* path, size_t n, size_t* cap, i
     }
     pthread_mutex_unlock(&lock);
     return err;
+}
+
+/* The error to give for this call on this path, or 0 to let it run. */
+static int decide(const char* call, const char* path) {
+    size_t cap;
+    int rule;
+    return decideIo(call, path, 0, &cap, &rule);
 }
 
 static void carried(int rule, ssize_t done) {
