@@ -95,13 +95,11 @@ bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out) {
     });
 }
 
-namespace {
-qint64 addSizes(qint64 a, qint64 b) {
+qint64 AddSizes(qint64 a, qint64 b) {
     qint64 sum = 0;
     if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<qint64>::max();
     return sum;
 }
-}  // namespace
 
 qint64 FolderTreeSize(int dirfd, bool* complete,
                       const std::function<void(const QString&)>& enterFolder) {
@@ -126,12 +124,12 @@ qint64 FolderTreeSize(int dirfd, bool* complete,
             return true;
         }
         if (S_ISREG(st.st_mode)) {
-            total = addSizes(total, qint64(st.st_size));
+            total = AddSizes(total, qint64(st.st_size));
         } else if (S_ISDIR(st.st_mode)) {
             if (enterFolder) enterFolder(QFile::decodeName(n));
             const int sub = ::openat(dirfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) {
-                total = addSizes(total, FolderTreeSize(sub, complete));
+                total = AddSizes(total, FolderTreeSize(sub, complete));
                 ::close(sub);
             } else if (errno != ENOENT) {
                 missed();

@@ -33,6 +33,8 @@ bool ReadEntries(DIR* dir, const std::function<bool(const struct dirent&)>& each
 // Every entry of an open listing ("." and ".." included), in the file system's order, as
 // ReadEntries gives them (false, errno set, for a listing that ended with an error).
 bool ReadAllEntries(DIR* dir, std::vector<RawFolderEntry>& out);
+// a + b for sizes that are not negative, stopping at the largest qint64 rather than overflow.
+qint64 AddSizes(qint64 a, qint64 b);
 // Sum of the sizes of the regular files at and below the folder open at dirfd (links and other
 // kinds count 0; no link is followed). The sum stops at the largest qint64 rather than
 // overflow. complete (when given) is set false when some folder could not be listed whole (its

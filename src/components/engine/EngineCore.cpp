@@ -142,6 +142,14 @@ int lookIn(int area, const QStringList& parts, Located& out, QString* why) {
 
 }  // namespace
 
+int OpenVersionsDir(const AccountDirs& dirs, const QStringList& parts, Fd* out) {
+    out->reset();
+    if (dirs.versionsError != 0) return dirs.versionsError;
+    if (!dirs.versions.ok()) return 0;
+    *out = OpenDirChain(dirs.versions.get(), parts);
+    return out->ok() || errno == ENOENT ? 0 : errno;
+}
+
 std::optional<Located> Locate(const AccountDirs& dirs, const remotepath::Parsed& path,
                               const QString& shown, QString* error) {
     const QString printable = remotepath::Printable(path.shown.isEmpty() ? shown : path.shown);

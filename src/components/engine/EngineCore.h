@@ -96,6 +96,11 @@ struct AccountDirs {
     std::optional<storefs::ItemOwner> owner;
 };
 std::optional<AccountDirs> OpenAccount(EngineState& s);
+// Opens the folder of earlier versions that stands for `parts` (folder names below Files): 0
+// with *out open, or with *out invalid when there are none (the account has no versions folder,
+// or this folder has no earlier versions); otherwise the error that kept the account's versions
+// folder or this one from being opened. Only a folder that does not exist holds no versions.
+int OpenVersionsDir(const AccountDirs& dirs, const QStringList& parts, storefs::Fd* out);
 
 // An existing item of the account, found from a parsed remote path.
 struct Located {

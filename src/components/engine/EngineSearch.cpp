@@ -402,14 +402,11 @@ struct Searcher {
                       .arg(remotepath::Printable(relPrefix + name), ErrnoText(err)));
         std::vector<DirEntry>& entries = listed.entries;
         std::vector<DirEntry> versions;
-        if (s.snapshots && (dirs.versions.ok() || dirs.versionsError != 0)) {
+        if (s.snapshots) {
             std::vector<DirEntry> all;
-            int err = dirs.versionsError;
-            if (err == 0) {
-                // A folder without earlier versions has no versions folder.
-                Fd vdir = OpenDirChain(dirs.versions.get(), storeParts);
-                if (!vdir.ok() ? errno != ENOENT : !ListDir(vdir.get(), all)) err = errno;
-            }
+            Fd vdir;
+            int err = OpenVersionsDir(dirs, storeParts, &vdir);
+            if (err == 0 && vdir.ok() && !ListDir(vdir.get(), all)) err = errno;
             if (err != 0) {
                 s.Log(QStringLiteral("Search: the earlier versions in \"%1\" cannot be read: %2")
                           .arg(relPrefix, ErrnoText(err)));

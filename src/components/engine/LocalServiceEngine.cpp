@@ -170,14 +170,11 @@ bool LocalServiceEngine::GetDirContents(QString& path, StringCollection& entries
         fileNames.insert(e.name);
         (it.folder ? folders : files).push_back(it);
     }
-    if (s.snapshots && (dirs->versions.ok() || dirs->versionsError != 0)) {
+    if (s.snapshots) {
         std::vector<DirEntry> versions;
-        int err = dirs->versionsError;
-        if (err == 0) {
-            // A folder without earlier versions has no versions folder.
-            Fd vdir = OpenDirChain(dirs->versions.get(), where->parts);
-            if (!vdir.ok() ? errno != ENOENT : !ListDir(vdir.get(), versions)) err = errno;
-        }
+        Fd vdir;
+        int err = OpenVersionsDir(*dirs, where->parts, &vdir);
+        if (err == 0 && vdir.ok() && !ListDir(vdir.get(), versions)) err = errno;
         if (err != 0) {
             s.Fail(QStringLiteral("The folder \"%1\" cannot be read: %2.")
                        .arg(remotepath::Printable(path), ErrnoText(err)));
@@ -466,14 +463,15 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
     qint64 freed = sizeBefore - (ok ? 0 : sizeLeft(OpenLocatedDir(*dirs, item->where)));
     if (ok) LocalStore::ReachedStepPoint(QStringLiteral("folder delete: the files are removed"));
     QString versionsError;
-    if (ok && dirs->versions.ok()) {
+    if (ok) {
         // The earlier versions of the folder's files go with it; what is removed of them is
         // freed whatever stays beside it. (A folder without earlier versions has none.)
-        Fd vparent = OpenDirChain(dirs->versions.get(),
-                                  item->where.parts.mid(0, item->where.parts.size() - 1));
+        Fd vparent;
+        const int openError = OpenVersionsDir(
+            *dirs, item->where.parts.mid(0, item->where.parts.size() - 1), &vparent);
         const Stat vst = vparent.ok() ? StatAt(vparent.get(), name) : Stat();
-        if (!vparent.ok() && errno != ENOENT)
-            versionsError = ErrnoText(errno);
+        if (openError != 0)
+            versionsError = ErrnoText(openError);
         else if (vst.error != 0)
             versionsError = ErrnoText(vst.error);
         if (vst.kind == Kind::Dir) {
@@ -540,8 +538,6 @@ bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bF
     auto unreadable = [&](int err) {
         return refuse(QStringLiteral("its earlier versions cannot be read: ") + ErrnoText(err));
     };
-    // Only a versions folder that does not exist holds no earlier versions.
-    if (dirs->versionsError != 0) return unreadable(dirs->versionsError);
     // Earlier versions follow the item. Which of them move, and their new names, are known
     // before anything moves: a rename that cannot take them all changes nothing.
     struct Move {
@@ -549,11 +545,7 @@ bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bF
     };
     std::vector<Move> moves;
     Fd vfrom;
-    if (dirs->versions.ok()) {
-        vfrom = OpenDirChain(dirs->versions.get(), oldDir);
-        // A folder without earlier versions has no versions folder.
-        if (!vfrom.ok() && errno != ENOENT) return unreadable(errno);
-    }
+    if (const int err = OpenVersionsDir(*dirs, oldDir, &vfrom)) return unreadable(err);
     if (vfrom.ok() && isDir) {
         const Stat v = StatAt(vfrom.get(), oldName);
         if (v.error != 0) return unreadable(v.error);

@@ -945,12 +945,6 @@ bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const Q
     return true;
 }
 
-qint64 AddSizes(qint64 a, qint64 b) {
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<qint64>::max();
-    return sum;
-}
-
 qint64 TreeSize(int dirfd, bool* complete, const std::function<void(const QString&)>& enterFolder) {
     return platform::FolderTreeSize(dirfd, complete, enterFolder);
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/LocalFolders.h"
+
 namespace platform {
 struct WholeFile;
 }
@@ -276,7 +278,7 @@ bool RemoveTree(int dirfd, const QString& name, const std::function<bool(const Q
 qint64 TreeSize(int dirfd, bool* complete = nullptr,
                 const std::function<void(const QString&)>& enterFolder = {});
 // a + b for sizes that are not negative, stopping at the largest qint64 rather than overflow.
-qint64 AddSizes(qint64 a, qint64 b);
+using platform::AddSizes;
 
 // Copies a whole folder (files and subfolders, links left out) into dstDir/name, which must
 // not exist yet. Used for copies inside one account. Every folder and file it makes is given
