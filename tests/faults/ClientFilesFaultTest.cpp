@@ -18,6 +18,7 @@
 #include "../restore/RestoreTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "ReadFaults.h"
 #include "browser/Ruzud.h"
 #include "core/Globals.h"
 #include "core/MesgBox.h"
@@ -54,29 +55,11 @@ bool traced(const QString& text) {
     return !TraceLines().filter(text).isEmpty();
 }
 
-// The three ways a read of a file is not the file: a read that fails at once, one that fails
-// after the first 60 bytes, and a file that ends there before its size.
-struct ReadFault {
-    const char* what;
-    int error;
-    long bytes;
-    QString why;  // the trace's reason; %1: the file's size
-};
-const ReadFault kReadFaults[] = {
-    {"a read fails at once", EIO, -1, "Input/output error"},
-    {"a read fails after 60 bytes", EIO, 60, "Input/output error"},
-    {"the file ends after 60 bytes", 0, 60, "only 60 of its %1 bytes could be read"},
-};
+using readfaults::ReadFault;
 
-QString whyFor(const ReadFault& f, const QString& file) {
-    return QString(f.why).replace("%1", QString::number(QFileInfo(file).size()));
-}
-
-// Whether the fault was really given: a failed read, or a file ended at the mark.
+// Whether the fault was really given to this process's reads.
 bool readFaultGiven() {
-    return !failcalls::HitLines()
-                .filter(QRegularExpression(": (5|ended at \\d+ bytes)$"))
-                .isEmpty();
+    return readfaults::Given(failcalls::HitLines());
 }
 
 }  // namespace
@@ -109,7 +92,7 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
          [] { return WriteProfileToRegistry("CurrLogin", "bob"); },
          "registry code 5, CurrLogin was not written (%1)"},
     };
-    for (const ReadFault& f : kReadFaults) {
+    for (const ReadFault& f : readfaults::Ways(60)) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + f.what);
             WriteFile(profilePath(), kProfile);
@@ -117,22 +100,23 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
             const QString file =
                 QString(c.pattern).endsWith("orvane.ini") ? profilePath() : registry;
             const QByteArray before = FileBytes(file);
-            failcalls::Set({{"read", c.pattern, f.error, 0, -1, f.bytes}});
+            failcalls::Set({f.Rule(c.pattern)});
             EXPECT_FALSE(c.write());
             const bool given = readFaultGiven();
             failcalls::Clear();
             EXPECT_TRUE(given) << "the read never failed";
             EXPECT_EQ(FileBytes(file), before);
             if (c.traceLine) {
-                EXPECT_TRUE(traced(
-                    QString(c.traceLine).arg(file + " could not be read: " + whyFor(f, file))))
+                EXPECT_TRUE(traced(QString(c.traceLine)
+                                       .arg(file + " could not be read: " +
+                                            f.Why("Input/output error", QFileInfo(file).size()))))
                     << TraceLines().join("\n").toStdString();
             }
         }
         // A read of a key from the file that cannot be read is traced, not taken for a missing
         // key, and gives no value from the part that was read.
         for (const char* key : {"UserName", "ProxyPort"}) {
-            failcalls::Set({{"read", "*/orvane.ini", f.error, 0, -1, f.bytes}});
+            failcalls::Set({f.Rule("*/orvane.ini")});
             const QString value = std::string(key) == "UserName"
                                       ? Transfer->Trf_ReadUserProfile(key)
                                       : Transfer->Trf_ReadProxyProfile(key);
@@ -140,7 +124,8 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
             failcalls::Clear();
             EXPECT_EQ(value, "") << key;
             EXPECT_TRUE(traced(QString("Error reading %1: ").arg(key) + profilePath() +
-                               " could not be read: " + whyFor(f, profilePath())))
+                               " could not be read: " +
+                               f.Why("Input/output error", QFileInfo(profilePath()).size())))
                 << TraceLines().join("\n").toStdString();
         }
         EXPECT_EQ(Transfer->Trf_ReadUserProfile("UserName"), "alice");
@@ -356,15 +341,11 @@ TEST(ClientFilesFault, AFlagFileThatCannotBeReadWholeIsNeverWrittenOver) {
     while (text.size() < 3005) text += "last run 05/06/2024 € 中\r\n";
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + platform::ToUtf16LE(text.left(3005));
     ASSERT_EQ(bytes.size(), 6012);
-    const ReadFault faults[] = {
-        {"a read fails at once", EIO, -1, "Input/output error"},
-        {"the second page fails", EIO, 4096, "Input/output error"},
-        {"the file ends after its first page", 0, 4096, "Input/output error"},
-    };
-    for (const ReadFault& f : faults) {
+    // The second page failing, or the file ending after the first.
+    for (const ReadFault& f : readfaults::Ways(4096)) {
         SCOPED_TRACE(f.what);
         WriteFile(flag, bytes);
-        failcalls::Set({{"read", "*/scheduleData.txt", f.error, 0, -1, f.bytes}});
+        failcalls::Set({f.Rule("*/scheduleData.txt")});
         errno = 0;
         EXPECT_FALSE(platform::WriteFirstChar(flag, "2"));
         EXPECT_EQ(errno, EIO);
@@ -372,7 +353,8 @@ TEST(ClientFilesFault, AFlagFileThatCannotBeReadWholeIsNeverWrittenOver) {
         EXPECT_TRUE(readFaultGiven());
         failcalls::Clear();
         EXPECT_EQ(FileBytes(flag), bytes);
-        EXPECT_TRUE(traced("Error in WriteFirstBit: " + flag + " was not changed: " + f.why))
+        EXPECT_TRUE(
+            traced("Error in WriteFirstBit: " + flag + " was not changed: Input/output error"))
             << TraceLines().join("\n").toStdString();
     }
     EXPECT_TRUE(platform::WriteFirstChar(flag, "2"));
@@ -389,23 +371,17 @@ TEST(ClientFilesFault, AServiceIniThatCannotBeReadWholeGivesNoValueOfIt) {
     const QByteArray bytes =
         "[Service]\nStoreFolder=/srv/orvane/MyStoreFolder\nWebHost=www.elsewhere.example\n";
     const long mark = bytes.indexOf("MyStoreFolder") + 5;  // "/srv/orvane/MySto"
-    const ReadFault faults[] = {
-        {"a read fails at once", EIO, -1, "Input/output error"},
-        {"a read fails inside a value", EIO, mark, "Input/output error"},
-        {"the file ends inside a value", 0, mark,
-         QString("only %1 of its %2 bytes could be read").arg(mark).arg(bytes.size())},
-    };
     WriteFile(service, bytes);
     ASSERT_EQ(StoreFolderSetting(), "/srv/orvane/MyStoreFolder");
-    for (const ReadFault& f : faults) {
+    for (const ReadFault& f : readfaults::Ways(mark)) {
         SCOPED_TRACE(f.what);
-        failcalls::Set({{"read", "*/service.ini", f.error, 0, -1, f.bytes}});
+        failcalls::Set({f.Rule("*/service.ini")});
         const QString folder = StoreFolderSetting();
         EXPECT_TRUE(readFaultGiven());
         failcalls::Clear();
         EXPECT_EQ(folder, AppPath() + "/OrvaneStore");
         EXPECT_TRUE(traced("Error reading the service settings: " + service +
-                           " could not be read: " + f.why))
+                           " could not be read: " + f.Why("Input/output error", bytes.size())))
             << TraceLines().join("\n").toStdString();
     }
 }

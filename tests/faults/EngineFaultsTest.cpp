@@ -11,6 +11,7 @@
 
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
+#include "ReadFaults.h"
 #include "components/engine/StoreFs.h"
 
 using namespace enginetest;
@@ -230,7 +231,7 @@ TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
     struct Case {
         const char* what;
         Rule rule;
-        QString why;  // after "cannot be copied: " (a pattern); empty: the copy is made
+        QString why;            // after "cannot be copied: " (a pattern); empty: the copy is made
         bool countCut = false;  // the fault is aimed at the count of what was copied
     } cases[] = {
         // The look of the copy's own listing, after the look of the size count before it.
@@ -243,7 +244,10 @@ TEST(EngineFaults, AFolderCopyFailsOnWhatItCannotReadOrSetAndKeepsNoPartCount) {
         {"a copied file's time cannot be set",
          {"futimens", "*/Incoming/*", EIO, 0, 1},
          "(f\\d|Sub/s)\\.txt: its modified time cannot be set: input/output error"},
-        {"the copy cannot be counted whole", {"fstatat", "*/Incoming/*/f3.txt", EIO, 1, 1}, "", true},
+        {"the copy cannot be counted whole",
+         {"fstatat", "*/Incoming/*/f3.txt", EIO, 1, 1},
+         "",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,27 +358,7 @@ TEST(EngineFaults, AFolderDeleteThatLeavesAnEarlierVersionSaysSoAndKeepsTheFigur
 
 namespace {
 
-// The three ways a read of a file is not the file: a read that fails at once, one that fails
-// after the first `mark` bytes, and a file that ends there before its size.
-struct ReadFault {
-    const char* what;
-    int error;
-    long bytes;
-    QString why;  // the engine log's reason; %1: the file's size
-};
-
-std::vector<ReadFault> ReadFaults(long mark) {
-    return {{"a read fails at once", EIO, -1, "input/output error"},
-            {"a read fails part way", EIO, mark, "input/output error"},
-            {"the file ends before its size", 0, mark,
-             QString("only %1 of its %2 bytes could be read").arg(mark).arg("%1")}};
-}
-
-// Whether the fault was really given: a failed read, or a file ended at the mark (a mark met
-// by the read that finds the file's end cuts nothing).
-bool ReadFaultGiven(const QStringList& hits) {
-    return !hits.filter(QRegularExpression(": (5|ended at \\d+ bytes)$")).isEmpty();
-}
+using readfaults::ReadFault;
 
 // Name, password hash, e-mail and quota of every account of the store, as one text each.
 QStringList Accounts(const TestStore& ts) {
@@ -410,27 +394,29 @@ TEST(EngineFaults, ACopyOverAnAccountsFileThatCannotBeReadWholeKeepsEveryAccount
             const QByteArray now = testing_support::FileBytes(ts.folder + "/accounts.ini");
             const long mark = now.indexOf("password=", now.indexOf("[bob]")) + 20;
             ASSERT_GT(mark, 100);
-            const ReadFault f = ReadFaults(mark)[way];
+            const ReadFault f = readfaults::Ways(mark)[way];
             SCOPED_TRACE(std::string(f.what) + ", after " + std::to_string(skip) + " reads");
-            failcalls::Set({{"read", "*/accounts.ini", f.error, skip, -1, f.bytes}});
+            failcalls::Set({f.Rule("*/accounts.ini", skip)});
             QString from = "/users/alice/Files/a.txt",
                     to = QString("/users/alice/Files/copy%1.txt").arg(skip);
             const bool copied = e->CopyItem(from, to);
             const QStringList hits = failcalls::HitLines();
             failcalls::Clear();
             if (hits.isEmpty()) break;  // past the last read
-            if (!ReadFaultGiven(hits)) continue;
+            if (!readfaults::Given(hits)) continue;
             ++given;
             EXPECT_EQ(Accounts(ts), accounts);
             if (copied) continue;  // the fault met the count after the copy: it stays unknown
             ++failed;
-            // The file may have changed in the step before the read that failed: the reason
-            // is checked up to its size.
-            const QString reason =
-                "The account store " + ts.folder +
-                " cannot be read: accounts.ini: " + f.why.left(f.why.indexOf("%1"));
-            EXPECT_TRUE(e->GetErrorText().startsWith(reason)) << e->GetErrorText().toStdString();
-            EXPECT_TRUE(EngineLog().contains("Error: " + reason)) << EngineLog().toStdString();
+            // The file may have changed in the step before the read that failed: its size is
+            // left open.
+            const QString reason = QRegularExpression::escape("The account store " + ts.folder +
+                                                              " cannot be read: accounts.ini: ") +
+                                   f.WhyPattern("input/output error");
+            EXPECT_TRUE(QRegularExpression("^" + reason).match(e->GetErrorText()).hasMatch())
+                << e->GetErrorText().toStdString();
+            EXPECT_TRUE(QRegularExpression("Error: " + reason).match(EngineLog()).hasMatch())
+                << EngineLog().toStdString();
             EXPECT_FALSE(QFileInfo::exists(ts.files() + QString("/copy%1.txt").arg(skip)));
         }
         EXPECT_GE(given, 2);
@@ -441,7 +427,7 @@ TEST(EngineFaults, ACopyOverAnAccountsFileThatCannotBeReadWholeKeepsEveryAccount
 // A sign-in over an accounts.ini that cannot be read whole says that the store cannot be read
 // (never that the name or password is wrong), and the engine log names the file and the error.
 TEST(EngineFaults, ASignInOverAnAccountsFileThatCannotBeReadWholeSaysTheStoreCannotBeRead) {
-    for (const ReadFault& f : ReadFaults(270)) {
+    for (const ReadFault& f : readfaults::Ways(270)) {
         SCOPED_TRACE(f.what);
         TestStore ts;
         const qint64 size = QFileInfo(ts.folder + "/accounts.ini").size();
@@ -450,14 +436,14 @@ TEST(EngineFaults, ASignInOverAnAccountsFileThatCannotBeReadWholeSaysTheStoreCan
         QString folder = platform::ProgramFolder(), user = "alice", app = "OrvaneQM";
         int mode = 1;
         e->Init(folder, mode, user, app);
-        failcalls::Set({{"read", "*/accounts.ini", f.error, 0, -1, f.bytes}});
+        failcalls::Set({f.Rule("*/accounts.ini")});
         EXPECT_FALSE(e->Login("alice", kPassword, false));
-        EXPECT_TRUE(ReadFaultGiven(failcalls::HitLines()));
+        EXPECT_TRUE(readfaults::Given(failcalls::HitLines()));
         failcalls::Clear();
         EXPECT_EQ(e->GetErrorText(), "The account store cannot be read.");
-        EXPECT_TRUE(EngineLog().contains("The account store " + ts.folder +
-                                         " cannot be read: accounts.ini: " +
-                                         QString(f.why).replace("%1", QString::number(size)) + "."))
+        EXPECT_TRUE(EngineLog().contains(
+            "The account store " + ts.folder +
+            " cannot be read: accounts.ini: " + f.Why("input/output error", size) + "."))
             << EngineLog().toStdString();
         EXPECT_TRUE(e->Login("alice", kPassword, false)) << e->GetErrorText().toStdString();
     }
@@ -471,16 +457,15 @@ TEST(EngineFaults, ARestoreStartNeverWritesOverADetailsFileItCannotReadWhole) {
         "[Orvane]\r\nSessionFileBackup=/home/ann/OrvaneQM/Session/Backup 1.txt\r\n"
         "SessionFileRestore=/home/ann/OrvaneQM/Session/Restore 1.txt\r\n\r\n"
         "[Schedule]\r\nLastRun=05/06/2024 10:11:12\r\nNextRun=06/06/2024 10:11:12\r\n";
-    for (const ReadFault& f : ReadFaults(60)) {
+    for (const ReadFault& f : readfaults::Ways(60)) {
         SCOPED_TRACE(f.what);
         ASSERT_TRUE(platform::CreateOwnerOnlyFolder(DataFolder()));
         testing_support::WriteFile(details, bytes);
-        const RestoreRun r =
-            RestoreDocs({{"read", "*/OrvaneDetails.ini", f.error, 0, -1, f.bytes}});
+        const RestoreRun r = RestoreDocs({f.Rule("*/OrvaneDetails.ini")});
         EXPECT_EQ(testing_support::FileBytes(details), bytes);
-        EXPECT_TRUE(EngineLog().contains(
-            "Error: the details file cannot be written: " + details +
-            " cannot be read: " + QString(f.why).replace("%1", QString::number(bytes.size()))))
+        EXPECT_TRUE(
+            EngineLog().contains("Error: the details file cannot be written: " + details +
+                                 " cannot be read: " + f.Why("input/output error", bytes.size())))
             << EngineLog().toStdString();
         EXPECT_TRUE(r.log.contains(QString("%1 files restored").arg(kFiles)))
             << r.log.toStdString();

@@ -4,6 +4,7 @@
 
 #include "../remoteops/RemoteOpsTestSupport.h"
 #include "../support/FailCalls.h"
+#include "ReadFaults.h"
 
 using namespace remoteopstest;
 
@@ -19,17 +20,7 @@ TEST_F(SearchResultFault, AResultFileThatCannotBeReadWholeIsSaid) {
     std::map<QString, QByteArray> files;
     for (int i = 0; i < 20; ++i)
         files[QString("Docs/report %1.txt").arg(i, 2, 10, QChar('0'))] = "r";
-    struct Case {
-        const char* what;
-        int error;
-        long bytes;
-        QString why;  // a pattern
-    } cases[] = {
-        {"a read fails at once", EIO, -1, "Input/output error"},
-        {"a read fails after 500 bytes", EIO, 500, "Input/output error"},
-        {"the file ends after 500 bytes", 0, 500, "only 500 of its \\d+ bytes could be read"},
-    };
-    for (const Case& c : cases) {
+    for (const readfaults::ReadFault& c : readfaults::Ways(500)) {
         SCOPED_TRACE(c.what);
         SignIn(files);
         MesgBoxForm::AnsweredTexts().clear();
@@ -45,7 +36,7 @@ TEST_F(SearchResultFault, AResultFileThatCannotBeReadWholeIsSaid) {
                 AltKey(frmSearchRemote->txt_Searchkey->widget(), Qt::Key_C);
             },
             "the search from the main window");
-        failcalls::Set({{"read", "*/OrvaneSearchResult.txt", c.error, 0, -1, c.bytes}});
+        failcalls::Set({c.Rule("*/OrvaneSearchResult.txt")});
         forms::UniTextBoxEx* box = Ruzud->txtSearchText;
         box->setText(QString());
         box->SetFocus();
@@ -54,8 +45,7 @@ TEST_F(SearchResultFault, AResultFileThatCannotBeReadWholeIsSaid) {
         ASSERT_TRUE(done.done());
         const QStringList hits = failcalls::HitLines();
         failcalls::Clear();
-        EXPECT_FALSE(hits.filter(QRegularExpression(": (5|ended at 500 bytes)$")).isEmpty())
-            << "the fault was never given";
+        EXPECT_TRUE(readfaults::Given(hits)) << "the fault was never given";
         EXPECT_LT(rows.size(), 20);
         EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
                   QStringList{"The search results could not be read completely, so the list may "
@@ -63,7 +53,7 @@ TEST_F(SearchResultFault, AResultFileThatCannotBeReadWholeIsSaid) {
         const QRegularExpression traceLine(
             QRegularExpression::escape("Error in ParseSearchResultFile: " + DataFolder() +
                                        "/OrvaneSearchResult.txt could not be read: ") +
-            c.why + "$");
+            c.WhyPattern("Input/output error") + "$");
         EXPECT_FALSE(testing_support::TraceLines().filter(traceLine).isEmpty())
             << testing_support::TraceLines().join("\n").toStdString();
     }

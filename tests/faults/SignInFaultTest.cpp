@@ -8,6 +8,7 @@
 
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "ReadFaults.h"
 #include "browser/Ruzud.h"
 #include "components/engine/LocalStore.h"
 #include "core/MesgBox.h"
@@ -41,28 +42,20 @@ TEST(SignInFault, ASignInOverAnAccountsFileThatCannotBeReadWholeSaysTheStoreCann
     Login->Show(forms::vbModeless);
     TypeText(Login->txtUserName->widget(), "ann");
     TypeText(Login->txtPassword->widget(), "ann-pw-€1#");
-    struct Case {
-        const char* what;
-        int error;
-        long bytes;
-        QString why;  // a pattern
-    } cases[] = {
-        {"every read fails", EIO, -1, "input/output error"},
-        {"a read fails after 100 bytes", EIO, 100, "input/output error"},
-        // The lookup is sent twice; the second meets the file's end at once.
-        {"the file ends after 100 bytes", 0, 100,
-         QString("only (100|0) of its %1 bytes could be read").arg(size)},
-    };
-    for (const Case& c : cases) {
+    for (const readfaults::ReadFault& c : readfaults::Ways(100)) {
         SCOPED_TRACE(c.what);
+        // The lookup is sent twice; for the file that ends early the second meets its end at
+        // once.
+        const QString why = c.error != 0
+                                ? QString("input/output error")
+                                : QString("only (100|0) of its %1 bytes could be read").arg(size);
         MesgBoxForm::AnsweredTexts().clear();
         for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);
-        failcalls::Set({{"read", "*/accounts.ini", c.error, 0, -1, c.bytes}});
+        failcalls::Set({c.Rule("*/accounts.ini")});
         QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);
         const QStringList hits = failcalls::HitLines();
         failcalls::Clear();
-        EXPECT_FALSE(hits.filter(QRegularExpression(": (5|ended at 100 bytes)$")).isEmpty())
-            << "the fault was never given";
+        EXPECT_TRUE(readfaults::Given(hits)) << "the fault was never given";
         EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{"The account store cannot be read."});
         ASSERT_TRUE(Login.IsLoaded());
         EXPECT_EQ(Login->txtUserName->Text(), "ann");
@@ -72,7 +65,7 @@ TEST(SignInFault, ASignInOverAnAccountsFileThatCannotBeReadWholeSaysTheStoreCann
                 "Error in the account lookup: The account store cannot be read. The account "
                 "store " +
                 StoreFolderSetting() + " cannot be read: accounts.ini: ") +
-            c.why + "\\.$");
+            why + "\\.$");
         EXPECT_FALSE(TraceLines().filter(traceLine).isEmpty())
             << TraceLines().join("\n").toStdString();
         MesgBoxForm::QueuedAnswers().clear();

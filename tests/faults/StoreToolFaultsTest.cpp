@@ -18,6 +18,7 @@
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
+#include "ReadFaults.h"
 
 using failcalls::Rule;
 using testing_support::FileBytes;
@@ -156,21 +157,11 @@ TEST(StoreToolFaults, AnAccountsFileThatCannotBePutOnDiskIsNotReplaced) {
 // fault reached says the store cannot be read and why, exits non-zero and writes nothing: every
 // account stays as it was, byte for byte.
 TEST(StoreToolFaults, AnAccountsFileThatCannotBeReadWholeIsNeverWrittenOver) {
-    struct Case {
-        const char* what;
-        int error;
-        long bytes;
-        QString why;  // %1: the file's size
-    } cases[] = {
-        {"a read fails at once", EIO, -1, "input/output error"},
-        {"a read fails after 270 bytes", EIO, 270, "input/output error"},
-        {"the file ends after 270 bytes", 0, 270, "only 270 of its %1 bytes could be read"},
-    };
     const QStringList runs[] = {
         {"add-account", "STORE", "dave", "--email", "dave@example.org", "--quota", "1G"},
         {"set-account", "STORE", "erin", "--quota", "3G"},
     };
-    for (const Case& c : cases) {
+    for (const readfaults::ReadFault& c : readfaults::Ways(270)) {
         for (QStringList args : runs) {
             int given = 0;
             for (int skip = 0; skip < 20; ++skip) {
@@ -185,17 +176,14 @@ TEST(StoreToolFaults, AnAccountsFileThatCannotBeReadWholeIsNeverWrittenOver) {
                 const QByteArray before = FileBytes(store + "/accounts.ini");
                 ASSERT_GT(before.size(), 270);
                 args[1] = store;
-                const Rule rule{"read", "*/accounts.ini", c.error, skip, -1, c.bytes};
-                const ToolRun r = Tool(args, {rule}, true);
+                const ToolRun r = Tool(args, {c.Rule("*/accounts.ini", skip)}, true);
                 if (r.hits.isEmpty()) break;  // past the last read
-                // A mark met by the read that finds the file's end cuts nothing: no fault.
-                if (r.hits.filter(QRegularExpression(": (5|ended at 270 bytes)$")).isEmpty())
-                    continue;
+                if (!readfaults::Given(r.hits)) continue;
                 ++given;
                 EXPECT_NE(r.code, 0) << r.out.toStdString();
-                EXPECT_TRUE(r.err.contains(
-                    "The account store " + store +
-                    " cannot be read: accounts.ini: " + c.why.arg(before.size()) + "."))
+                EXPECT_TRUE(r.err.contains("The account store " + store +
+                                           " cannot be read: accounts.ini: " +
+                                           c.Why("input/output error", before.size()) + "."))
                     << r.err.toStdString();
                 EXPECT_FALSE(r.out.contains("the account")) << r.out.toStdString();
                 EXPECT_EQ(FileBytes(store + "/accounts.ini"), before);

@@ -46,6 +46,20 @@ class MultipleDelete : public RemoteOps {
             out << l.section(" : ", 0, 0).trimmed() + ": " + l.section(" : ", 2);
         return out;
     }
+    // A Close (or the window system's close request) stopped the delete at Music: the transfer
+    // log's one line says that its delete was cancelled, no box came, the window is gone and the
+    // cancel request stands.
+    void expectMusicCancelledQuietly(const MessageBoxesClicked& boxes) const {
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        EXPECT_TRUE(
+            lines[0].startsWith("Error: Could not delete My Orvane/Music/ Reason: The "
+                                "delete of \"/users/ann/Files/Music/\" was cancelled"))
+            << lines[0].toStdString();
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
+        EXPECT_FALSE(Deleteremotefrm.IsLoaded());
+        EXPECT_TRUE(bDeleteCancel);
+    }
 };
 
 }  // namespace
@@ -247,14 +261,7 @@ TEST_F(MultipleDelete, CloseMadeWhileAFolderWaitsForTheStoreLeavesThatFolderWhol
     ASSERT_TRUE(takenIn.done());
     EXPECT_FALSE(holder.KilledBySafety());
     EXPECT_EQ(Tree(storeFiles()), before);
-    const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines[0].startsWith("Error: Could not delete My Orvane/Music/ Reason: The delete "
-                                    "of \"/users/ann/Files/Music/\" was cancelled"))
-        << lines[0].toStdString();
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
-    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
-    EXPECT_TRUE(bDeleteCancel);
+    expectMusicCancelledQuietly(boxes);
 }
 
 // Another program takes the store while Music is deleted and keeps it: the wait to record the
@@ -385,14 +392,7 @@ TEST_P(CloseRequestDuringAFolder, CancelsAsCloseDoesAndIsNoFailure) {
     if (c.inAWait) {
         EXPECT_EQ(musicLeft, musicBefore);
     }
-    const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines[0].startsWith("Error: Could not delete My Orvane/Music/ Reason: The delete "
-                                    "of \"/users/ann/Files/Music/\" was cancelled"))
-        << lines[0].toStdString();
-    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join('|').toStdString();
-    EXPECT_FALSE(Deleteremotefrm.IsLoaded());
-    EXPECT_TRUE(bDeleteCancel);
+    expectMusicCancelledQuietly(boxes);
     EXPECT_EQ(colRestoreItemSet.Count(), 0);
 }
 
