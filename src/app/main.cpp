@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/Options.h"
 #include "core/modGeneral.h"
+#include "platform/InputHold.h"
 #include "platform/forms/Form.h"
 
 namespace {
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     // The process lives while a form is loaded, hidden ones included.
     QApplication::setQuitOnLastWindowClosed(false);
     forms::Form::SetAllUnloadedHandler([] { QCoreApplication::quit(); });
+    // Input dropped because too much was kept during a wait is told in the trace file.
+    platform::InputHold::SetTraceWriter([](const QString& line) { Options->WriteTrace(line); });
     if (!Main()) return 0;
     return app.exec();
 }

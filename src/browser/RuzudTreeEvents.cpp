@@ -4,7 +4,6 @@
 // selects its node, moving over the tree rests the toolbar, and a drag over it moves the
 // selection.
 #include <QApplication>
-#include <QCursor>
 #include <QPointer>
 
 #include "browser/PreStatus.h"
@@ -17,6 +16,7 @@
 #include "core/modGeneral.h"
 #include "platform/Runtime.h"
 #include "platform/VbError.h"
+#include "platform/forms/Screen.h"
 #include "signin/Login.h"
 
 using forms::TreeNode;
@@ -112,9 +112,13 @@ void RuzudForm::ColumnRemoteTreeView_Collapse(TreeNode* node) {
     step([&] { node->setSelected(true); });
 }
 
-void RuzudForm::ColumnRemoteTreeView_MouseDown(int Button, int, int, int) {
+void RuzudForm::ColumnRemoteTreeView_MouseDown(int Button, int, int X, int Y) {
     try {
-        if (Button == 2) popmnuremote->Popup(QCursor::pos());
+        // The menu opens where the click was made, which is where the pointer is, unless the
+        // click was kept during a wait and the pointer has moved on since.
+        if (Button == 2)
+            popmnuremote->Popup(ColumnRemoteTreeView->view()->viewport()->mapToGlobal(
+                QPoint(forms::TwipsToPxX(X), forms::TwipsToPxY(Y))));
     } catch (const std::exception& e) {
         TraceError(e, where("ColumnRemoteTreeView_MouseDown"));
     }

@@ -2,15 +2,17 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabletEvent>
+#include <QThread>
+#include <QTimer>
 #include <QTouchEvent>
 #include <QWheelEvent>
-#include <QPointer>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <deque>
@@ -18,12 +20,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Sound.h"
+
 namespace platform {
 namespace {
 
 // The events that carry the user's input. Coming from the window system they reach a window
 // (a QWindow) first, marked spontaneous, and the window hands them on to its widgets; only
 // there are they kept, so what a window hands on, and what the program sends itself, passes.
+// The window system's request to close a window is not among them: see isCloseRequest.
 bool isUserInput(QEvent::Type type) {
     switch (type) {
         case QEvent::KeyPress:
@@ -47,17 +52,41 @@ bool isUserInput(QEvent::Type type) {
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
-        case QEvent::Close:  // the window system's close request
             return true;
         default:
             return false;
     }
 }
 
+// The presses among them: what the user does, as against a move or a release.
+bool isPress(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::NonClientAreaMouseButtonPress ||
+           type == QEvent::NonClientAreaMouseButtonDblClick || type == QEvent::Wheel ||
+           type == QEvent::TouchBegin || type == QEvent::TabletPress;
+}
+
+// The writer of the trace line about input dropped at the bound.
+std::function<void(const QString&)>& traceWriter() {
+    static std::function<void(const QString&)> writer;
+    return writer;
+}
+
 // Mouse events inside a window's widgets: these are anchored to the widget they were made on.
 bool isWidgetMouse(QEvent::Type type) {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+}
+
+// Whether the event is the window system's request to close a top-level widget (the window
+// manager's close box, Alt+F4). Qt's own closing of a window (QWidget::close, QWindow::close: a
+// pop-up menu that closes as its item is chosen, as Esc or a click outside it is taken, or
+// before a modal window shows) reaches the window marked spontaneous as well, delivered at once
+// from inside the call; only at the widget do the two differ: the window system's request comes
+// to the widget spontaneous, Qt's own plainly.
+bool isCloseRequest(QObject* receiver, QEvent* e) {
+    return e->type() == QEvent::Close && e->spontaneous() && receiver->isWidgetType() &&
+           static_cast<QWidget*>(receiver)->isWindow();
 }
 
 bool onWindowThread() {
@@ -116,6 +145,18 @@ class Keeper : public QObject {
                 inputLoopRuns_ = true;
                 postHandOn();
             });
+        // A window that kept input opened has become the active one, or has not within the
+        // bound: the keys that wait for it go on.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            connect(app, &QGuiApplication::focusWindowChanged, this, [this] {
+                if (waitingForActivation_) postHandOn();
+            });
+        activationBound_.setSingleShot(true);
+        activationBound_.setInterval(kActivationWaitMs);
+        connect(&activationBound_, &QTimer::timeout, this, [this] {
+            for (Opened& o : opened_) o.waited = true;
+            if (waitingForActivation_) postHandOn();
+        });
     }
 
     void begin() {
@@ -130,6 +171,8 @@ class Keeper : public QObject {
     void beginDrop() {
         ++drops_;
         kept_.clear();
+        overflowing_ = false;
+        forgetOpened();
         filterFirst();
     }
     void endDrop() {
@@ -152,9 +195,10 @@ class Keeper : public QObject {
             work();
             return;
         }
-        kept_.push_back({nullptr, {}, std::move(work), nullptr, {}});
-        if (holds_ == 0) postHandOn();
+        add({nullptr, {}, std::move(work), nullptr, {}}, true);
     }
+
+    std::size_t pending() const { return kept_.size(); }
 
   protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
@@ -163,7 +207,22 @@ class Keeper : public QObject {
         if (type == QEvent::EnabledChange && waitingForWindow_ && receiver->isWidgetType() &&
             static_cast<QWidget*>(receiver)->isWindow())
             postHandOn();
+        if (isCloseRequest(receiver, e)) {
+            auto* widget = static_cast<QWidget*>(receiver);
+            QWindow* window = widget->windowHandle();
+            // A kept request being handed on passes.
+            if (window && window == passingClose_) {
+                passingClose_ = nullptr;
+                return false;
+            }
+            // Refused for now: the widget stays open.
+            e->ignore();
+            if (drops_ > 0 || !window) return true;
+            add(closeRequest(window), true);
+            return true;
+        }
         if (!receiver->isWindowType()) return false;
+        if (type == QEvent::Show && !handing_.empty()) noteOpened(static_cast<QWindow*>(receiver));
         // A modal window or a pop-up may have opened in the handler of a kept event: its loop
         // takes the rest of the kept input.
         if ((type == QEvent::WindowBlocked || type == QEvent::Show) && !handing_.empty() &&
@@ -178,8 +237,7 @@ class Keeper : public QObject {
         }
         if (!isUserInput(type)) return false;
         if (drops_ > 0) return true;
-        kept_.push_back(keep(static_cast<QWindow*>(receiver), e));
-        if (holds_ == 0) postHandOn();
+        add(keep(static_cast<QWindow*>(receiver), e), isPress(type));
         return true;
     }
 
@@ -198,9 +256,31 @@ class Keeper : public QObject {
         // A mouse event: the widget it was made on and the place in it.
         QPointer<QWidget> widget;
         QPointF inWidget;
+        QEvent::Type type = QEvent::None;
     };
 
     bool active() const { return holds_ > 0 || drops_ > 0 || !kept_.empty(); }
+
+    // Keeps what came, unless the bound is reached: then it is dropped. The user hears the bell
+    // at the first event dropped and at each press dropped after it (a key, a button, the wheel,
+    // a close request, a click on the notification-area icon), and one trace line says so,
+    // until all that is kept has been handed on or dropped.
+    void add(Kept k, bool press) {
+        if (kept_.size() >= InputHold::kMaxKept) {
+            if (!overflowing_ || press) PlaySystemSound(QStringLiteral("SystemDefault"));
+            if (!overflowing_) {
+                overflowing_ = true;
+                if (traceWriter())
+                    traceWriter()(
+                        QStringLiteral("Input made while the client waited was dropped: %1 events "
+                                       "were kept already")
+                            .arg(InputHold::kMaxKept));
+            }
+            return;
+        }
+        kept_.push_back(std::move(k));
+        if (holds_ == 0) postHandOn();
+    }
 
     // Installed last, the filter is asked first: no other filter sees what is kept.
     void filterFirst() {
@@ -217,7 +297,7 @@ class Keeper : public QObject {
     }
 
     static Kept keep(QWindow* window, QEvent* e) {
-        Kept k{window, remake(e), {}, nullptr, {}};
+        Kept k{window, remake(e), {}, nullptr, {}, e->type()};
         if (isWidgetMouse(e->type())) {
             if (QWidget* top = widgetOf(window)) {
                 const QPointF at = static_cast<QMouseEvent*>(e)->position();
@@ -227,6 +307,11 @@ class Keeper : public QObject {
             }
         }
         return k;
+    }
+
+    static Kept closeRequest(QWindow* window) {
+        auto make = [](const QPointF*) { return std::make_unique<QCloseEvent>(); };
+        return {window, make, {}, nullptr, {}, QEvent::Close};
     }
 
     // What makes the event again when it is handed on, at a given window position (for a mouse
@@ -341,11 +426,16 @@ class Keeper : public QObject {
     void handOn() {
         const bool inInputLoop = std::exchange(inputLoopRuns_, false);
         waitingForWindow_ = false;
+        waitingForActivation_ = false;
         if (withoutInput_ > 0) return;
         if (!handing_.empty() && handing_.back() == InputLoop::now()) return;
         while (holds_ == 0 && drops_ == 0 && !kept_.empty()) {
             if (!inInputLoop && toWindowSwitchedOff(kept_.front())) {
                 waitingForWindow_ = true;
+                break;
+            }
+            if (isKey(kept_.front().type) && awaitingActivation()) {
+                waitingForActivation_ = true;
                 break;
             }
             Kept next = std::move(kept_.front());
@@ -361,13 +451,82 @@ class Keeper : public QObject {
                 const std::unique_ptr<QEvent> event = now(next);
                 // Qt refuses a close request to a window that a modal window blocks (keys and
                 // clicks its windows refuse themselves); a kept one is refused alike.
-                if (event->type() == QEvent::Close &&
-                    blockedByModal(static_cast<QWindow*>(next.receiver.data())))
+                if (event->type() == QEvent::Close) {
+                    auto* window = static_cast<QWindow*>(next.receiver.data());
+                    if (blockedByModal(window)) continue;
+                    // The window hands it to its widget as the window system's request.
+                    passingClose_ = window;
+                    QCoreApplication::sendEvent(window, event.get());
+                    passingClose_ = nullptr;
                     continue;
-                QCoreApplication::sendEvent(next.receiver, event.get());
+                }
+                auto* to = static_cast<QWindow*>(next.receiver.data());
+                if (isKey(next.type)) {
+                    // A key goes where the keyboard is now: to the window that kept input
+                    // opened, and from a window that a modal window blocks to the modal window
+                    // (an open pop-up menu takes it from any window: Qt hands it on there).
+                    if (QWindow* opened = keyWindow()) to = opened;
+                    if (QWindow* modal = QGuiApplication::modalWindow();
+                        modal && blockedByModal(to))
+                        to = modal;
+                } else if (next.type != QEvent::Leave && blockedByModal(to) &&
+                           !QApplication::activePopupWidget()) {
+                    // Qt refuses the same input made now to a window that a modal window
+                    // blocks (the wheel and the pointer entering included): a kept one alike.
+                    continue;
+                }
+                QCoreApplication::sendEvent(to, event.get());
             }
         }
+        if (kept_.empty()) {
+            overflowing_ = false;
+            forgetOpened();
+        }
         settle();
+    }
+
+    static bool isKey(QEvent::Type type) {
+        return type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    }
+
+    // A window shown while kept input is handed on, which takes the keyboard once the window
+    // system makes it active (not a pop-up, not one shown without activation): the keys after
+    // the input that opened it go to it, as they would to the same window opened live.
+    void noteOpened(QWindow* window) {
+        QWidget* top = widgetOf(window);
+        if (!top) return;
+        switch (window->type()) {
+            case Qt::Window:
+            case Qt::Dialog:
+            case Qt::Sheet:
+            case Qt::Drawer:
+            case Qt::Tool:
+                break;
+            default:
+                return;
+        }
+        if (top->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+        opened_.push_back({window, false});
+        activationBound_.start();
+    }
+    void forgetOpened() {
+        opened_.clear();
+        activationBound_.stop();
+    }
+    // The newest window that kept input opened and that is still shown.
+    QWindow* keyWindow() {
+        while (!opened_.empty() && !(opened_.back().window && opened_.back().window->isVisible()))
+            opened_.pop_back();
+        return opened_.empty() ? nullptr : opened_.back().window.data();
+    }
+    // Whether the next key waits for that window to become the active one (as a person types
+    // into a window once it has come up), within a bound: a window system may refuse it the
+    // activation.
+    bool awaitingActivation() {
+        QWindow* window = keyWindow();
+        if (!window || window == QGuiApplication::focusWindow()) return false;
+        if (QApplication::activePopupWidget()) return false;
+        return !opened_.back().waited;
     }
 
     int holds_ = 0;
@@ -379,6 +538,16 @@ class Keeper : public QObject {
     int withoutInput_ = 0;            // loops running events without the user's input
     bool waitingForWindow_ = false;   // the next kept event waits for its window to be on
     bool inputLoopRuns_ = false;      // a loop that waits for input runs now
+    QPointer<QWindow> passingClose_;  // the window whose kept close request is handed on now
+    bool overflowing_ = false;        // input has been dropped at the bound
+    struct Opened {
+        QPointer<QWindow> window;
+        bool waited;  // its activation was waited for as long as it may be
+    };
+    std::vector<Opened> opened_;  // windows that kept input opened, newest last
+    static constexpr int kActivationWaitMs = 1000;
+    QTimer activationBound_;
+    bool waitingForActivation_ = false;  // the next kept key waits for a window to be active
 };
 
 }  // namespace
@@ -397,6 +566,14 @@ void InputHold::InTurn(std::function<void()> work) {
         return;
     }
     Keeper::get().inTurn(std::move(work));
+}
+
+std::size_t InputHold::Pending() {
+    return onWindowThread() ? Keeper::get().pending() : 0;
+}
+
+void InputHold::SetTraceWriter(std::function<void(const QString& line)> writer) {
+    traceWriter() = std::move(writer);
 }
 
 void ProcessEventsWithoutInput(QEventLoop::ProcessEventsFlags alsoLeftOut) {

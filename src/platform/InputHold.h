@@ -1,6 +1,8 @@
 #pragma once
 // Holding the user's input back while the window thread waits with its windows painted.
 #include <QEventLoop>
+#include <QString>
+#include <cstddef>
 #include <functional>
 
 namespace platform {
@@ -41,6 +43,16 @@ class InputHold {
     // kept in its place); otherwise in its turn after the kept input. Dropped while input is
     // dropped.
     static void InTurn(std::function<void()> work);
+
+    // At most this many events are kept (and works in turn). What comes beyond is dropped: the
+    // desktop's bell sounds at the first event dropped and at each key, button or wheel press,
+    // close request or notification-area click dropped after it, and one trace line (through
+    // the writer set here) says that input was dropped, until all that was kept has been handed
+    // on or dropped.
+    static constexpr std::size_t kMaxKept = 65536;
+    static void SetTraceWriter(std::function<void(const QString& line)> writer);
+    // How many events (and works in turn) are kept and not yet handed on (tests).
+    static std::size_t Pending();
 
   private:
     bool holding_;  // made on the window thread (elsewhere there is no input to hold)

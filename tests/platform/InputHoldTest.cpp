@@ -4,13 +4,16 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include "../support/TestSupport.h"
 #include "platform/InputHold.h"
+#include "platform/Sound.h"
 
 namespace {
 
@@ -97,4 +100,81 @@ TEST(InputHold, AWindowStillOffWhenALoopWaitsForInputGetsItsInputThere) {
     loop.exec();
     EXPECT_TRUE(giveUp.isActive()) << "the kept input stayed held";
     EXPECT_EQ(clicks, QStringList({"second"}));
+}
+
+// Closing that Qt asks of itself while input is held is not the user's input: a pop-up menu and a
+// window that the program closes close at once, and a modal window shown over an open pop-up
+// menu closes the menu first (Qt asks again for as long as it stays open). Nothing is kept.
+TEST(InputHold, ClosingThatQtAsksOfItselfIsNotKept) {
+    testing_support::RunawayGuard guard(500, 60000);
+    QMenu menu;
+    menu.addAction("Search");
+    QWidget plain;
+    plain.setGeometry(0, 0, 200, 100);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    QWidget modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    {
+        platform::InputHold hold;
+        menu.popup(QPoint(20, 20));
+        ASSERT_TRUE(menu.isVisible());
+        menu.close();
+        EXPECT_FALSE(menu.isVisible());
+        plain.close();
+        EXPECT_FALSE(plain.isVisible());
+        menu.popup(QPoint(20, 20));
+        modal.show();
+        EXPECT_TRUE(modal.isVisible());
+        EXPECT_FALSE(menu.isVisible());
+    }
+}
+
+// What comes while the most that is kept waits is dropped: the bell sounds at the first event
+// dropped and at each press dropped after it, and one trace line says so. What was kept acts
+// once the hold is over; what was dropped does not. Once all has been handed on, input is kept
+// again, and a second overflow is told again.
+TEST(InputHold, InputBeyondTheBoundIsDroppedWithTheBellAndATraceLine) {
+    QStringList clicks, bells, trace;
+    platform::SetSoundRecorder([&](const QString& alias) { bells << alias; });
+    platform::InputHold::SetTraceWriter([&](const QString& line) { trace << line; });
+    ButtonWindow first("first", clicks, 0), second("second", clicks, 300);
+    auto fillUp = [&] {
+        // Moves over the first window up to the bound (a click there first).
+        first.click();
+        while (platform::InputHold::Pending() < platform::InputHold::kMaxKept)
+            QTest::mouseMove(first.window().windowHandle(),
+                             QPoint(5 + int(platform::InputHold::Pending() % 2), 5));
+    };
+    QWindow* firstWindow = first.window().windowHandle();
+    {
+        platform::InputHold hold;
+        fillUp();
+        EXPECT_TRUE(bells.isEmpty());
+        QTest::mouseMove(firstWindow, QPoint(9, 9));  // the first event dropped
+        EXPECT_EQ(bells.size(), 1);
+        second.click();  // its press rings; its release, and the pointer entering, do not
+        EXPECT_EQ(bells.size(), 2);
+        second.click();
+        EXPECT_EQ(bells.size(), 3);
+        EXPECT_EQ(platform::InputHold::Pending(), platform::InputHold::kMaxKept);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::InputHold::Pending() == 0; }, 60000));
+    runEvents();
+    EXPECT_EQ(clicks, QStringList({"first"}));
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_TRUE(trace[0].contains("dropped")) << trace[0].toStdString();
+    {
+        platform::InputHold hold;
+        second.click();
+        fillUp();
+        QTest::mouseMove(firstWindow, QPoint(9, 9));
+    }
+    EXPECT_EQ(bells.size(), 4);
+    EXPECT_EQ(trace.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::InputHold::Pending() == 0; }, 60000));
+    runEvents();
+    EXPECT_EQ(clicks, QStringList({"first", "second", "first"}));
+    platform::SetSoundRecorder(nullptr);
+    platform::InputHold::SetTraceWriter(nullptr);
 }

@@ -21,8 +21,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/Options.h"
@@ -235,6 +239,57 @@ void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,
     for (const auto& [name, value] : vars) env.insert(name, value);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     ASSERT_TRUE(StartThisCaseAgain(child, env));
+}
+
+namespace {
+// The process's resident memory in kB (VmRSS), 0 when it cannot be read.
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+}  // namespace
+
+struct RunawayGuard::State {
+    std::mutex m;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watcher;
+};
+
+RunawayGuard::RunawayGuard(int growthMb, int deadlineMs) : state_(std::make_unique<State>()) {
+    const long startKb = residentKb();
+    State* st = state_.get();
+    st->watcher = std::thread([st, startKb, growthMb, deadlineMs] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+        std::unique_lock<std::mutex> lock(st->m);
+        while (!st->done) {
+            const long grownKb = residentKb() - startKb;
+            const char* why = nullptr;
+            if (grownKb > long(growthMb) * 1024)
+                why = "its memory grew without bound";
+            else if (std::chrono::steady_clock::now() >= end)
+                why = "it ran past its deadline";
+            if (why) {
+                std::fprintf(stderr, "RunawayGuard: the case failed: %s (%ld MB more)\n", why,
+                             grownKb / 1024);
+                std::fflush(stderr);
+                ::_exit(3);
+            }
+            st->over.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    });
+}
+
+RunawayGuard::~RunawayGuard() {
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        state_->done = true;
+    }
+    state_->over.notify_all();
+    state_->watcher.join();
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 // Helpers shared by the tests. Every test runs in its own process with its own temporary
 // program folder (see TestMain.cpp).
 #include <sys/types.h>
@@ -91,5 +92,21 @@ bool StartThisCaseAgainAs(QProcess& child, QProcessEnvironment env, uid_t uid, g
 // folders go below tmpFolder, and its output is this process's. Waits until it has started.
 void StartCaseAgain(QProcess& child, const std::map<QString, QString>& vars,
                     const QString& tmpFolder);
+
+// Ends the process with a failure, saying why, when the window thread runs away while it lives
+// (it may then not return to the test's own checks): when the process's resident memory grows by
+// more than growthMb, or when it has lived for deadlineMs. A case that runs in a process of its
+// own (on its own X server, or with ORVANE_TEST_ONE_CASE) fails then instead of hanging.
+class RunawayGuard {
+  public:
+    RunawayGuard(int growthMb, int deadlineMs);
+    ~RunawayGuard();
+    RunawayGuard(const RunawayGuard&) = delete;
+    RunawayGuard& operator=(const RunawayGuard&) = delete;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace testing_support
