@@ -37,6 +37,7 @@ enum class In {
     WheelTree,       // the wheel turned down one notch over the tree
     CloseRequest,    // the window manager asks the main window to close
     ClickSearchBox,  // left click in the main window's search box
+    MoveAway,        // the pointer moved to the toolbar's Delete, no button pressed
     Type,            // the text kTyped typed on the keyboard
     TypeD,           // the letter d typed
     ClickMusic,      // left click on the folder Music (twice: a double click opens it)
@@ -159,6 +160,8 @@ class KeptInput : public ::testing::TestWithParam<Case> {
                 return XCloseRequest(r->window());
             case In::ClickSearchBox:
                 return XClick(r->txtSearchText->widget());
+            case In::MoveAway:
+                return XMovePointer(middleOnScreen(r->Pic_Rem_Delete->widget()));
             case In::Type:
                 return XType(kTyped);
             case In::TypeD:
@@ -339,6 +342,7 @@ const Row kRows[] = {
     // the arrows and Enter, Esc; a click beside it closes it only; the wheel leaves it open;
     // the close request goes to the main window (which asks to end the program).
     {"RightClickThenS", {I::RightClickDocs, I::S}, {.searchScope = kDocs}},
+    {"RightClickThenMoveThenS", {I::RightClickDocs, I::MoveAway, I::S}, {.searchScope = kDocs}},
     {"RightClickThenDownReturn",
      {I::RightClickDocs, I::Down, I::Return},
      {.box = kSize, .boxLeft = true}},
@@ -346,6 +350,7 @@ const Row kRows[] = {
      {I::RightClickDocs, I::Esc, I::ClickSearchBox, I::Type},
      {.searchBox = kTyped}},
     {"RightClickThenTick", {I::RightClickDocs, I::TickFile}, {}},
+    {"RightClickThenClickBeside", {I::RightClickDocs, I::ClickSearchBox}, {}},
     {"RightClickThenWheel", {I::RightClickDocs, I::WheelTree}, {.menuLeft = true}},
     {"RightClickThenCloseRequest",
      {I::RightClickDocs, I::CloseRequest},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -195,14 +196,18 @@ TEST_F(TreeEvents, RightButtonActsOnTheNodeUnderThePointer) {
     QList<forms::Menu*> popped;
     TreeNode* selectedAtPopup = nullptr;
     bool getSizeAtPopup = false, searchAtPopup = false;
-    forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint&) {
+    QPoint poppedAt;
+    forms::Menu::SetPopupHandler([&](forms::Menu* m, const QPoint& at) {
         popped << m;
+        poppedAt = at;
         selectedAtPopup = tv->SelectedItem();
         getSizeAtPopup = Ruzud->mnuGetSize->Enabled();
         searchAtPopup = Ruzud->popmnufindremote->Enabled();
     });
     // A left click on one node, then a right click on another: the menu offers what the node
-    // under the pointer allows, and that node is the selected one.
+    // under the pointer allows, and that node is the selected one. The menu opens where the
+    // right click was made, also when the pointer has moved on by the time it is handled (a
+    // click kept during a wait is handed on later).
     struct Case {
         const char* left;
         const char* right;
@@ -218,9 +223,11 @@ TEST_F(TreeEvents, RightButtonActsOnTheNodeUnderThePointer) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(child(root(), c.left)));
         EXPECT_TRUE(popped.isEmpty());  // the left button opens nothing
         TreeNode* under = child(root(), c.right);
+        QCursor::setPos(view->window()->mapToGlobal(QPoint(3, 3)));
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, rowCentre(under));
         ASSERT_EQ(popped.size(), 1);
         EXPECT_EQ(popped[0], Ruzud->popmnuremote);
+        EXPECT_EQ(poppedAt, view->viewport()->mapToGlobal(rowCentre(under)));
         EXPECT_EQ(selectedAtPopup, under);
         EXPECT_EQ(getSizeAtPopup, c.getSize);
         EXPECT_EQ(searchAtPopup, c.search);

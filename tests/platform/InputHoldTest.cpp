@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStringList>
@@ -177,4 +178,47 @@ TEST(InputHold, InputBeyondTheBoundIsDroppedWithTheBellAndATraceLine) {
     EXPECT_EQ(clicks, QStringList({"first", "second", "first"}));
     platform::SetSoundRecorder(nullptr);
     platform::InputHold::SetTraceWriter(nullptr);
+}
+
+// A click kept during a hold opens a window that is not modal; the keys typed after the click
+// go to that window once the window system has made it active, as they would without the wait.
+// A window shown without activation (a please-wait window) takes none: they go to the window
+// they were typed in.
+TEST(InputHold, KeysAfterAClickThatOpenedAWindowGoWhereTheKeyboardIs) {
+    for (const bool activates : {true, false}) {
+        SCOPED_TRACE(activates ? "a window that takes the activation" : "one shown without it");
+        QStringList clicks;
+        ButtonWindow main("main", clicks, 0);
+        auto* typedHere = new QLineEdit(&main.window());
+        typedHere->setGeometry(20, 70, 120, 24);
+        typedHere->show();
+        QWidget opened;
+        opened.setGeometry(400, 0, 200, 100);
+        opened.setAttribute(Qt::WA_ShowWithoutActivating, !activates);
+        auto* box = new QLineEdit(&opened);
+        box->setGeometry(10, 10, 150, 24);
+        auto* button = main.window().findChild<QPushButton*>();
+        button->setFocusPolicy(Qt::NoFocus);  // the keys stay with the line edit
+        QObject::connect(button, &QPushButton::clicked, [&] {
+            opened.show();
+            if (activates) opened.activateWindow();
+        });
+        main.window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main.window()));
+        typedHere->setFocus();
+        const QString typed = QString::fromUtf8("a@_é€中");
+        {
+            platform::InputHold hold;
+            main.click();
+            for (const QChar ch : typed)
+                QTest::sendKeyEvent(QTest::Click, main.window().windowHandle(), Qt::Key_unknown,
+                                    QString(ch), {});
+            runEvents();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return platform::InputHold::Pending() == 0; }, 10000));
+        runEvents();
+        EXPECT_EQ(clicks, QStringList({"main"}));
+        EXPECT_EQ(box->text(), activates ? typed : QString());
+        EXPECT_EQ(typedHere->text(), activates ? QString() : typed);
+    }
 }

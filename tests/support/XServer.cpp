@@ -184,6 +184,18 @@ bool XClickOnScreen(const QPoint& at, int button) {
     return true;
 }
 
+bool XMovePointer(const QPoint& at) {
+    OwnConnection c;
+    if (!c.get()) return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c.get(), &xcb_test_id);
+    if (!xtest || !xtest->present) return false;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    xcb_test_fake_input(c.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
+                        int16_t(at.x()), int16_t(at.y()), 0);
+    c.sync();
+    return true;
+}
+
 namespace {
 // Presses and releases the key of each key symbol through XTEST (with Shift where the keyboard
 // has the symbol there); a symbol that no key gives is given to a spare key first.

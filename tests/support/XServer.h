@@ -39,6 +39,8 @@ bool XClick(QWidget* w);
 bool XClickAt(QWidget* w, const QPoint& at);
 // A click of the button (1 left, 2 middle, 3 right) at a point of the screen.
 bool XClickOnScreen(const QPoint& at, int button);
+// The pointer moved to a point of the screen, no button pressed.
+bool XMovePointer(const QPoint& at);
 // A person typing the text on the keyboard, through the X server: each character is the key
 // that gives it (with Shift where the keyboard has it there); a character that no key gives
 // (an accented letter, "€", a CJK letter) is given to a spare key first, as input methods do.
