@@ -222,7 +222,8 @@ class Keeper : public QObject {
             return true;
         }
         if (!receiver->isWindowType()) return false;
-        if (type == QEvent::Show && !handing_.empty()) noteOpened(static_cast<QWindow*>(receiver));
+        if (type == QEvent::Show && !handing_.empty() && !kept_.empty())
+            noteOpened(static_cast<QWindow*>(receiver));
         // A modal window or a pop-up may have opened in the handler of a kept event: its loop
         // takes the rest of the kept input.
         if ((type == QEvent::WindowBlocked || type == QEvent::Show) && !handing_.empty() &&
@@ -449,8 +450,8 @@ class Keeper : public QObject {
                 next.work();
             } else if (next.receiver) {
                 const std::unique_ptr<QEvent> event = now(next);
-                // Qt refuses a close request to a window that a modal window blocks (keys and
-                // clicks its windows refuse themselves); a kept one is refused alike.
+                // Qt refuses a close request to a window that a modal window blocks; a kept one
+                // is refused alike.
                 if (event->type() == QEvent::Close) {
                     auto* window = static_cast<QWindow*>(next.receiver.data());
                     if (blockedByModal(window)) continue;
@@ -489,9 +490,10 @@ class Keeper : public QObject {
         return type == QEvent::KeyPress || type == QEvent::KeyRelease;
     }
 
-    // A window shown while kept input is handed on, which takes the keyboard once the window
-    // system makes it active (not a pop-up, not one shown without activation): the keys after
-    // the input that opened it go to it, as they would to the same window opened live.
+    // A window shown by the handler of a kept event while more is kept, which takes the
+    // keyboard once the window system makes it active (not a pop-up, not one shown without
+    // activation): the keys kept after the input that opened it go to it, as they would to the
+    // same window opened live. Forgotten once all that was kept has been handed on.
     void noteOpened(QWindow* window) {
         QWidget* top = widgetOf(window);
         if (!top) return;
