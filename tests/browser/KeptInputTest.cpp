@@ -3,7 +3,11 @@
 // a kept click opened, the modal window or message box that kept input opened, the main window
 // again once a non-modal please-wait window is gone. Each row is made once without a wait, once
 // during a wait that takes the store, and once during a wait to keep a count that runs out (the
-// command goes on and hands the input on), and acts the same in all three.
+// command goes on and hands the input on), and acts the same in all three. Elsewhere: the
+// notification-area menu opened by a kept click and its keys (RecalculateTest, TrayMenuByKeys),
+// the delete window and a close request under it (InputInAWaitThatEnds), input dropped with the
+// busy message after a wait that runs out (InputInAWaitThatEnds), keys after a kept click that
+// opened a window that is not modal (platform InputHoldTest).
 #include <QApplication>
 #include <QScrollBar>
 #include <optional>
@@ -338,9 +342,10 @@ const QString kSize = QStringLiteral("Size of folder 'My Orvane/Docs' is 2.00 B"
 // Down picks the menu's first item that can be chosen (Get folder size), a second Down
 // Search, a third Refresh.
 const Row kRows[] = {
-    // A pop-up menu that a kept right-click opened takes the keys after it: its accelerator,
-    // the arrows and Enter, Esc; a click beside it closes it only; the wheel leaves it open;
-    // the close request goes to the main window (which asks to end the program).
+    // A pop-up menu that a kept right-click opened takes the keys after it (its accelerator,
+    // the arrows and Enter, Esc), also when the pointer moved away meanwhile; a click beside it
+    // closes it and goes no further; the wheel leaves it open; the close request goes to the
+    // main window (which asks to end the program).
     {"RightClickThenS", {I::RightClickDocs, I::S}, {.searchScope = kDocs}},
     {"RightClickThenMoveThenS", {I::RightClickDocs, I::MoveAway, I::S}, {.searchScope = kDocs}},
     {"RightClickThenDownReturn",
