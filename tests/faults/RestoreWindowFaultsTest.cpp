@@ -1,11 +1,13 @@
-// A restore as a person does it, with one file of the backup that cannot be looked at: the
-// destination window says the restore was not completed, and the session log names the file.
+// Restores as a person makes them, with one file of the backup that cannot be looked at (the
+// destination window says the restore was not completed, and the session log names the file),
+// or with a session log that cannot be written.
 #include <QFile>
 
 #include "../restore/RestoreTestSupport.h"
 #include "../support/FailCalls.h"
 #include "core/MesgBox.h"
 #include "core/Transfer.h"
+#include "platform/Shell.h"
 #include "restore/frmreswizscr3.h"
 
 using namespace restoretest;
@@ -52,4 +54,59 @@ TEST(RestoreWindowFaults, AFileThatCannotBeLookedAtLeavesTheRestoreNotCompleted)
     EXPECT_TRUE(log.contains("Failed:    Docs/f3.txt  Reason: input/output error\n"))
         << log.toStdString();
     EXPECT_TRUE(log.contains("9 files restored")) << log.toStdString();
+}
+
+// A restore whose session log cannot be made, the Session folder not writable: the user is told
+// that this restore wrote no session log, with the engine's reason, and is not offered the
+// earlier restore's log as this one's (the opener is never started).
+TEST(RestoreWindowFaults, ARestoreWhoseSessionLogCannotBeWrittenSaysSoAndOffersNoOtherLog) {
+    Store store({{"Docs/a.txt", Pattern(700, 1)}, {"Docs/b.txt", Pattern(800, 2)}});
+    Home home;
+    const QString target = home.desktop() + "/Here";
+    QDir().mkpath(target);
+    QString opened;
+    platform::SetShellOpener({RecordingOpener(&opened)});
+    SignIn();
+    Ruzud->Show();
+    auto restore = [&](const std::vector<failcalls::Rule>& rules, int answer) {
+        forms::TreeNode* root = Ruzud->ColumnRemoteTreeView->NodeItem(1);
+        ASSERT_NE(Child(root, "Docs"), nullptr);
+        if (Child(root, "Docs")->CheckState() != 2)
+            Ruzud->ColumnRemoteTreeView->UserToggleCheck(Child(root, "Docs"));
+        Soon([&] {
+            frmreswizscr3Form* w = frmreswizscr3.instance();
+            forms::TreeNode* desktop = Child(w->LocalTreeView->NodeItem(1), "Desktop");
+            ClickNode(w->LocalTreeView, Child(desktop, "Here"));
+            MesgBoxForm::AnsweredTexts().clear();
+            MesgBoxForm::QueueAnswer(answer);
+            MesgBoxForm::QueueAnswer(answer);
+            failcalls::Set(rules);
+            QTest::keyClick(w->LocalTreeView->view(), Qt::Key_Return);
+        });
+        QTest::mouseClick(Ruzud->Trf_ImgRestore->widget(), Qt::LeftButton);
+    };
+    // An earlier restore wrote its log; its question is answered No.
+    restore({}, 7);
+    ASSERT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList{"Do you want to view the logs for the restore operation now?\r\n\r\n"});
+    const QString earlier = Transfer->Trf_ReadProfile(DataFolder() + "/OrvaneDetails.ini", "Orvane",
+                                                      "SessionFileRestore");
+    ASSERT_TRUE(QFile::exists(earlier));
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+
+    // New files cannot be made in the Session folder; every answer is Yes.
+    restore({{"openat", "*/OrvaneQM/Session/*", EACCES}}, 6);
+    const QStringList hits = failcalls::HitLines();
+    failcalls::Clear();
+    EXPECT_FALSE(hits.isEmpty()) << "the fault was never given";
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList{"No session log of this restore was written, so there is none to "
+                          "view.\r\nReason: the session log cannot be written: permission denied"});
+    EXPECT_FALSE(QFile::exists(opened)) << "a log was opened: " << FileBytes(opened).toStdString();
+    // The restore itself went through.
+    EXPECT_TRUE(Tree(target) == (std::map<QString, QByteArray>{{"Docs/", {}},
+                                                               {"Docs/a.txt", Pattern(700, 1)},
+                                                               {"Docs/b.txt", Pattern(800, 2)}}));
+    EXPECT_FALSE(TraceLines().filter("Restore without a session log: the session log").isEmpty());
 }
