@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "core/Globals.h"
-#include "core/Transfer.h"
+#include "platform/IniFile.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -18,9 +18,14 @@ QString engineLog() {
     return DataFolder() + QStringLiteral("/EngineLog.txt");
 }
 
-QString namedLog() {
-    return Transfer->Trf_ReadProfile(detailsFile(), QStringLiteral("Orvane"),
-                                     QStringLiteral("SessionFileRestore"));
+// The log the details file names; readable false (error set) when it could not be read whole.
+QString namedLog(bool* readable, QString* error) {
+    QString why;
+    const QString named = platform::GetPrivateProfileString(
+        QStringLiteral("Orvane"), QStringLiteral("SessionFileRestore"), QString(), 256,
+        detailsFile(), readable, &why);
+    if (!*readable) *error = detailsFile() + QStringLiteral(" could not be read: ") + why;
+    return named;
 }
 
 // The engine's reason, from the lines its log got since the mark: the last line that says the
@@ -47,7 +52,7 @@ QString engineReason(qint64 from) {
 
 RestoreLogMark MarkRestoreLog() {
     RestoreLogMark mark;
-    mark.named = namedLog();
+    mark.named = namedLog(&mark.readable, &mark.error);
     struct stat st {};
     if (::stat(QFile::encodeName(engineLog()).constData(), &st) == 0)
         mark.engineLogSize = st.st_size;
@@ -55,7 +60,14 @@ RestoreLogMark MarkRestoreLog() {
 }
 
 QString RestoreSessionLog(const RestoreLogMark& mark, QString* why) {
-    const QString named = namedLog();
+    bool readable = true;
+    QString error;
+    const QString named = namedLog(&readable, &error);
+    // Without the name from before, a name now cannot be told from the earlier restore's.
+    if (!mark.readable || !readable) {
+        *why = mark.readable ? error : mark.error;
+        return QString();
+    }
     if (!named.trimmed().isEmpty() && named != mark.named) return named;
     const QString reason = engineReason(mark.engineLogSize);
     *why =
@@ -64,8 +76,5 @@ QString RestoreSessionLog(const RestoreLogMark& mark, QString* why) {
 }
 
 QString NoRestoreLogText(const QString& why) {
-    return QStringLiteral(
-               "No session log of this restore was written, so there is none to "
-               "view.\r\nReason: ") +
-           why;
+    return QStringLiteral("There is no session log of this restore to view.\r\nReason: ") + why;
 }

@@ -145,44 +145,60 @@ TEST(SignInFault, AServiceIniThatCannotBeReadIsNeverTakenForTheDefaults) {
     const QString cannotRead =
         "The service settings (service.ini) cannot be read. The sign-in "
         "cannot go on without them. The trace file tells why.";
+    // The ways a read of the file is not the file, and an open or a look at the open file that
+    // fails; each at the k-th such call once, and from the k-th call on.
+    struct Fault {
+        std::string what;
+        failcalls::Rule rule;
+    };
+    std::vector<Fault> faults;
+    for (const readfaults::ReadFault& way : readfaults::Ways(mark))
+        faults.push_back({way.what, way.Rule("*/service.ini")});
+    faults.push_back({"an open fails", {"open", "*/service.ini", EIO}});
+    faults.push_back({"a look at the open file fails", {"fstat", "*/service.ini", EIO}});
     int stopped = 0, kept = 0, notKept = 0;
-    for (const readfaults::ReadFault& way : readfaults::Ways(mark)) {
-        for (int k = 0;; ++k) {
-            SCOPED_TRACE(std::string(way.what) + " at read " + std::to_string(k));
-            RemovePathFile("ann", 1);
-            Login->Show(forms::vbModeless);
-            Login->ChkRemPasswd->setValue(1);
-            Login->txtUserName->setText("");
-            TypeText(Login->txtUserName->widget(), "ann");
-            Login->txtPassword->setText("");
-            TypeText(Login->txtPassword->widget(), password);
-            MesgBoxForm::AnsweredTexts().clear();
-            for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);
-            failcalls::Rule rule = way.Rule("*/service.ini", k);
-            rule.times = 1;
-            failcalls::Set({rule});
-            QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);
-            const QStringList hits = failcalls::HitLines();
-            failcalls::Clear();
-            MesgBoxForm::QueuedAnswers().clear();
-            if (hits.isEmpty()) break;  // past the sign-in's last read of the file
-            if (!readfaults::Given(hits)) continue;
-            const QString keptNow = Transfer->Trf_ReadUserProfile("ann", true);
-            if (Login.IsLoaded()) {
-                ++stopped;
-                EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{cannotRead});
-                EXPECT_EQ(keptNow, "");
-                EXPECT_FALSE(TraceLines().filter("Error reading the service settings").isEmpty());
-                continue;
-            }
-            EXPECT_EQ(rootEntries(), QStringList{"configured.txt"}) << "another store";
-            if (keptNow == password) {
-                ++kept;
-                EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{});
-            } else {
-                ++notKept;
-                EXPECT_EQ(keptNow, "") << "a password that reads back as another";
-                EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{notSaved});
+    for (const Fault& fault : faults) {
+        for (const int times : {1, -1}) {
+            for (int k = 0;; ++k) {
+                SCOPED_TRACE(fault.what + (times == 1 ? ", once at call " : ", from call ") +
+                             std::to_string(k));
+                RemovePathFile("ann", 1);
+                Login->Show(forms::vbModeless);
+                Login->ChkRemPasswd->setValue(1);
+                Login->txtUserName->setText("");
+                TypeText(Login->txtUserName->widget(), "ann");
+                Login->txtPassword->setText("");
+                TypeText(Login->txtPassword->widget(), password);
+                MesgBoxForm::AnsweredTexts().clear();
+                for (int i = 0; i < 3; ++i) MesgBoxForm::QueueAnswer(0);
+                failcalls::Rule rule = fault.rule;
+                rule.skip = k;
+                rule.times = times;
+                failcalls::Set({rule});
+                QTest::keyClick(Login->txtPassword->widget(), Qt::Key_Return);
+                const QStringList hits = failcalls::HitLines();
+                failcalls::Clear();
+                MesgBoxForm::QueuedAnswers().clear();
+                if (hits.isEmpty()) break;  // past the sign-in's last such call
+                if (rule.call == "read" && !readfaults::Given(hits)) continue;
+                const QString keptNow = Transfer->Trf_ReadUserProfile("ann", true);
+                if (Login.IsLoaded()) {
+                    ++stopped;
+                    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{cannotRead});
+                    EXPECT_EQ(keptNow, "");
+                    EXPECT_FALSE(
+                        TraceLines().filter("Error reading the service settings").isEmpty());
+                    continue;
+                }
+                EXPECT_EQ(rootEntries(), QStringList{"configured.txt"}) << "another store";
+                if (keptNow == password) {
+                    ++kept;
+                    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{});
+                } else {
+                    ++notKept;
+                    EXPECT_EQ(keptNow, "") << "a password that reads back as another";
+                    EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{notSaved});
+                }
             }
         }
     }

@@ -632,6 +632,6 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
     // A restore that names no log is not offered one.
     restoreWithLog("");
     EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
-              QStringList{"No session log of this restore was written, so there is none to "
-                          "view.\r\nReason: the restore named no session log of its own"});
+              QStringList{"There is no session log of this restore to view.\r\nReason: the "
+                          "restore named no session log of its own"});
 }
