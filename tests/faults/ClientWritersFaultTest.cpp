@@ -2,7 +2,10 @@
 // password and the autostart entry are replaced only by a new file that was written, flushed
 // to the disk and closed without an error; on any failure the old file stays byte for byte,
 // no temporary is left, and the failure is said (the proxy window stays open and tells the
-// user). An appended log line whose flush fails is an error, not a line silently lost.
+// user, and never leaves old and new proxy values together in the profile). A link in a path
+// file's place stays until the new file is whole; run as root, a user's file whose owner cannot
+// be kept is not replaced. An appended log line whose flush fails is an error, not a line
+// silently lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
