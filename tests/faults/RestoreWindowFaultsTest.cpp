@@ -155,7 +155,7 @@ TEST(RestoreWindowFaults, NoCallThatFailsMakesAnEarlierLogThisRestoresOwn) {
         std::string pattern;
     } files[] = {{"details file", "*/OrvaneQM/OrvaneDetails.ini*"},
                  {"engine log", "*/OrvaneQM/EngineLog.txt"}};
-    const char* calls[] = {"lstat", "stat", "fstat", "open", "openat", "read",
+    const char* calls[] = {"lstat", "stat",  "fstat", "open",   "openat", "read",
                            "write", "fsync", "close", "fchmod", "rename"};
     int cases = 0, offered = 0, notOffered = 0;
     for (const auto& file : files) {
@@ -177,8 +177,8 @@ TEST(RestoreWindowFaults, NoCallThatFailsMakesAnEarlierLogThisRestoresOwn) {
                     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
                     if (said[0] == question) {
                         ++offered;
-                        const QString log = Transfer->Trf_ReadProfile(details, "Orvane",
-                                                                      "SessionFileRestore");
+                        const QString log =
+                            Transfer->Trf_ReadProfile(details, "Orvane", "SessionFileRestore");
                         EXPECT_FALSE(earlier.contains(QFileInfo(log).fileName()))
                             << "an earlier log offered: " << log.toStdString();
                         EXPECT_EQ(FileBytes(opened), QFile::encodeName(log) + "\n");
