@@ -121,8 +121,9 @@ void makeStore(const QString& folder, const QString& file) {
 }  // namespace
 
 // A sign-in with "Remember" ticked, with service.ini naming its own store and scrambler key,
-// while one read of service.ini fails at once, fails part way or ends early: each read of the
-// sign-in in turn. No default takes a value's place: the sign-in stops, saying that the service
+// while service.ini cannot be read whole (a read fails at once or part way, the file ends early,
+// its open or the look at the open file fails): the k-th such call of the sign-in once, and
+// every call from the k-th on, for every k the sign-in reaches. No default takes a value's place: the sign-in stops, saying that the service
 // settings cannot be read, or it signs in to the store the settings name (never the default one
 // beside the program) and keeps the password scrambled with the settings' key, or keeps none and
 // says that the sign-in details could not be saved. A kept password always reads back as typed.
