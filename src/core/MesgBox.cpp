@@ -4,6 +4,7 @@
 
 #include "browser/SkinImageLists.h"
 #include "core/Globals.h"
+#include "core/Options.h"
 #include "core/ServiceSettings.h"
 #include "core/Transfer.h"
 #include "core/WindowKit.h"
@@ -227,7 +228,8 @@ void MesgBoxForm::CreateControls() {
 
     Make(UniHyperLink1, QStringLiteral("UniHyperLink1"));
     UniHyperLink1->Move(3750, 1245, 1185, 240);
-    UniHyperLink1->setCaption(AccountWebSiteHost());
+    // The link stays without a host when the service settings cannot be read.
+    step([&] { UniHyperLink1->setCaption(AccountWebSiteHost()); });
     UniHyperLink1->setVisible(false);
     UniHyperLink1->onClick = [this] { UniHyperLink1_Click(); };
 
@@ -567,6 +569,15 @@ void MesgBoxForm::Form_KeyUp(int& KeyCode, int Shift) {
 }
 
 void MesgBoxForm::UniHyperLink1_Click() {
-    Transfer->Trf_ViewFile(this, QStringLiteral("https://") + AccountWebSiteHost() +
+    QString host;
+    try {
+        host = AccountWebSiteHost();
+    } catch (const std::exception& e) {
+        // No other host is opened in place of the one the settings name; the box that shows
+        // the link cannot show another box over itself, so the trace says why.
+        TraceError(e, QStringLiteral("in procedure UniHyperLink1_Click of Form MesgBox"));
+        return;
+    }
+    Transfer->Trf_ViewFile(this, QStringLiteral("https://") + host +
                                      QStringLiteral("/orvanee/jsp/ove_freesignup.jsp?type=M"));
 }

@@ -1,5 +1,7 @@
 #include "core/Options.h"
 
+#include <cstring>
+
 #include "core/Globals.h"
 #include "core/MesgBox.h"
 #include "core/Messages.h"
@@ -32,9 +34,12 @@ void TraceError(const std::exception& e, const QString& where) {
                         where);
 }
 
-QString FileNotChangedText(const QString& file, const QString& readError) {
-    return file + (readError.isEmpty() ? QStringLiteral(" could not be read or written")
-                                       : QStringLiteral(" could not be read: ") + readError);
+QString FileNotChangedText(const QString& file, const QString& readError, int writeError) {
+    if (!readError.isEmpty()) return file + QStringLiteral(" could not be read: ") + readError;
+    if (writeError != 0)
+        return file + QStringLiteral(" could not be written: ") +
+               QString::fromLocal8Bit(std::strerror(writeError));
+    return file + QStringLiteral(" could not be read or written");
 }
 
 void OptionsClass::WriteTrace(const QString& TraceMsg) {

@@ -78,5 +78,6 @@ QString ErrorLogPath();
 void TraceError(const std::exception& e, const QString& where);
 // The end of a trace line about a settings file that a write left as it was: "<file> could not
 // be read: <why>" when the file could not be read whole (readError), else "<file> could not be
-// read or written".
-QString FileNotChangedText(const QString& file, const QString& readError);
+// read or written"; with the error number of a write that failed (writeError), "<file> could
+// not be written: <the system's text of the error>".
+QString FileNotChangedText(const QString& file, const QString& readError, int writeError = 0);

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -11,6 +12,7 @@
 #include "platform/Autostart.h"
 #include "platform/LocalFolders.h"
 #include "platform/Locale.h"
+#include "platform/ReplaceFile.h"
 #include "platform/TextFile.h"
 #include "platform/VbError.h"
 #include "platform/VbStrings.h"
@@ -115,6 +117,18 @@ platform::RegHive ProfileHive() {
 
 namespace {
 
+// The run-time error of a file write that failed, its description followed by the system's
+// text of the error.
+[[noreturn]] void raiseWriteError(int err) {
+    const QString why =
+        QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
+    if (err == ENOSPC || err == EDQUOT) throw VbError(61, QStringLiteral("Disk full") + why);
+    if (err == EACCES || err == EPERM || err == EROFS || err == EISDIR || err == EINVAL)
+        throw VbError(70, QStringLiteral("Permission denied") + why);
+    if (err == ENOENT || err == ENOTDIR) throw VbError(76, QStringLiteral("Path not found") + why);
+    throw VbError(57, QStringLiteral("Device I/O error") + why);
+}
+
 QString reasonOf(const std::exception& e) {
     return QString::number(ErrNumber(e)) + QStringLiteral("  ") + ErrDescription(e);
 }
@@ -148,15 +162,22 @@ bool WritePathFile(const QString& key, const QString& value, short type) {
         if (!platform::FolderExists(folder) && !platform::CreateOwnerOnlyFolder(folder))
             throw VbError::PathNotFound();
         const QString path = folder + QLatin1Char('/') + fileName;
-        const platform::EntryType t = platform::LookAtEntryNoFollow(path);
-        // A link in the file's place is removed, never written through; the old file itself is
-        // replaced only by a new one that is whole on the disk.
-        if (t == platform::EntryType::Link) platform::DeleteEntry(path);
         if (value.isEmpty() && type == 5) {
-            if (t == platform::EntryType::File) platform::DeleteEntry(path);
+            // No password: the file goes, and so does a link in its place (never followed).
+            const platform::EntryType t = platform::LookAtEntryNoFollow(path);
+            if (t == platform::EntryType::File || t == platform::EntryType::Link)
+                platform::DeleteEntry(path);
             return true;
         }
-        platform::WriteAllUtf16OwnerOnly(path, platform::Trim(value) + QStringLiteral("\r\n"));
+        // The new file takes the place of the old one, or of a link there, only once it is whole
+        // on the disk (the link is never written through, and stays until then); it is
+        // owner-only, as it holds a secret.
+        platform::ReplaceOptions opt;
+        opt.mode = 0600;
+        opt.link = platform::ReplaceOptions::Link::Replace;
+        QByteArray bytes("\xFF\xFE", 2);
+        bytes += platform::ToUtf16LE(platform::Trim(value) + QStringLiteral("\r\n"));
+        if (const int err = platform::ReplaceFile(path, bytes, opt)) raiseWriteError(err);
         return true;
     } catch (const std::exception& e) {
         Options->WriteTrace(QStringLiteral("Error in WritePathFile: ") + fileName +

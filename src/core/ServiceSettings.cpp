@@ -7,6 +7,7 @@
 
 #include "core/Globals.h"
 #include "core/Options.h"
+#include "platform/VbError.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -23,20 +24,20 @@ const QHash<QString, QString>& defaults() {
     return d;
 }
 
-// Reads "key=value" lines of the [Service] section; names are case-insensitive.
+// Reads "key=value" lines of the [Service] section; names are case-insensitive. A file that
+// exists but cannot be read whole raises (see ServiceSettings.h).
 QHash<QString, QString> readServiceIni() {
     QHash<QString, QString> values;
-    // A file that cannot be read, or anything but a regular file in its place (never waited
-    // on), gives the defaults, as a missing one does. The file is read whole or not at all: a
-    // read that fails, at once or part way, or gives fewer bytes than the file holds, gives no
-    // value from it (part of a line may be part of a value) and is traced.
+    // The file is read whole or not at all: a read that fails, at once or part way, or gives
+    // fewer bytes than the file holds, gives no value from it (part of a line may be part of a
+    // value), and neither do the defaults, which may not be what the file says.
     const QString path = DataFolder() + QStringLiteral("/service.ini");
     const platform::WholeFile file = platform::ReadWholeFile(path);
     if (!file.ok()) {
-        if (file.error != ENOENT)
-            Options->WriteTrace(QStringLiteral("Error reading the service settings: ") + path +
-                                QStringLiteral(" could not be read: ") + file.ErrorText());
-        return values;
+        if (file.error == ENOENT) return values;
+        const QString why = path + QStringLiteral(" could not be read: ") + file.ErrorText();
+        Options->WriteTrace(QStringLiteral("Error reading the service settings: ") + why);
+        throw VbError(75, kServiceSettingsUnreadableText + QLatin1Char(' ') + why);
     }
     const QByteArray& bytes = file.bytes;
     // UTF-8, or the encoding a byte-order mark names (the mark itself is dropped).
@@ -59,6 +60,17 @@ QHash<QString, QString> readServiceIni() {
     return values;
 }
 }  // namespace
+
+const QString kServiceSettingsUnreadableText =
+    QStringLiteral("The service settings (service.ini) cannot be read.");
+
+bool IsServiceSettingsUnreadable(const QString& errorText) {
+    return errorText.startsWith(kServiceSettingsUnreadableText);
+}
+
+bool IsServiceSettingsUnreadable(const std::exception& e) {
+    return IsServiceSettingsUnreadable(ErrDescription(e));
+}
 
 QString ServiceSetting(const QString& key) {
     const QString k = key.toLower();

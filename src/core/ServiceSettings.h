@@ -1,7 +1,6 @@
 #pragma once
-// The service settings: <data folder>/service.ini, section "Service". A missing or unreadable
-// file (anything but a regular file in its place is not read, never waited on) or key gives
-// the default:
+// The service settings: <data folder>/service.ini, section "Service". A missing file or key
+// gives the default:
 //
 //   AccountServer   "local"   host of the account web server (account and e-mail lookups)
 //   LookupHost      "local"   host of the server-location and second e-mail lookups
@@ -13,9 +12,22 @@
 //   ScramblerKey    "QUILMRE"  the value scrambler's key (seven capital letters)
 //   CAFile          ""         an extra certificate authority file (PEM) for the web requests
 //
+// A file that exists but cannot be read whole (a read that fails at once or part way, one that
+// gives fewer bytes than the file holds, or anything but a regular file in its place, which is
+// never waited on) is not a missing file: it may name other values than the defaults, so no
+// value is given at all. Every reader below then raises VbError 75 whose description begins with
+// kServiceSettingsUnreadableText, and the trace names the file and the error.
+//
 // The host "local" is answered in process from the local store; any other host is reached
 // over HTTPS.
 #include <QString>
+#include <exception>
+
+// What the user is told when the service settings cannot be read.
+extern const QString kServiceSettingsUnreadableText;
+// Whether an error (or an error text) is that of service settings that could not be read.
+bool IsServiceSettingsUnreadable(const std::exception& e);
+bool IsServiceSettingsUnreadable(const QString& errorText);
 
 // Keys and their defaults.
 QString ServiceSetting(const QString& key);

@@ -1,6 +1,8 @@
 #pragma once
 // The Transfer class: item sets, the settings store and the remote and local item operations.
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "platform/Global.h"
 #include "platform/IniFile.h"
@@ -46,6 +48,9 @@ class TransferClass {
     bool Trf_WriteKXDetails(const QString& param, const QString& paramval);
     QString Trf_ReadUserProfile(const QString& param, bool bUserPwd = false);
     bool Trf_WriteProxyProfile(const QString& param, const QString& paramval);
+    // Several values of section "Proxy" (key, value pairs) in one replacement of the profile
+    // file: all of them are stored or none (false, with a trace line that says why).
+    bool Trf_WriteProxyProfile(const std::vector<std::pair<QString, QString>>& values);
     QString Trf_ReadProxyProfile(const QString& param);
     // The profile file as it is now, kept so that values stored one by one can all be taken
     // back when a later step of the same change fails. A file that could not be read (traced)
@@ -62,9 +67,12 @@ class TransferClass {
     // One key of any INI file (at most 255 characters).
     QString Trf_ReadProfile(const QString& sFilepath, const QString& sSection,
                             const QString& param);
-    // The value scrambler; its seven-letter key is the service setting "ScramblerKey".
+    // The value scrambler; its seven-letter key is the service setting "ScramblerKey". A key
+    // that cannot be had because the service settings cannot be read is no key: DecryptPwd
+    // raises, and EncryptPwd gives "" (traced, as for a value it cannot scramble) and sets
+    // noKey, when given.
     QString DecryptPwd(const QString& strText);
-    QString EncryptPwd(const QString& strText);
+    QString EncryptPwd(const QString& strText, bool* noKey = nullptr);
 
     // Removes a local folder with everything in it, depth first, never through a symbolic link.
     // True when the removal ran through (single items that could not go are traced).

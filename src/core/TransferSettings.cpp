@@ -1,6 +1,7 @@
 // The settings store: plain values in the profile file "orvane.ini", secure values scrambled
 // into path files, and reads of any INI file.
 #include <QDir>
+#include <cstring>
 
 #include "core/Globals.h"
 #include "core/Options.h"
@@ -37,17 +38,30 @@ QString readPlain(const QString& file, const QString& section, const QString& ke
     return value;
 }
 
-// Writes one plain value; a failure is traced under the caller's name.
-bool writePlain(const QString& file, const QString& section, const QString& key,
-                const QString& value, const QString& where) {
+// Writes plain values of one section in one replacement of the file; a failure is traced under
+// the caller's name, with the keys that were not stored and why.
+bool writePlain(const QString& file, const QString& section,
+                const std::vector<std::pair<QString, QString>>& values, const QString& where) {
     QString why;
-    if (platform::WritePrivateProfileString(section, key, value, file, &why)) return true;
-    Options->WriteTrace(QStringLiteral("Error in ") + where + QStringLiteral(" ") + key +
-                        QStringLiteral(" was not stored: ") + FileNotChangedText(file, why));
+    int writeError = 0;
+    if (platform::WritePrivateProfileStrings(section, values, file, &why, &writeError)) return true;
+    QStringList keys;
+    for (const auto& [key, value] : values) keys << key;
+    Options->WriteTrace(QStringLiteral("Error in ") + where + QStringLiteral(" ") +
+                        keys.join(QStringLiteral(", ")) +
+                        (keys.size() > 1 ? QStringLiteral(" were") : QStringLiteral(" was")) +
+                        QStringLiteral(" not stored: ") +
+                        FileNotChangedText(file, why, writeError));
     return false;
 }
 
-// The scrambler's key: seven capital letters from the service settings.
+bool writePlain(const QString& file, const QString& section, const QString& key,
+                const QString& value, const QString& where) {
+    return writePlain(file, section, {{key, value}}, where);
+}
+
+// The scrambler's key: seven capital letters from the service settings ("" for a key that is
+// not). Raises when the service settings cannot be read: no other key may take its place.
 QString scramblerKey() {
     const QString k = ServiceSetting(QStringLiteral("ScramblerKey"));
     if (k.size() != 7) return QString();
@@ -66,7 +80,13 @@ bool TransferClass::Trf_WriteUserProfile(const QString& param, const QString& pa
                                          bool sUserPwd) {
     try {
         // The scrambled value goes to the key's path file; the profile file keeps nothing.
-        if (sUserPwd) return WritePathFile(param, EncryptPwd(paramval), 1);
+        if (sUserPwd) {
+            // Without its key no value can be kept: none is (one kept before goes, as for a
+            // value that cannot be scrambled), and the caller hears that it was not stored.
+            bool noKey = false;
+            const QString scrambled = EncryptPwd(paramval, &noKey);
+            return WritePathFile(param, scrambled, 1) && !noKey;
+        }
         return writePlain(profilePath(), sectionFor(param), param, paramval,
                           QStringLiteral("Trf_WriteUserProfile"));
     } catch (const std::exception& e) {
@@ -109,6 +129,16 @@ bool TransferClass::Trf_WriteProxyProfile(const QString& param, const QString& p
     }
 }
 
+bool TransferClass::Trf_WriteProxyProfile(const std::vector<std::pair<QString, QString>>& values) {
+    try {
+        return writePlain(profilePath(), QStringLiteral("Proxy"), values,
+                          QStringLiteral("Trf_WriteProxyProfile"));
+    } catch (const std::exception& e) {
+        Options->WriteTrace(errText(e));
+        return false;
+    }
+}
+
 QString TransferClass::Trf_ReadProxyProfile(const QString& param) {
     try {
         return readPlain(profilePath(), QStringLiteral("Proxy"), param);
@@ -138,9 +168,13 @@ TransferClass::ProfileState TransferClass::Trf_ProfileState() {
 bool TransferClass::Trf_PutBackProfile(const ProfileState& state) {
     const QString file = profilePath();
     try {
-        if (!state.readable) throw VbError(75, QStringLiteral("Path/File access error"));
+        if (!state.readable)
+            throw VbError(75, QStringLiteral("Path/File access error: what it held is not known"));
         if (state.present) {
-            if (!state.doc.Save(file)) throw VbError(75, QStringLiteral("Path/File access error"));
+            int error = 0;
+            if (!state.doc.Save(file, &error))
+                throw VbError(75, QStringLiteral("Path/File access error: ") +
+                                      QString::fromLocal8Bit(std::strerror(error)));
         } else if (platform::LookAtEntryNoFollow(file) != platform::EntryType::Missing) {
             platform::DeleteEntry(file);
         }
@@ -185,10 +219,17 @@ QString TransferClass::DecryptPwd(const QString& strText) {
     return platform::FromAnsi(codes);
 }
 
-QString TransferClass::EncryptPwd(const QString& strText) {
+QString TransferClass::EncryptPwd(const QString& strText, bool* noKey) {
+    if (noKey) *noKey = false;
     try {
         if (platform::Trim(strText).isEmpty()) return QString();
-        const QString key = scramblerKey();
+        QString key;
+        try {
+            key = scramblerKey();
+        } catch (...) {
+            if (noKey) *noKey = true;
+            throw;
+        }
         if (key.isEmpty())
             throw VbError(5, QStringLiteral("The scrambler key must be seven capital letters"));
         if (strText.size() > 32767) throw VbError::Overflow();

@@ -13,10 +13,27 @@ void TransferClass::Trf_ViewFile(forms::Form* caller, const QString& document) {
                             (caller ? caller->Name() : QString()) + document);
         DoEvents();
         DoEvents();
-        platform::OpenResult r = platform::ShellOpen(document);
+        // An opener that is still at work after its first seconds may fail later: the user is
+        // told that now, and the trace how it ended.
+        platform::OpenResult r =
+            platform::ShellOpen(document, [document](platform::OpenResult end) {
+                if (end == platform::OpenResult::Started) return;
+                Options->WriteTrace(QStringLiteral("Error in Trf_ViewFile: ") + document +
+                                    QStringLiteral(" was not opened. Reason: ") +
+                                    platform::OpenFailureReason(end));
+            });
         bSkipActivateRefresh = true;
         DoEvents();
         DoEvents();
+        if (r == platform::OpenResult::StillRunning) {
+            MesgBox->MessageBox(
+                QStringLiteral("%1 was handed to the program that opens files and web pages "
+                               "(%2), which has not finished yet: it may still fail to open it. "
+                               "If it does not open, the trace file tells why.")
+                    .arg(document, platform::ShellOpener().value(0)),
+                0, 0, strProductTitle);
+            return;
+        }
         if (r == platform::OpenResult::NotFound) throw VbError::FileNotFound();
         if (r != platform::OpenResult::Started) throw VbError(5, platform::OpenFailureReason(r));
         DoEvents();

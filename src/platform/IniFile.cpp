@@ -148,12 +148,14 @@ QString IniDocument::Text() const {
     return out;
 }
 
-bool IniDocument::Save(const QString& path) const {
+bool IniDocument::Save(const QString& path, int* error) const {
     // The file a link leads to is the one written, as it is the one read.
     ReplaceOptions opt;
     opt.createMode = 0600;
     opt.link = ReplaceOptions::Link::Follow;
-    return ReplaceFile(path, encode(Text(), encoding_), opt) == 0;
+    const int err = ReplaceFile(path, encode(Text(), encoding_), opt);
+    if (error) *error = err;
+    return err == 0;
 }
 
 int IniDocument::findSection(const QString& section) const {
@@ -288,15 +290,25 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& file, QString* readError) {
+                               const QString& file, QString* readError, int* writeError) {
+    return WritePrivateProfileStrings(section, {{key, value}}, file, readError, writeError);
+}
+
+bool WritePrivateProfileStrings(const QString& section,
+                                const std::vector<std::pair<QString, QString>>& entries,
+                                const QString& file, QString* readError, int* writeError) {
     if (readError) readError->clear();
-    IniDocument::CheckEntry(section, key, value);
-    if (!QFileInfo(QFileInfo(file).path()).isDir()) return false;
+    if (writeError) *writeError = 0;
+    for (const auto& [key, value] : entries) IniDocument::CheckEntry(section, key, value);
+    if (!QFileInfo(QFileInfo(file).path()).isDir()) {
+        if (writeError) *writeError = ENOENT;
+        return false;
+    }
     bool readable = true;
     IniDocument doc = IniDocument::Load(file, &readable, readError);
     if (!readable) return false;
-    doc.SetValue(section, key, value);
-    return doc.Save(file);
+    for (const auto& [key, value] : entries) doc.SetValue(section, key, value);
+    return doc.Save(file, writeError);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,8 +33,9 @@ class IniDocument {
     // a reader never sees half a file. An existing file keeps its permissions, owner and group;
     // a new one is owner-only (0600); a symbolic link at the path is followed, as a read follows
     // it. False when the folder is missing or the file cannot be written (this process may not
-    // write it, or it is no regular file).
-    bool Save(const QString& path) const;
+    // write it, or it is no regular file). error, when given, gets the error number of the step
+    // that failed (0 when the file was written).
+    bool Save(const QString& path, int* error = nullptr) const;
 
     bool HasSection(const QString& section) const;
     QStringList Sections() const;
@@ -83,12 +85,21 @@ class IniDocument {
 // readable and readError, when given, tell whether the file was read and why not (as
 // IniDocument::Load's). WritePrivateProfileString returns false when the file could not be read
 // whole or written (a missing folder included; the file is then as it was; readError, when
-// given, says why the read failed and stays empty when the read was not what failed) and raises
-// VbError 5 for entries CheckEntry refuses.
+// given, says why the read failed and stays empty when the read was not what failed; writeError,
+// when given, gets the error number of the write that failed, ENOENT for a missing folder, and 0
+// when the write was not what failed) and raises VbError 5 for entries CheckEntry refuses.
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, int size, const QString& file,
                                 bool* readable = nullptr, QString* readError = nullptr);
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& file, QString* readError = nullptr);
+                               const QString& file, QString* readError = nullptr,
+                               int* writeError = nullptr);
+// Several keys of one section (key, value pairs, in order) in one replacement of the file: all
+// of them are stored or none, as for WritePrivateProfileString. Every entry is checked before
+// anything is written.
+bool WritePrivateProfileStrings(const QString& section,
+                                const std::vector<std::pair<QString, QString>>& entries,
+                                const QString& file, QString* readError = nullptr,
+                                int* writeError = nullptr);
 
 }  // namespace platform

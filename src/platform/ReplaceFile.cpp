@@ -53,15 +53,29 @@ int lookAtOldFile(const QByteArray& path, ReplaceOptions::Link link, OldFile* ol
     return 0;
 }
 
-// Gives the temporary the owner, group and permission bits the new file takes.
+// Whether this process may give a file to any owner (it runs as root). Such a process that
+// rewrites a user's file must leave it that user's, as the store's writers do.
+bool mayChangeOwners() {
+    return ::geteuid() == 0;
+}
+
+// Gives the temporary the owner, group and permission bits the new file takes: 0, or the error
+// that fails the replacement.
 int takeAttributes(int fd, const OldFile& old, const ReplaceOptions& opt) {
     if (old.exists) {
         struct stat now {};
-        // Kept as far as this process may give them: the group alone when the owner cannot be,
-        // and the writer's own when neither can.
-        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid))
-            if (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0)
+        // A process that may change owners gives the old file's owner and group or fails: a
+        // user's file that root rewrote must not become root's, or the user's own later writes
+        // would be refused. Any other process keeps them as far as it may give them: the group
+        // alone when the owner cannot be, and its own when neither can.
+        if (::fstat(fd, &now) != 0) {
+            if (mayChangeOwners()) return errno;
+        } else if (now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) {
+            if (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0) {
+                if (mayChangeOwners()) return errno;
                 (void)::fchown(fd, uid_t(-1), old.st.st_gid);
+            }
+        }
     }
     // After the owner: a change of owner clears the set-id bits.
     std::optional<mode_t> mode = opt.mode;

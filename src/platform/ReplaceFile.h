@@ -8,8 +8,10 @@
 // (ReplaceOptions::link). Anything but a regular file there is refused (EISDIR for a folder,
 // EINVAL for anything else), and so is a regular file this process may not write (EACCES, or
 // the look's own error), as an open for writing would be. The new file takes the old one's
-// owner and group, as far as this process may give them (a run as root keeps a user's file
-// that user's), and its permission bits unless the writer gives its own.
+// owner and group, as far as this process may give them, and its permission bits unless the
+// writer gives its own. A run as root keeps a user's file that user's: when it cannot give the
+// new file the old one's owner and group (or cannot look at the new file to see whose it is),
+// the replacement fails with that error and the old file stays.
 #include <sys/types.h>
 
 #include <QByteArray>

@@ -31,7 +31,7 @@ bool IsWebAddress(const QString& target) {
 }
 
 namespace {
-OpenResult runOpener(const QString& arg);
+OpenResult runOpener(const QString& arg, LateOpenerEnd lateEnd = {});
 }  // namespace
 
 OpenResult ShellOpenFolder(const QString& folder) {
@@ -42,7 +42,7 @@ OpenResult ShellOpenFolder(const QString& folder) {
     return runOpener(fi.absoluteFilePath());
 }
 
-OpenResult ShellOpen(const QString& target) {
+OpenResult ShellOpen(const QString& target, LateOpenerEnd lateEnd) {
     QString arg;
     if (IsWebAddress(target)) {
         arg = QUrl(target, QUrl::StrictMode).toString(QUrl::FullyEncoded);
@@ -54,12 +54,28 @@ OpenResult ShellOpen(const QString& target) {
         // An absolute path starts with "/", so the opener never reads it as an option.
         arg = fi.absoluteFilePath();
     }
-    return runOpener(arg);
+    return runOpener(arg, std::move(lateEnd));
 }
 
 namespace {
+// What the opener's end tells: its exit code by the xdg-open convention, or a crash.
+OpenResult endOf(const QProcess& proc) {
+    const int code = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+    switch (code) {
+        case 0:
+            return OpenResult::Started;
+        case 2:
+            return OpenResult::NotFound;
+        case 3:  // a required tool is missing
+        case 4:  // no program could open it
+            return OpenResult::NoAssociation;
+        default:
+            return OpenResult::Failed;
+    }
+}
+
 // Starts the opener with the argument (never through a shell) and tells how it went.
-OpenResult runOpener(const QString& arg) {
+OpenResult runOpener(const QString& arg, LateOpenerEnd lateEnd) {
     QStringList cmd = opener();
     QString program = cmd.takeFirst();
     cmd << arg;
@@ -81,22 +97,15 @@ OpenResult runOpener(const QString& arg) {
         DoEvents();
     }
     if (proc->state() != QProcess::NotRunning) {
-        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
-        return OpenResult::Started;
+        QObject::connect(proc, &QProcess::finished, proc, [proc, lateEnd] {
+            if (lateEnd) lateEnd(endOf(*proc));
+            proc->deleteLater();
+        });
+        return lateEnd ? OpenResult::StillRunning : OpenResult::Started;
     }
-    int code = proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1;
+    const OpenResult end = endOf(*proc);
     delete proc;
-    switch (code) {
-        case 0:
-            return OpenResult::Started;
-        case 2:
-            return OpenResult::NotFound;
-        case 3:  // a required tool is missing
-        case 4:  // no program could open it
-            return OpenResult::NoAssociation;
-        default:
-            return OpenResult::Failed;
-    }
+    return end;
 }
 }  // namespace
 
@@ -116,6 +125,11 @@ QString OpenFailureReason(OpenResult result) {
                 .arg(program);
         case OpenResult::Refused:
             return QStringLiteral("Only existing files and web pages (http, https) can be opened.");
+        case OpenResult::StillRunning:
+            return QStringLiteral(
+                       "The program that opens files and web pages (%1) has not finished yet; it "
+                       "may still fail.")
+                .arg(program);
         case OpenResult::NoOpener:
             return QStringLiteral(
                        "The program that opens files and web pages (%1) is not "

@@ -3,6 +3,7 @@
 // with an argument list, never through a shell.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 
@@ -12,12 +13,20 @@ enum class OpenResult {
     NoAssociation,  // no program is set up for this kind of document
     Failed,         // the opener ran and reported a failure
     Refused,        // not an existing regular file or web address: nothing was run
-    NoOpener        // the opener program is missing or could not be started
+    NoOpener,       // the opener program is missing or could not be started
+    StillRunning    // the opener had not ended after its first 3 s; it may still fail
 };
 
+// How an opener that was still running after its first 3 s ended: called from the event loop
+// once it has ended, with Started when it reported no failure.
+using LateOpenerEnd = std::function<void(OpenResult)>;
+
 // Opens the target: an absolute path of an existing regular file, or an http/https address.
-// Anything else is refused before any program runs.
-OpenResult ShellOpen(const QString& target);
+// Anything else is refused before any program runs. The opener usually ends at once; one that
+// is still running after 3 s (it may wait for the program it started) is left to finish on its
+// own: with lateEnd given, the answer is then StillRunning and lateEnd hears how it ends;
+// without it, the answer is Started.
+OpenResult ShellOpen(const QString& target, LateOpenerEnd lateEnd = {});
 
 // Opens an existing folder (an absolute path) in the desktop's file manager.
 OpenResult ShellOpenFolder(const QString& folder);

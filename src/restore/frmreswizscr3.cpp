@@ -25,6 +25,7 @@
 #include "platform/forms/Screen.h"
 #include "remoteops/frmSearchRemote.h"
 #include "reports/SessionLogs.h"
+#include "restore/RestoreSessionLog.h"
 #include "restore/wizard.h"
 #include "signin/clsController.h"
 
@@ -671,8 +672,9 @@ void frmreswizscr3Form::ConfiremRestore() {
         strRestoreDestPath = SelectedDestination(LocalTreeView);
         Ruzud->setMousePointer(forms::vbHourglass);
 
-        // A reason told after this restore is this restore's own.
+        // A reason told after this restore is this restore's own, and so is the log offered.
         strEngineError.clear();
+        const RestoreLogMark logMark = MarkRestoreLog();
         const short status =
             clsController->Cont_Restore(wizard->Wiz_GetlocalSelectedItempath(), uncompress,
                                         incremental, mirror, false, false, true, false);
@@ -700,10 +702,14 @@ void frmreswizscr3Form::ConfiremRestore() {
 
         const bool minimized = Ruzud->WindowState() == forms::vbMinimized;
         const int question = minimized ? 132 : 133;
-        if (MesgBox->MessageBox(GetMessageText(question), 1, 2, strProductTitle) == 6) {
-            const QString log = Transfer->Trf_ReadProfile(
-                DataFolder() + QStringLiteral("/OrvaneDetails.ini"), QStringLiteral("Orvane"),
-                QStringLiteral("SessionFileRestore"));
+        // The log is offered only when this restore wrote one: an earlier restore's log is not
+        // this one's, and a log that could not be written is said, with the engine's reason.
+        QString noLog;
+        const QString log = RestoreSessionLog(logMark, &noLog);
+        if (log.isEmpty()) {
+            Options->WriteTrace(QStringLiteral("Restore without a session log: ") + noLog);
+            MesgBox->MessageBox(NoRestoreLogText(noLog), 3, 0, strProductTitle);
+        } else if (MesgBox->MessageBox(GetMessageText(question), 1, 2, strProductTitle) == 6) {
             openSessionLog(log);
         }
 

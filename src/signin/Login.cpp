@@ -670,6 +670,9 @@ void LoginForm::runDoLogin() {
         Options->WriteTrace(QStringLiteral("Error in Login, Reason: ") +
                             QString::number(ErrNumber(e)) + QStringLiteral("  ") +
                             ErrDescription(e));
+        // The hosts of the lookups come from the service settings: without them the sign-in
+        // stops, and says why.
+        if (IsServiceSettingsUnreadable(e)) ShowSettingsUnreadable(ErrDescription(e));
         release(false);
         return;
     }

@@ -49,6 +49,18 @@ const QString kBadAddress = QStringLiteral(
 const QString kBadPort = QStringLiteral("Enter the proxy port as a number from 1 to 65535.");
 const QString kNotSaved = QStringLiteral(
     "The proxy server and dial-up settings could not be saved. The trace file tells why.");
+const QString kProxyNotSaved = QStringLiteral(
+    "The proxy server settings could not be saved; the proxy stored before is kept. The trace "
+    "file tells why.");
+const QString kProxyNotSavedDialUpSaved = QStringLiteral(
+    "The proxy server settings could not be saved; the proxy stored before is kept (the dial-up "
+    "settings were saved). The trace file tells why.");
+const QString kPasswordNotSaved = QStringLiteral(
+    "The proxy address, port and user name were saved, but the proxy password could not be: the "
+    "password stored before is kept. The trace file tells why.");
+const QString kPasswordNoKey = QStringLiteral(
+    "The proxy password cannot be kept: the service settings (service.ini) cannot be read. The "
+    "trace file tells why.");
 const QString kPasswordNotKept = QStringLiteral(
     "The proxy password can hold only letters and signs of Western European languages "
     "(the Windows-1252 code page); it cannot be kept.");
@@ -725,8 +737,10 @@ void ProxysettingForm::SaveProxySettings() {
             if (platform::Trim(sUsername->Text()).isEmpty())
                 return refuse(GetMessageText(262), sUsername);
             if (password.isEmpty()) return refuse(GetMessageText(263), sPassword);
-            scrambled = Transfer->EncryptPwd(password);
-            if (scrambled.isEmpty()) return refuse(kPasswordNotKept, sPassword);
+            bool noKey = false;
+            scrambled = Transfer->EncryptPwd(password, &noKey);
+            if (scrambled.isEmpty())
+                return refuse(noKey ? kPasswordNoKey : kPasswordNotKept, sPassword);
         }
         // A proxy (or its sign-in) switched off is stored empty, whatever its fields still hold.
         // Settings that could not all be stored are said, and the window stays open with them.
@@ -734,23 +748,32 @@ void ProxysettingForm::SaveProxySettings() {
             MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
             return;
         }
-        // The proxy is stored whole or not at all: when a step fails, the values stored before
-        // it are put back, so that a Save said to have failed (and a Close after it) leaves the
-        // old proxy, user and password. The password comes last, and its file is replaced
-        // whole or not at all.
+        // The proxy's address, port and user go into the profile in one replacement of the
+        // file, so that it never holds old and new values together; the password's file comes
+        // after it, replaced whole too. When the password cannot be stored the profile is put
+        // back as it was before the Save; what could not be put back is said.
         const TransferClass::ProfileState before = Transfer->Trf_ProfileState();
-        const bool saved =
-            before.readable &&
-            Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyName"),
-                                            proxyOn ? IPText->Text() : QString()) &&
-            Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyPort"),
-                                            proxyOn ? ProxyPort->Text() : QString()) &&
-            Transfer->Trf_WriteProxyProfile(QStringLiteral("ProxyUser"),
-                                            authOn ? sUsername->Text() : QString()) &&
-            WritePathFile(QString(), authOn ? scrambled : QString(), 5);
-        if (!saved) {
-            if (before.readable) Transfer->Trf_PutBackProfile(before);
-            MesgBox->MessageBox(kNotSaved, 3, 0, strProductTitle);
+        const bool dialupStored = DialupEnabled->Value() == forms::vbChecked;
+        if (!before.readable ||
+            !Transfer->Trf_WriteProxyProfile(
+                {{QStringLiteral("ProxyName"), proxyOn ? IPText->Text() : QString()},
+                 {QStringLiteral("ProxyPort"), proxyOn ? ProxyPort->Text() : QString()},
+                 {QStringLiteral("ProxyUser"), authOn ? sUsername->Text() : QString()}})) {
+            MesgBox->MessageBox(dialupStored ? kProxyNotSavedDialUpSaved : kProxyNotSaved, 3, 0,
+                                strProductTitle);
+            return;
+        }
+        if (!WritePathFile(QString(), authOn ? scrambled : QString(), 5)) {
+            const bool putBack = Transfer->Trf_PutBackProfile(before);
+            if (!putBack) {
+                // The stored proxy is the new one: the next web lookups take it.
+                objWebRequest.reset();
+                if (Login.exists()) Login.instance()->ResetWebClient();
+            }
+            MesgBox->MessageBox(putBack
+                                    ? (dialupStored ? kProxyNotSavedDialUpSaved : kProxyNotSaved)
+                                    : kPasswordNotSaved,
+                                3, 0, strProductTitle);
             return;
         }
 

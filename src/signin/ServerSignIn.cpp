@@ -49,8 +49,9 @@ QString typedPassword() {
 }
 
 // Asks where the account's servers are and keeps the names in its server file. Silent when
-// the reply is empty or short.
-void serverLookup(const QString& accountName) {
+// the reply is empty or short, and when the service settings that name the hosts cannot be
+// read (the trace says so): no default host is asked in their place.
+void serverLookup(const QString& accountName) try {
     const QString account = platform::Trim(accountName);
     IWebClient* web = objWebRequest.get();
     const QString host = LookupHostName();
@@ -69,6 +70,8 @@ void serverLookup(const QString& accountName) {
                            mainWebHost ? host : platform::Trim(fields.at(4)), account);
     QString server = platform::Trim(fields.at(4));
     setServername(server);
+} catch (const std::exception& e) {
+    if (!IsServiceSettingsUnreadable(e)) throw;
 }
 
 // Stores the secure value under the name when the user asked to be remembered; otherwise the
@@ -138,7 +141,8 @@ bool rememberPassword(const QString& account, const QString& password, const QSt
                                 FileNotChangedText(loginFormsFile(account), why));
     }
     // Forgetting needs the list: without it, passwords kept under other forms may stay.
-    bool ok = rememberSecret(account, password, rememberFlag) && (formsRead || rememberFlag == 1);
+    const bool accountDone = rememberSecret(account, password, rememberFlag);
+    bool ok = accountDone && (formsRead || rememberFlag == 1);
     if (rememberFlag == 1 && !formListed) {
         // Without its place on the list a password kept under this form could never be
         // forgotten: it is not kept (one kept before goes), and the sign-in says that its
@@ -149,14 +153,20 @@ bool rememberPassword(const QString& account, const QString& password, const QSt
         RemovePathFile(loginText, 1);
         ok = false;
     } else {
-        ok = rememberSecret(loginText, typedPassword, rememberFlag) && ok;
+        const bool formDone = rememberSecret(loginText, typedPassword, rememberFlag);
+        // A login form that is the account's own name is the same file: what its write left is
+        // what is kept, whatever the first write of it did.
+        ok = formDone && (loginText == account ? formsRead || rememberFlag == 1 : ok);
     }
     if (rememberFlag != 1)
         for (const QString& f : forms)
             if (f.compare(loginText, Qt::CaseInsensitive) != 0) ok = RemovePathFile(f, 1) && ok;
     // A password whose scrambled form cannot be kept is not remembered: the user is told, not
-    // left to find it missing at the next sign-in.
-    if (rememberFlag == 1 && !password.isEmpty() && Transfer->EncryptPwd(password).isEmpty())
+    // left to find it missing at the next sign-in. (Without the scrambler's key no password is
+    // kept either; that is told as details that could not be saved.)
+    bool noKey = false;
+    if (rememberFlag == 1 && !password.isEmpty() &&
+        Transfer->EncryptPwd(password, &noKey).isEmpty() && !noKey)
         MesgBox->MessageBox(kPasswordNotRememberedText, 0, 0, strProductTitle);
     return ok;
 }
@@ -269,6 +279,11 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
 
         if (!clsController->Cont_login(accountName, password, false)) {
             const QString e = dav_geterrorstring();
+            // Without the service settings the store is not known: nothing is asked of one.
+            if (IsServiceSettingsUnreadable(e)) {
+                ShowSettingsUnreadable(e);
+                return false;
+            }
             // A canceled or expired account is told so, not that its password is wrong.
             if (!closedAccountMessage(EngineAccountStatus(accountName, password)))
                 showMessage(e.isEmpty() ? GetMessageText(507) : GetMessageText(506) + e);
@@ -299,8 +314,11 @@ bool LoginToServer(const QString& accountName, const QString& password, short ss
                         QStringLiteral("Trying to connect to Orvane using alternate method."));
                     if (!clsController->Cont_login(accountName, password, true)) {
                         const QString again = dav_geterrorstring();
-                        showMessage(again.isEmpty() ? GetMessageText(509)
-                                                    : GetMessageText(508) + again);
+                        if (IsServiceSettingsUnreadable(again))
+                            ShowSettingsUnreadable(again);
+                        else
+                            showMessage(again.isEmpty() ? GetMessageText(509)
+                                                        : GetMessageText(508) + again);
                         return false;
                     }
                 }

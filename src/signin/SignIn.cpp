@@ -42,6 +42,9 @@ const QString kPasswordNotRemovedText = QStringLiteral(
 const QString kStoreBusyText = QStringLiteral(
     "The account store is busy: another program is changing it. Nothing was lost; please sign in "
     "again in a moment.");
+const QString kSignInSettingsUnreadableText = QStringLiteral(
+    "The service settings (service.ini) cannot be read. The sign-in cannot go on without them. "
+    "The trace file tells why.");
 const QString kWindowsAccountText = QStringLiteral(
     "This is an Orvane for Windows account. It cannot be used with the Orvane for Zav - Windos "
     "Restore application, as Windows and Zav accounts are not inter-operable. You will need to "
@@ -355,7 +358,16 @@ QString ApplyCacheRule(IWebClient* client, const QString& host, const QString& p
     return again;
 }
 
+void ShowSettingsUnreadable(const QString& errorText) {
+    Options->WriteTrace(QStringLiteral("Error in the sign-in: ") + errorText);
+    showMessage(kSignInSettingsUnreadableText, 3);
+}
+
 bool ShowStoreUnreadable(const QString& errorText) {
+    if (IsServiceSettingsUnreadable(errorText)) {
+        ShowSettingsUnreadable(errorText);
+        return true;
+    }
     if (!errorText.startsWith(LocalStore::kUnreadableText)) return false;
     Options->WriteTrace(QStringLiteral("Error in the account lookup: ") + errorText);
     showMessage(LocalStore::kUnreadableText, 3);
@@ -363,18 +375,35 @@ bool ShowStoreUnreadable(const QString& errorText) {
 }
 
 std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, short rememberFlag) {
-    // Every statement that fails is passed over; a failed request leaves its reply empty.
+    // Every statement that fails is passed over; a failed request leaves its reply empty. Only
+    // service settings that cannot be read stop the sign-in here: no default may take the place
+    // of the hosts, the store or the proxy they name.
     name.remove(QChar(10));
+    QString settingsError;
+    auto settingsStep = [&](const auto& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            if (IsServiceSettingsUnreadable(e) && settingsError.isEmpty())
+                settingsError = ErrDescription(e);
+        } catch (...) {
+        }
+    };
     IWebClient* web = nullptr;
-    step([&] { web = objWebRequest.get(); });
-    const QString host = AccountServerHost();
+    settingsStep([&] { web = objWebRequest.get(); });
+    QString host;
+    settingsStep([&] { host = AccountServerHost(); });
 
     // The password goes only where nobody on the way can read it; otherwise the sign-in stops
     // here, before anything is sent, and says why.
     QString exposure;
-    step([&] {
+    settingsStep([&] {
         exposure = StandardWebClient::PasswordExposure(host, CurrentWebClientSettings().proxy);
     });
+    if (!settingsError.isEmpty()) {
+        ShowSettingsUnreadable(settingsError);
+        return std::nullopt;
+    }
     if (!exposure.isEmpty()) {
         showMessage(exposure, 3);
         return std::nullopt;
@@ -431,7 +460,10 @@ std::optional<bool> LoginStep1(QString name, QString password, short sslFlag, sh
         QString found = LookupRequest(web, host, kEmailUserPath, emailQuery, err);
         found = ApplyCacheRule(web, host, kEmailUserPath, emailQuery, found, err);
         const QString t = platform::Trim(found);
-        if (t.isEmpty()) {
+        if (t.isEmpty() && IsServiceSettingsUnreadable(err)) {
+            ShowSettingsUnreadable(err);
+            return std::nullopt;
+        } else if (t.isEmpty()) {
             showMessage(GetMessageText(498) + trimmedName + GetMessageText(526), 0);
         } else if (t.contains(QLatin1String("too many rows"), Qt::CaseInsensitive)) {
             // Several accounts share the address: the user has to give the account name.

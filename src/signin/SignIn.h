@@ -66,8 +66,13 @@ bool IsCacheAccessDenied(const QString& errorText);
 // After a lookup that gave no reply: when its error text says that the local service could not
 // read its account store (it begins with LocalStore::kUnreadableText, followed by the reason),
 // traces the whole text, shows LocalStore::kUnreadableText (warning icon) instead of a refusal
-// and returns true; a store that cannot be read is never a wrong name or password.
+// and returns true; a store that cannot be read is never a wrong name or password. The same for
+// a lookup of the local service that could not read the service settings (the error text begins
+// with kServiceSettingsUnreadableText): ShowSettingsUnreadable's message is shown.
 bool ShowStoreUnreadable(const QString& errorText);
+// The sign-in's message about service settings that cannot be read (kSignInSettingsUnreadableText,
+// warning icon), with the error text in the trace.
+void ShowSettingsUnreadable(const QString& errorText);
 // Whether the user asked, during a lookup, to cancel the running sign-in.
 bool SignInCancelRequested();
 void SetSignInCancelRequested(bool requested);
@@ -95,3 +100,5 @@ extern const QString kPasswordNotStoredText;
 extern const QString kPasswordNotRemovedText;
 // Shown when a sign-in stopped because another program kept the account store busy.
 extern const QString kStoreBusyText;
+// Shown when a sign-in stopped because the service settings cannot be read.
+extern const QString kSignInSettingsUnreadableText;

@@ -4,11 +4,23 @@
 #include "core/ServiceSettings.h"
 #include "core/Transfer.h"
 #include "core/modGeneral.h"
+#include "platform/VbError.h"
 
 void InstallWebClientDefaults() {
     WebClientSettings s;
     s.caFile = ServiceSetting(QStringLiteral("CAFile"));
-    s.local = locallookups::MakeHandler([] { return StoreFolderSetting(); });
+    // The store the settings name now; when they cannot be read the lookup fails with their
+    // error, and no other store answers in its place.
+    s.local = [](const QString& path, const QString& query, QString& errorText) {
+        QString folder;
+        try {
+            folder = StoreFolderSetting();
+        } catch (const std::exception& e) {
+            errorText = ErrDescription(e);
+            return QString();
+        }
+        return locallookups::Answer(folder, path, query, errorText);
+    };
     s.smtpServer = ServiceSetting(QStringLiteral("SmtpServer"));
     StandardWebClient::SetDefaultSettings(s);
 }

@@ -83,6 +83,8 @@ bool clsControllerClass::Cont_login(const QString& username, const QString& pass
     } catch (const std::exception& e) {
         LocalStore::ForgetVerifiedPasswords();
         TraceError(e, where("Cont_login"));
+        // Service settings that cannot be read leave the store unknown: the sign-in says so.
+        if (IsServiceSettingsUnreadable(e)) strEngineError = ErrDescription(e);
         return false;
     }
 }

@@ -1,5 +1,5 @@
 // The client's own files under a failed system call: a settings or registry file whose read
-// fails is never written over, a service.ini that cannot be read gives the defaults at once, a
+// fails is never written over, a service.ini that cannot be read gives no value at once, a
 // session log or kept password that cannot be deleted is said, and a runtime folder that cannot
 // be looked at stops the start instead of sending the lock elsewhere.
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/TextFile.h"
+#include "platform/VbError.h"
 #include "platform/forms/UniListView.h"
 #include "reports/SessionLogs.h"
 #include "reports/frmSessionLog.h"
@@ -133,15 +134,20 @@ TEST(ClientFilesFault, ASettingsFileWhoseReadFailedIsNeverWrittenOver) {
     }
 }
 
-// Every read of service.ini failing: the settings answer their defaults within a second.
-TEST(ClientFilesFault, AServiceIniThatCannotBeReadGivesTheDefaultsAtOnce) {
+// Every read of service.ini failing: the settings raise within a second, giving no value (not
+// the defaults either).
+TEST(ClientFilesFault, AServiceIniThatCannotBeReadRaisesAtOnce) {
     platform::CreateOwnerOnlyFolder(DataFolder());
     WriteFile(DataFolder() + "/service.ini", "[Service]\nWebHost=www.elsewhere.example\n");
     failcalls::Set({{"read", "*/service.ini", EIO}});
     std::atomic<bool> done{false};
-    QString answer;
+    QString answer, error;
     std::thread reader([&] {
-        answer = AccountWebSiteHost();
+        try {
+            answer = AccountWebSiteHost();
+        } catch (const std::exception& e) {
+            error = ErrDescription(e);
+        }
         done = true;
     });
     QElapsedTimer clock;
@@ -154,7 +160,9 @@ TEST(ClientFilesFault, AServiceIniThatCannotBeReadGivesTheDefaultsAtOnce) {
     reader.join();
     EXPECT_TRUE(answered) << "no answer within a second";
     EXPECT_GT(hits, 0);
-    EXPECT_EQ(answer, "www.orvane-quillmere.example");
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(error.startsWith("The service settings (service.ini) cannot be read. "))
+        << error.toStdString();
 }
 
 // A log whose delete fails (unlink EIO or EBUSY, or a look at it denied) keeps its row, in the
@@ -363,8 +371,10 @@ TEST(ClientFilesFault, AFlagFileThatCannotBeReadWholeIsNeverWrittenOver) {
 }
 
 // A service.ini whose read fails at once, fails in the middle of the store folder's value, or
-// ends there: no value of the file is taken (the store folder is the default, never a cut
-// path), and the trace names the file and the error.
+// ends there: no value of the file is taken, nor a default in its place (the store folder is
+// never a cut path, nor the default store): the reader raises, saying that the service settings
+// cannot be read, and the trace names the file and the error. A missing service.ini gives the
+// defaults.
 TEST(ClientFilesFault, AServiceIniThatCannotBeReadWholeGivesNoValueOfIt) {
     platform::CreateOwnerOnlyFolder(DataFolder());
     const QString service = DataFolder() + "/service.ini";
@@ -376,12 +386,22 @@ TEST(ClientFilesFault, AServiceIniThatCannotBeReadWholeGivesNoValueOfIt) {
     for (const ReadFault& f : readfaults::Ways(mark)) {
         SCOPED_TRACE(f.what);
         failcalls::Set({f.Rule("*/service.ini")});
-        const QString folder = StoreFolderSetting();
+        QString folder, error;
+        try {
+            folder = StoreFolderSetting();
+        } catch (const std::exception& e) {
+            error = ErrDescription(e);
+        }
         EXPECT_TRUE(readFaultGiven());
         failcalls::Clear();
-        EXPECT_EQ(folder, AppPath() + "/OrvaneStore");
-        EXPECT_TRUE(traced("Error reading the service settings: " + service +
-                           " could not be read: " + f.Why("Input/output error", bytes.size())))
+        EXPECT_EQ(folder, "");
+        const QString why =
+            service + " could not be read: " + f.Why("Input/output error", bytes.size());
+        EXPECT_EQ(error, "The service settings (service.ini) cannot be read. " + why);
+        EXPECT_TRUE(traced("Error reading the service settings: " + why))
             << TraceLines().join("\n").toStdString();
     }
+    QFile::remove(service);
+    EXPECT_EQ(StoreFolderSetting(), AppPath() + "/OrvaneStore");
+    EXPECT_EQ(AccountWebSiteHost(), "www.orvane-quillmere.example");
 }

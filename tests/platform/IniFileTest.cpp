@@ -138,7 +138,8 @@ TEST(IniFile, RefusedEntriesAndUnwritableFilesChangeNothing) {
 
 // Every reader of settings files meets a FIFO in a file's place without waiting for a writer,
 // and reads it as a file that cannot be read: defaults for the profile readers, "access denied"
-// from the registry (not a missing key), and no write over it
+// from the registry (not a missing key), an error from the service settings (no value, and not
+// the defaults either), and no write over it
 // (a writer would replace the FIFO with a file of its own). The FIFO is still there afterwards.
 TEST(IniFile, AFifoInAnIniFilesPlaceIsReadAsUnreadableWithoutWaiting) {
     const QString folder = NewTempFolder();
@@ -193,8 +194,19 @@ TEST(IniFile, AFifoInAnIniFilesPlaceIsReadAsUnreadableWithoutWaiting) {
                  software, "CurrLogin", platform::REG_SZ, platform::RegText("alice")));
          },
          QString::number(platform::ERROR_ACCESS_DENIED)},
-        {"ServiceSetting", serviceIni, [](const QString&) { return ServiceSetting("SmtpServer"); },
-         "smtp.orvane-quillmere.example"},
+        {"ServiceSetting", serviceIni,
+         [](const QString&) {
+             try {
+                 return ServiceSetting("SmtpServer");
+             } catch (const std::exception& e) {
+                 // Neither a value nor the default: the settings cannot be read.
+                 const QString why = ErrDescription(e);
+                 return why.startsWith("The service settings (service.ini) cannot be read. ")
+                            ? QString("cannot be read")
+                            : why;
+             }
+         },
+         "cannot be read"},
     };
     for (const Case& c : cases) {
         if (!QFileInfo::exists(c.fifo)) {

@@ -215,6 +215,36 @@ TEST(SessionLogWindow, ViewOpensExactlyTheSelectedLog) {
     EXPECT_EQ(opened(args).size(), 3);
 }
 
+// View Details with an opener that is still at work after its first 3 s (it waits for the
+// program it started) and then fails: the user is told at once that the log was handed to it
+// and may still fail to open, and its failure, when it comes, reaches the trace with the reason.
+TEST(SessionLogWindow, ViewSaysAnOpenerStillAtWorkAndItsLateFailureIsTraced) {
+    const QString dir = NewTempFolder();
+    const QString go = dir + "/go", opener = dir + "/opener.sh";
+    WriteFile(
+        opener,
+        QString("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\nexit 4\n").arg(go).toUtf8());
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+    platform::SetShellOpener({opener});
+    const QStringList names = writeLogs(1);
+    const QString log = SessionFolder() + "/" + names[0];
+    Window x;
+    MesgBoxForm::QueueAnswer(0);
+    x.alt(Qt::Key_V);
+    EXPECT_EQ(
+        MesgBoxForm::AnsweredTexts(),
+        QStringList{log + " was handed to the program that opens files and web pages (" + opener +
+                    "), which has not finished yet: it may still fail to open it. If it "
+                    "does not open, the trace file tells why."});
+    WriteFile(go, "");
+    const QString failure = "Error in Trf_ViewFile: " + log +
+                            " was not opened. Reason: No program is set up to open this kind of "
+                            "document.";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TraceLines().contains(failure); }, 30000))
+        << TraceLines().join("\n").toStdString();
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts().size(), 1);
+}
+
 TEST(SessionLogWindow, DeleteRemovesExactlyTheCheckedLogsAndListsAfresh) {
     const QStringList names = writeLogs(6);
     const QString twin = "Restore 01-01-2024  00-03-00.TXT";  // differs from names[2] in case only

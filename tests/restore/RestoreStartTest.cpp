@@ -38,7 +38,9 @@ struct Script {
     short status = 1;
     QString error = "engine error";
     bool throws = false;
-    QString sessionPath;  // written as the details file's session log, as the engine does
+    // Written as the details file's session log, as the engine does. Null: a new log in the
+    // Session folder, of a name of its own, as each restore's log is.
+    QString sessionPath;
     std::function<void()> during;
     int restores = 0;
     QString destination;
@@ -61,12 +63,17 @@ class ScriptedEngine : public NullEngine {
         script->mirror = mirror;
         script->reserved = reserved;
         script->original = original;
-        if (!script->sessionPath.isNull()) {
-            platform::IniDocument ini =
-                platform::IniDocument::Load(DataFolder() + "/OrvaneDetails.ini");
-            ini.SetValue("Orvane", "SessionFileRestore", script->sessionPath);
-            ini.Save(DataFolder() + "/OrvaneDetails.ini");
+        QString log = script->sessionPath;
+        if (log.isNull()) {
+            log = DataFolder() + QString("/Session/Restore 01-02-2024  10-00-%1.txt")
+                                     .arg(script->restores, 2, 10, QLatin1Char('0'));
+            QDir().mkpath(DataFolder() + "/Session");
         }
+        if (script->sessionPath.isNull()) WriteFile(log, "log");
+        platform::IniDocument ini =
+            platform::IniDocument::Load(DataFolder() + "/OrvaneDetails.ini");
+        ini.SetValue("Orvane", "SessionFileRestore", log);
+        ini.Save(DataFolder() + "/OrvaneDetails.ini");
         if (script->during) script->during();
         if (script->throws) throw VbError(5, "engine failed");
         return script->status;
@@ -595,20 +602,18 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
         w->wiz_res3_next_Click();
         MesgBoxForm::QueuedAnswers().clear();
     };
-    // Yes opens the named log; a name outside opens nothing.
+    // Yes opens the named log.
     restoreWithLog(good);
     EXPECT_EQ(MesgBoxForm::AnsweredTexts(), QStringList{k133});
-    restoreWithLog(outside);
     EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
-    EXPECT_TRUE(TraceLines().contains("Session log not opened: " + outside));
-    // The user asked for the log: each way it cannot be opened is told, naming the reason.
+    // The user asked for the log: each way it cannot be opened is told, naming the reason; a
+    // name outside opens nothing.
     const QString gone = NewTempFolder() + "/missing opener";
     struct Told {
         QString sessionPath, opener, reason;
     } told[] = {
         {outside, "", "It is not a session log in the Session folder."},
         {session + "/missing.txt", "", "File not found"},
-        {"", "", "The restore did not name a session log."},
         {good, gone,
          "The program that opens files and web pages (" + gone +
              ") is not installed or could not be started. On Debian it comes with the package "
@@ -623,4 +628,10 @@ TEST_F(RestoreStart, OnlyASessionLogInTheSessionFolderIsOpened) {
                   (QStringList{k133, prefix + t.sessionPath + "\r\nReason: " + t.reason}));
     }
     EXPECT_EQ(QString::fromUtf8(FileBytes(args)), good + "\n");
+    EXPECT_TRUE(TraceLines().contains("Session log not opened: " + outside));
+    // A restore that names no log is not offered one.
+    restoreWithLog("");
+    EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+              QStringList{"There is no session log of this restore to view.\r\nReason: the "
+                          "restore named no session log of its own"});
 }

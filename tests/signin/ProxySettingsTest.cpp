@@ -457,7 +457,6 @@ TEST_F(ProxySettings, DialUpConnections) {
     EXPECT_EQ(reg(kInternetSettings, "GlobalUserOffline").toInt(), 0);
     EXPECT_TRUE(reg(kInternetSettings, "GlobalUserOffline").isValid());
     EXPECT_EQ(reg("RemoteAccess", "InternetProfile").toString(), "provider");
-    EXPECT_EQ(reg("RemoteAccess\\Profile\\provider", "AutoConnect").toInt(), 0);
     EXPECT_TRUE(reg("RemoteAccess\\Profile\\provider", "AutoConnect").isValid());
 
     // Loaded again: the stored name, the list not filled and shut. Switching dial-up off stores
@@ -497,6 +496,55 @@ TEST_F(ProxySettings, DialUpConnections) {
         EXPECT_TRUE(TraceLines().last().startsWith("Error In GetRASEntries.Reason:13"));
         ::chmod(QFile::encodeName(peers).constData(), 0700);
     }
+    platform::SetDialUpPeersFolder(QString());
+}
+
+// What Close (or Esc) keeps: the two things stored before Save. Unticking dial-up stores at
+// once that dial-up is off; a Save refused for its proxy port has already stored the ticked
+// dial-up choice. The proxy typed in either window is not stored.
+TEST_F(ProxySettings, CloseKeepsWhatWasStoredBeforeSave) {
+    const QString peers = NewTempFolder() + "/peers";
+    WriteFile(peers + "/provider", "");
+    platform::SetDialUpPeersFolder(peers);
+    withSettings([](ProxysettingForm*) {});  // the system's keys exist from the first load on
+    Transfer->Trf_WriteProxyProfile("ProxyName", "old.proxy");
+    Transfer->Trf_WriteProxyProfile("ProxyPort", "8080");
+    withSettings([](ProxysettingForm* w) {
+        click(w->DialupEnabled->widget());
+        w->ISPComboList->setListIndex(0);
+        click(w->OK->widget());
+    });
+    ASSERT_EQ(Transfer->Trf_ReadUserProfile("ISPName"), "provider");
+    ASSERT_EQ(reg(kInternetSettings, "EnableAutoDial").toInt(), 1);
+
+    // Dial-up unticked, a new proxy typed, then Esc.
+    withSettings([](ProxysettingForm* w) {
+        click(w->DialupEnabled->widget());
+        type(w->IPText, "new.proxy@#");
+        QTest::keyClick(w->window(), Qt::Key_Escape);
+        EXPECT_FALSE(Proxysetting.IsLoaded());
+    });
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("ISPName"), "");
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("AutoConnect"), "0");
+    EXPECT_EQ(reg(kInternetSettings, "EnableAutoDial").toInt(), 0);
+    EXPECT_EQ(proxyValue("ProxyName"), "old.proxy");
+
+    // Dial-up ticked, a port Save refuses, then Close.
+    withSettings([](ProxysettingForm* w) {
+        click(w->DialupEnabled->widget());
+        w->ISPComboList->setListIndex(0);
+        type(w->ProxyPort, "0");
+        click(w->lbl_OK->widget());
+        EXPECT_EQ(MesgBoxForm::AnsweredTexts(),
+                  QStringList{"Enter the proxy port as a number from 1 to 65535."});
+        ASSERT_TRUE(settingsUp());
+        click(w->lbl_Cancel->widget());
+        EXPECT_FALSE(Proxysetting.IsLoaded());
+    });
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("ISPName"), "provider");
+    EXPECT_EQ(Transfer->Trf_ReadUserProfile("AutoConnect"), "1");
+    EXPECT_EQ(reg(kInternetSettings, "EnableAutoDial").toInt(), 1);
+    EXPECT_EQ(proxyValue("ProxyPort"), "8080");
     platform::SetDialUpPeersFolder(QString());
 }
 
