@@ -3,6 +3,8 @@
 // (or removed with its folder), the used space is true or unknown, and the next step of the
 // account works. Also what their messages say when the account cannot be looked at, and a
 // rename that cannot be taken back whole.
+#include <sys/file.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
@@ -316,4 +318,95 @@ TEST(EarlierVersionsFaults, ARenameNotTakenBackWholeIsCompletedByTheNextStep) {
         EXPECT_FALSE(QFileInfo::exists(ts.folder + "/users/alice/moves.txt"));
         EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
     }
+}
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out, err;
+};
+
+ToolRun StoreTool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", args);
+    EXPECT_TRUE(p.waitForStarted()) << "build the orvane-store program first";
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+// A completion that an error of the disk keeps failing (an earlier version that cannot be
+// moved): the step fails, and its message names the store tool's command that sets the record
+// aside. The command does so only while no step is at work on the account and only when there is
+// a record; afterwards the account's steps go on, with the versions where they were. The tool's
+// own steps set a damaged record aside and say so.
+TEST(EarlierVersionsFaults, ARecordThatStaysOutOfReachIsSetAsideByTheStoreTool) {
+    TestStore ts;
+    Refill(ts);
+    auto e = SignedIn();
+    KilledFileRenameAfterItsItemMoved(ts);
+    const QString record = ts.folder + "/users/alice/moves.txt";
+    const QByteArray recorded = testing_support::FileBytes(record);
+    failcalls::Set({{"renameat2", "*/Versions/A/f (*", EIO}});
+    EXPECT_FALSE(Copy(*e, "next.txt"));
+    EXPECT_EQ(e->GetErrorText(),
+              "An interrupted rename or folder delete in the account \"alice\" cannot be "
+              "completed: \"Versions/A/f (2023-01-01 00-00-00).txt\" cannot be moved: "
+              "input/output error. The next step that changes the account's files tries again; "
+              "\"orvane-store set-aside-record " +
+                  ts.folder + " alice\" lets the account's steps go on without it.");
+    // While another step is at work, nothing is set aside.
+    {
+        ASSERT_TRUE(QFileInfo::exists(record));
+        const QByteArray lock = QFile::encodeName(ts.folder + "/users/alice/changes.lock");
+        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        const ToolRun busy = StoreTool({"set-aside-record", ts.folder, "alice"});
+        ::close(fd);
+        EXPECT_EQ(busy.code, 1);
+        EXPECT_EQ(busy.err,
+                  "orvane-store: Another step changes the files of the account "
+                  "\"alice\"; nothing was set aside. Try again in a moment.\n");
+        EXPECT_EQ(testing_support::FileBytes(record), recorded);
+    }
+    const ToolRun aside = StoreTool({"set-aside-record", ts.folder, "alice"});
+    EXPECT_EQ(aside.code, 0) << aside.err.toStdString();
+    const QStringList names =
+        QDir(ts.folder + "/users/alice").entryList({"moves.txt.set-aside-*"}, QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(aside.out,
+              "Set the record of an interrupted rename or folder delete of alice aside "
+              "as " +
+                  ts.folder + "/users/alice/" + names[0] +
+                  "; what it names that was not in place yet stays where it is.\n");
+    EXPECT_EQ(testing_support::FileBytes(ts.folder + "/users/alice/" + names[0]), recorded);
+    EXPECT_TRUE(Copy(*e, "next.txt")) << e->GetErrorText().toStdString();
+    failcalls::Clear();
+    EXPECT_EQ(Paths(ts.files()),
+              std::set<QString>({"A/", "A/g.txt", "A/Sub/", "A/Sub/s.txt", "next.txt", "top.txt"}));
+    EXPECT_EQ(Paths(ts.versions()), kVersions);
+    EXPECT_EQ(Recorded(ts.folder), OnDisk(ts.folder));
+    const ToolRun none = StoreTool({"set-aside-record", ts.folder, "alice"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err,
+              "orvane-store: The account \"alice\" holds no record of an interrupted "
+              "rename or folder delete.\n");
+    // The tool's import meets a damaged record: it sets it aside, says so, and imports.
+    testing_support::WriteFile(record, "damaged");
+    const QString source = testing_support::NewTempFolder() + "/source";
+    testing_support::WriteFile(source + "/i.txt", "imported");
+    const ToolRun import = StoreTool({"import", ts.folder, "alice", source});
+    EXPECT_EQ(import.code, 0) << import.err.toStdString();
+    EXPECT_TRUE(
+        import.err.startsWith("orvane-store: The record of an interrupted rename or folder "
+                              "delete in the account \"alice\" is damaged: it was set "
+                              "aside as " +
+                              ts.folder + "/users/alice/moves.txt.set-aside-"))
+        << import.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_EQ(testing_support::FileBytes(ts.files() + "/i.txt"), "imported");
 }
