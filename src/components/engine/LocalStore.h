@@ -222,9 +222,9 @@ class LocalStore {
     static void SetStepPointObserver(std::function<void(const QString& point)> observer);
     static void ReachedStepPoint(const QString& point);
 
-    // A step that changes the files of an account (a copy, a delete, a move or rename, an
-    // import). It keeps the account's used space true, also when several programs change the
-    // account at once and when one of them is killed at any moment:
+    // A step that changes the files of an account (a copy, a delete, a move or rename, a new
+    // folder, an import). It keeps the account's used space true, also when several programs
+    // change the account at once and when one of them is killed at any moment:
     //  - Begin takes the account's change lock (users/<account>/changes.lock) shared for as long
     //    as the step's files change (the kernel drops it when the process dies); then, under the
     //    store's exclusive lock for no longer than a read and write of accounts.ini, it checks
