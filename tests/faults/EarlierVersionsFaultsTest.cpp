@@ -38,6 +38,11 @@ const std::set<QString> kFilesSubDeleted{"A/", "A/f.txt", "top.txt"};
 const std::set<QString> kVersionsSubDeleted{"A/", "A/f (2023-01-01 00-00-00).txt",
                                             "A/f (2023-02-01 00-00-00).txt"};
 
+std::set<QString> With(std::set<QString> paths, const std::set<QString>& more) {
+    paths.insert(more.begin(), more.end());
+    return paths;
+}
+
 std::set<QString> Paths(const QString& root) {
     std::set<QString> out;
     for (const auto& [path, bytes] : Tree(root)) out.insert(path);
@@ -209,6 +214,17 @@ TEST(EarlierVersionsFaults, ARenameWithEachCallFailedInTurnKeepsTheVersionsWithT
     for (const Scenario& sc : scenarios) EXPECT_GT(Sweep(sc), 0) << sc.what;
 }
 
+TEST(EarlierVersionsFaults, ANewFolderWithEachCallFailedInTurnLeavesTheAccountWhole) {
+    const Scenario sc{"a new folder",
+                      {},
+                      [](LocalServiceEngine& e) {
+                          QString path = kRoot + "A/New/";
+                          return e.CreateDir(path);
+                      },
+                      {{kFiles, kVersions}, {With(kFiles, {"A/New/"}), kVersions}}};
+    EXPECT_GT(Sweep(sc), 0);
+}
+
 TEST(EarlierVersionsFaults, AFolderDeleteWithEachCallFailedInTurnRemovesTheVersionsWithTheFolder) {
     const Scenario sc{"a folder delete",
                       {},
@@ -327,8 +343,10 @@ struct ToolRun {
     QString out, err;
 };
 
-ToolRun StoreTool(const QStringList& args) {
+ToolRun StoreTool(const QStringList& args, const std::vector<Rule>& rules = {},
+                  const QString& hitFile = {}) {
     QProcess p;
+    if (!rules.empty()) p.setProcessEnvironment(failcalls::ChildEnvironment(rules, hitFile));
     p.start(QStringLiteral(ORVANE_BIN_DIR) + "/orvane-store", args);
     EXPECT_TRUE(p.waitForStarted()) << "build the orvane-store program first";
     p.closeWriteChannel();
@@ -409,4 +427,49 @@ TEST(EarlierVersionsFaults, ARecordThatStaysOutOfReachIsSetAsideByTheStoreTool) 
         << import.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(record));
     EXPECT_EQ(testing_support::FileBytes(ts.files() + "/i.txt"), "imported");
+}
+
+// The store tool's set-aside with each call it makes on the store failed in turn, once and from
+// then on: the record is either where it was or set aside whole, never both nor neither, and
+// the account's next step works.
+TEST(EarlierVersionsFaults, ASetAsideWithEachCallFailedInTurnKeepsTheRecordWhole) {
+    TestStore ts;
+    Refill(ts);
+    auto e = SignedIn();
+    const QString account = ts.folder + "/users/alice";
+    const QByteArray bytes = "Files/A/f.txt\tFiles/A/g.txt\n";
+    int cases = 0;
+    for (const Way& way : kWays) {
+        for (const int times : {1, -1}) {
+            for (int n = 0;; ++n) {
+                SCOPED_TRACE(std::string(way.call) + " " + std::to_string(way.error) + " at " +
+                             std::to_string(n) + (times == 1 ? " once" : " on"));
+                for (const QString& f : QDir(account).entryList({"moves.txt*"}, QDir::Files))
+                    ASSERT_TRUE(QFile::remove(account + "/" + f));
+                testing_support::WriteFile(account + "/moves.txt", bytes);
+                const QString hitFile = testing_support::NewTempFolder() + "/hits";
+                const ToolRun run =
+                    StoreTool({"set-aside-record", ts.folder, "alice"},
+                              {{way.call, QFile::encodeName(ts.folder).toStdString() + "/*",
+                                way.error, n, times, way.bytes}},
+                              hitFile);
+                if (testing_support::FileBytes(hitFile).isEmpty()) break;
+                ++cases;
+                const QStringList aside = QDir(account).entryList({"moves.txt.set-aside-*"});
+                const bool stayed = QFileInfo::exists(account + "/moves.txt");
+                EXPECT_EQ(run.code == 0, !stayed) << run.err.toStdString();
+                EXPECT_EQ(aside.size(), stayed ? 0 : 1);
+                EXPECT_EQ(testing_support::FileBytes(
+                              account + "/" + (stayed ? QString("moves.txt") : aside.value(0))),
+                          bytes);
+                EXPECT_TRUE(Copy(*e, "next.txt")) << e->GetErrorText().toStdString();
+                QString next = kRoot + "next.txt";
+                long status = 0;
+                EXPECT_TRUE(e->DeleteItem(next, status)) << e->GetErrorText().toStdString();
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    std::cout << "sweep: the store tool's set-aside: " << cases << " cases" << std::endl;
+    EXPECT_GT(cases, 0);
 }
