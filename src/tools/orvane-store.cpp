@@ -9,6 +9,7 @@
 //   orvane-store has-account STORE NAME               (exit status 0 when it exists, 1 when not)
 //   orvane-store list STORE
 //   orvane-store import STORE NAME LOCAL_FOLDER [--to FOLDER/BELOW/FILES]
+//   orvane-store set-aside-record STORE NAME
 //
 // SIZE is a byte count, optionally with K, M, G or T (powers of 1024; "2G", "2GB", "500M").
 // STATUS is active, canceled or expired. Passwords are never taken from the command line.
@@ -53,6 +54,7 @@ int usage() {
         "  orvane-store has-account STORE NAME\n"
         "  orvane-store list STORE\n"
         "  orvane-store import STORE NAME LOCAL_FOLDER [--to FOLDER/BELOW/FILES]\n"
+        "  orvane-store set-aside-record STORE NAME\n"
         "SIZE: bytes, or with K, M, G, T (powers of 1024). STATUS: active, canceled, expired.\n");
     return kUsage;
 }
@@ -399,12 +401,14 @@ int cmdImport(const Options& o) {
     for (const QString& p : to.split(QLatin1Char('/'), Qt::SkipEmptyParts)) target << p;
     ImportReport report;
     QString e;
-    if (!store.ImportFolder(a->name, o.positional[2], target, report, &e)) {
-        for (const QString& m : report.messages) err(m);
+    const bool imported = store.ImportFolder(a->name, o.positional[2], target, report, &e);
+    // What the import settled before it began (a record of an interrupted step set aside).
+    for (const QString& n : store.TakeNotes()) err(n);
+    for (const QString& m : report.messages) err(m);
+    if (!imported) {
         err(e);
         return 1;
     }
-    for (const QString& m : report.messages) err(m);
     out(QStringLiteral(
             "Imported into %1: %2 added, %3 replaced (earlier content kept as a version), "
             "%4 unchanged, %5 skipped, %6 failed.")
@@ -420,6 +424,28 @@ int cmdImport(const Options& o) {
             err(QStringLiteral("warning: the account now holds more than its quota."));
     }
     return report.failed > 0 ? 1 : 0;
+}
+
+// For an account whose record of an interrupted rename or folder delete cannot be completed
+// (the engine's message names this command): the record goes aside, and the account's steps go on.
+int cmdSetAsideRecord(const Options& o) {
+    if (o.positional.size() != 2) return usage();
+    LocalStore store(o.positional[0]);
+    if (!openStore(store)) return 1;
+    auto a = store.Find(o.positional[1]);
+    if (!a) {
+        err(QStringLiteral("there is no account \"%1\".").arg(o.positional[1]));
+        return 1;
+    }
+    QString where, e;
+    if (!store.SetAsideRecord(a->name, &where, &e)) {
+        err(e);
+        return 1;
+    }
+    out(QStringLiteral("Set the record of an interrupted rename or folder delete of %1 aside as %2; "
+                       "what it names that was not in place yet stays where it is.")
+            .arg(a->name, where));
+    return 0;
 }
 
 }  // namespace
@@ -447,6 +473,8 @@ int main(int argc, char** argv) {
         status = cmdList(*o);
     else if (command == QLatin1String("import"))
         status = cmdImport(*o);
+    else if (command == QLatin1String("set-aside-record"))
+        status = cmdSetAsideRecord(*o);
     else
         return usage();
     // What the command says (a listing, above all) must have reached its reader.

@@ -457,15 +457,26 @@ TEST(EngineFaults, ARestoreStartNeverWritesOverADetailsFileItCannotReadWhole) {
         "[Orvane]\r\nSessionFileBackup=/home/ann/OrvaneQM/Session/Backup 1.txt\r\n"
         "SessionFileRestore=/home/ann/OrvaneQM/Session/Restore 1.txt\r\n\r\n"
         "[Schedule]\r\nLastRun=05/06/2024 10:11:12\r\nNextRun=06/06/2024 10:11:12\r\n";
-    for (const ReadFault& f : readfaults::Ways(60)) {
-        SCOPED_TRACE(f.what);
+    struct Case {
+        std::string what;
+        Rule rule;
+        QString why;
+    };
+    std::vector<Case> cases;
+    for (const ReadFault& f : readfaults::Ways(60))
+        cases.push_back(
+            {f.what, f.Rule("*/OrvaneDetails.ini"), f.Why("input/output error", bytes.size())});
+    // One that is there but cannot be opened is no missing file either.
+    cases.push_back(
+        {"it cannot be opened", {"openat", "*/OrvaneDetails.ini", EIO}, "input/output error"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(platform::CreateOwnerOnlyFolder(DataFolder()));
         testing_support::WriteFile(details, bytes);
-        const RestoreRun r = RestoreDocs({f.Rule("*/OrvaneDetails.ini")});
+        const RestoreRun r = RestoreDocs({c.rule});
         EXPECT_EQ(testing_support::FileBytes(details), bytes);
-        EXPECT_TRUE(
-            EngineLog().contains("Error: the details file cannot be written: " + details +
-                                 " cannot be read: " + f.Why("input/output error", bytes.size())))
+        EXPECT_TRUE(EngineLog().contains("Error: the details file cannot be written: " + details +
+                                         " cannot be read: " + c.why))
             << EngineLog().toStdString();
         EXPECT_TRUE(r.log.contains(QString("%1 files restored").arg(kFiles)))
             << r.log.toStdString();
@@ -518,8 +529,9 @@ TEST(EngineFaults, AQuotaFigureFromACountCutShortIsNotShown) {
 }
 
 // The account's versions folder exists but cannot be opened (an input/output error, too many
-// open files): a file or folder rename, a folder delete and a listing with file snapshots fail
-// and change nothing, where each took the earlier versions as none.
+// open files): a file or folder rename, a folder delete, a delete of an earlier version and a
+// listing with file snapshots fail with that error and change nothing, where each took the
+// earlier versions as none (or, for the version, failed on a folder it never had).
 TEST(EngineFaults, AVersionsFolderThatCannotBeOpenedIsNotTakenAsNone) {
     struct Step {
         const char* what;
@@ -547,6 +559,13 @@ TEST(EngineFaults, AVersionsFolderThatCannotBeOpenedIsNotTakenAsNone) {
          },
          "\"/users/alice/Files/Docs/\" cannot be deleted: its earlier versions cannot be read: "
          "%1."},
+        {"a delete of an earlier version",
+         [](LocalServiceEngine& e) {
+             QString path = "/users/alice/Files/Docs/r (2020-09-13 12-26-40).txt";
+             long status = 0;
+             return e.DeleteItem(path, status);
+         },
+         "\"/users/alice/Files/Docs/r (2020-09-13 12-26-40).txt\" cannot be used: %1."},
         {"a listing with snapshots",
          [](LocalServiceEngine& e) {
              bool on = true;
@@ -578,4 +597,32 @@ TEST(EngineFaults, AVersionsFolderThatCannotBeOpenedIsNotTakenAsNone) {
             EXPECT_EQ(Tree(ts.versions()), versionsBefore);
         }
     }
+}
+
+// A restore into a folder whose listing ends with an error part-way, where it looks for the
+// temporary copies a killed restore left: the engine log says that they may not all be gone,
+// and the restore goes on.
+TEST(EngineFaults, ALeftoverRemovalWhoseListingFailsPartWaySaysSo) {
+    TestStore ts;
+    FillDocs(ts);
+    auto e = SignedIn();
+    const QString dest = testing_support::NewTempFolder() + "/dest";
+    for (const char* old : {"old1.txt", "old2.txt", "old3.txt", ".orvane-0123456789abcdef.part"})
+        testing_support::WriteFile(dest + "/Docs/" + old, "old");
+    StringCollection set;
+    set.Add("D_/users/alice/Files/Docs/");
+    double total = 0;
+    bool orig = false;
+    // "." and ".." and two names, then the error.
+    failcalls::Set({{"readdir", "*/dest/Docs", EIO, 4}});
+    EXPECT_EQ(e->Restore(set, total, "alice", kPassword, dest, false, false, false, 0, orig), 1)
+        << e->GetErrorText().toStdString();
+    EndFaults();
+    EXPECT_TRUE(
+        EngineLog().contains("Error: what an interrupted restore left in \"Docs\" could "
+                             "not all be removed: input/output error"))
+        << EngineLog().toStdString();
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(testing_support::FileBytes(dest + QString("/Docs/f%1.txt").arg(i)),
+                  Pattern(1000 + i, i));
 }

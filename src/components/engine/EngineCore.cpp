@@ -281,7 +281,9 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
 bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
                      const LocalStore::FileChange::Check& check, qint64 adds, bool exclusive) {
     QString err;
-    if (change.Begin(check, &err, adds, exclusive)) return true;
+    const bool begun = change.Begin(check, &err, adds, exclusive);
+    for (const QString& note : change.TakeNotes()) s.Log(note);
+    if (begun) return true;
     if (change.Busy())
         FailBusy(s, err);
     else
@@ -291,8 +293,9 @@ bool BeginFileChange(EngineState& s, LocalStore::FileChange& change,
 
 void FinishFileChange(EngineState& s, LocalStore::FileChange& change, std::optional<qint64> delta) {
     QString err;
-    if (!change.Finish(delta, &err))
-        s.Log(QStringLiteral("The used space will be counted again: ") + err);
+    const bool finished = change.Finish(delta, &err);
+    for (const QString& note : change.TakeNotes()) s.Log(note);
+    if (!finished) s.Log(QStringLiteral("The used space will be counted again: ") + err);
 }
 
 }  // namespace engine
@@ -387,8 +390,9 @@ bool SignIn(EngineState& s, const QString& user, const QString& password) {
     s.Log(QStringLiteral("Signed in as %1.").arg(s.loginName));
     // A count left unknown (a step that changed the account's files was killed) is counted now,
     // unless a step or another count is at work on the account: then it is left to them.
-    if (a->usedBytes < 0 && !store.SettleUsedBytes(a->name, &err))
-        s.Log(QStringLiteral("The used space was not counted: ") + err);
+    const bool settled = a->usedBytes >= 0 || store.SettleUsedBytes(a->name, &err);
+    for (const QString& note : store.TakeNotes()) s.Log(note);
+    if (!settled) s.Log(QStringLiteral("The used space was not counted: ") + err);
     return true;
 }
 

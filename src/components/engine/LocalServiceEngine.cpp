@@ -307,16 +307,25 @@ bool LocalServiceEngine::CreateDir(QString& path) {
     EngineState& s = g.st();
     s.lastError.clear();
     auto dirs = OpenAccount(s);
-    if (!dirs) return false;
-    auto t = newTarget(s, *dirs, path);
-    if (!t) return false;
+    if (!dirs || !newTarget(s, *dirs, path)) return false;
+    // A new folder is a change of the account's files: it waits for a rename or folder delete at
+    // work, and what one that was killed left is completed first, so that its earlier versions
+    // never go to the new folder.
+    LocalStore::FileChange change(s.StoreFolder(), s.accountName);
+    if (!BeginFileChange(s, change)) return false;
+    // Found again now that the step has begun.
+    dirs = OpenAccount(s);
+    auto t = dirs ? newTarget(s, *dirs, path) : std::nullopt;
     // A folder made by a run as root in a user's store is given to that user.
-    if (!MakeNewDir(t->dir.get(), t->name, 0700, dirs->owner).ok()) {
+    if (!t || !MakeNewDir(t->dir.get(), t->name, 0700, dirs->owner).ok()) {
         const int e = errno;
-        s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
-                   .arg(remotepath::Printable(path), ErrnoText(e)));
+        FinishFileChange(s, change, 0);
+        if (t)
+            s.Fail(QStringLiteral("\"%1\" cannot be created: %2.")
+                       .arg(remotepath::Printable(path), ErrnoText(e)));
         return false;
     }
+    FinishFileChange(s, change, 0);
     s.Log(QStringLiteral("Created folder /%1.")
               .arg((t->dirParts + QStringList{t->name}).join(QLatin1Char('/'))));
     return true;
@@ -419,10 +428,12 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         return false;
     };
     if (item->where.st.kind != Kind::Dir) return notAFolder();
+    // A folder and its earlier versions go in two steps. Meanwhile no other step may be at work on
+    // the account (the change lock is held exclusively), as during a rename.
     LocalStore::FileChange change(s.StoreFolder(), s.accountName);
-    if (!BeginFileChange(s, change)) return false;
-    // Found again now that the step has begun: no rename moves the folder or its earlier
-    // versions until it ends (renames are alone on the account), and one made meanwhile is seen.
+    if (!BeginFileChange(s, change, {}, 0, true)) return false;
+    // Found again now that the step has begun: nothing moves the folder or its earlier versions
+    // until it ends, and one made meanwhile is seen.
     dirs = OpenAccount(s);
     item = dirs ? existing(s, *dirs, path, QStringLiteral("deleted")) : std::nullopt;
     if (!item || item->where.st.kind != Kind::Dir || dirs->versionsError != 0) {
@@ -450,6 +461,19 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
         else
             sizesKnown = false;
     }
+    // What the delete removes is recorded first: when it is killed once the folder's files are
+    // gone, the next step removes their earlier versions (LocalStore::Move).
+    {
+        const QStringList files{QStringLiteral("Files")}, versions{QStringLiteral("Versions")};
+        QString why;
+        if (!change.RecordRemovals({files + item->where.parts, versions + item->where.parts},
+                                   &why)) {
+            FinishFileChange(s, change, 0);
+            s.Fail(QStringLiteral("\"%1\" cannot be deleted: %2.").arg(item->shown, why));
+            return false;
+        }
+    }
+    LocalStore::ReachedStepPoint(QStringLiteral("folder delete: the removal is recorded"));
     QString err;
     bool stopped = false;
     bool ok = RemoveTree(item->where.parent.get(), name, before, &err, &stopped);
@@ -481,6 +505,15 @@ bool LocalServiceEngine::DeleteFolder(QString& path, bool, bool bIsFileDelete) {
             else
                 freed += vsize - sizeLeft(OpenDirAt(vparent.get(), name));
         }
+    }
+    // A delete that stopped before the folder's files were all gone ends there: the folder keeps
+    // what it still holds and all its earlier versions. One whose earlier versions were not all
+    // removed keeps its record, and the next step removes the rest of them.
+    if (!ok || versionsError.isEmpty()) {
+        QString why;
+        if (!change.ForgetRecord(&why))
+            s.Log(QStringLiteral("Error: the delete of /%1: %2; the next step settles it.")
+                      .arg(rel, why));
     }
     FinishFileChange(s, change, sizesKnown ? std::optional<qint64>(-freed) : std::nullopt);
     if (!ok) {
@@ -564,6 +597,24 @@ bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bF
             moves.push_back(Move{v.name, newName});
         }
     }
+    // Every name they move to must be free: a rename that would meet a taken one is refused
+    // before anything is recorded or moved.
+    if (!moves.empty()) {
+        Fd vtoNow;
+        if (const int err = OpenVersionsDir(*dirs, t->dirParts, &vtoNow)) return unreadable(err);
+        for (const Move& m : moves) {
+            const Stat taken = vtoNow.ok() ? StatAt(vtoNow.get(), m.to) : Stat();
+            if (taken.error != 0) return unreadable(taken.error);
+            if (taken.kind == Kind::Missing) continue;
+            return refuse(
+                isDir ? QStringLiteral("its earlier versions cannot take the new name: the earlier "
+                                       "versions hold a folder \"%1\" already")
+                            .arg(remotepath::Printable(m.to))
+                      : QStringLiteral("its earlier version \"%1\" cannot take the name \"%2\", "
+                                       "which another earlier version has")
+                            .arg(remotepath::Printable(m.from), remotepath::Printable(m.to)));
+        }
+    }
     // The moves are recorded before the first of them, so that a rename killed part-way is
     // completed by the next step (LocalStore::Move).
     const QStringList files{QStringLiteral("Files")}, versions{QStringLiteral("Versions")};
@@ -576,10 +627,11 @@ bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bF
                                               versions + t->dirParts + QStringList{m.to}});
         QString err;
         if (!change.RecordMoves(record, &err)) return refuse(err);
+        LocalStore::ReachedStepPoint(QStringLiteral("rename: the moves are recorded"));
     }
     auto forget = [&] {
         QString err;
-        if (!moves.empty() && !change.ForgetMoves(&err))
+        if (!moves.empty() && !change.ForgetRecord(&err))
             s.Log(QStringLiteral("Error: the rename of /%1: %2; the next step removes it.")
                       .arg(item->where.parts.join(QLatin1Char('/')), err));
     };
@@ -598,8 +650,8 @@ bool renameAlone(EngineState& s, const QString& from, const QString& to, bool bF
         if (::renameat2(vfrom.get(), EncodeName(moves[moved].from).constData(), vto.get(),
                         EncodeName(moves[moved].to).constData(), RENAME_NOREPLACE) != 0)
             moveError = errno;
-        else
-            ++moved;
+        else if (++moved < moves.size())
+            LocalStore::ReachedStepPoint(QStringLiteral("rename: a version moved"));
     }
     if (moveError != 0) {
         // The item and its earlier versions go back under the old name.
@@ -788,7 +840,9 @@ QString LocalServiceEngine::GetQuotaInfo() {
     }
     // A count left unknown is counted now (and kept when no step is changing the files).
     qint64 used = a->usedBytes;
-    if (used < 0 && !store.RecountUsedBytes(a->name, &used, &err)) {
+    const bool recounted = used >= 0 || store.RecountUsedBytes(a->name, &used, &err);
+    for (const QString& note : store.TakeNotes()) s.Log(note);
+    if (!recounted) {
         s.Log(QStringLiteral("The used space was not kept: ") + err);
         bool complete = true;
         used = store.CountUsedBytes(a->name, &complete);
@@ -821,7 +875,9 @@ short LocalServiceEngine::AccountAction(QString& action) {
     QString err;
     qint64 used = 0;
     bool stored = false;
-    if (!store.RecountUsedBytes(s.accountName, &used, &err, &stored)) {
+    const bool recounted = store.RecountUsedBytes(s.accountName, &used, &err, &stored);
+    for (const QString& note : store.TakeNotes()) s.Log(note);
+    if (!recounted) {
         if (store.Busy())
             FailBusy(s, err);
         else

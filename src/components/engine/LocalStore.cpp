@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "components/engine/RemotePath.h"
+#include "components/engine/StepRecord.h"
 #include "components/engine/StoreFs.h"
 #include "platform/AppPaths.h"
 #include "platform/LocalFolders.h"
@@ -38,6 +39,7 @@
 #include "platform/WholeFile.h"
 
 using namespace storefs;
+using steprecord::movesMayBeRecorded;
 
 namespace {
 
@@ -516,67 +518,6 @@ std::mutex& stepPointLock() {
 std::function<void(const QString&)>& stepPointObserver() {
     static std::function<void(const QString&)> f;
     return f;
-}
-
-// The record of the moves a step is making (see LocalStore::Move), in the account's folder.
-const QString kMovesRecord = QStringLiteral("moves.txt");
-
-// One move a line: the names of each side percent-encoded and joined by "/", the sides by a tab.
-QByteArray movesText(const std::vector<LocalStore::Move>& moves) {
-    auto side = [](const QStringList& parts) {
-        QByteArrayList out;
-        for (const QString& p : parts) out << QUrl::toPercentEncoding(p);
-        return out.join('/');
-    };
-    QByteArray text;
-    for (const LocalStore::Move& m : moves) text += side(m.from) + '\t' + side(m.to) + '\n';
-    return text;
-}
-
-std::optional<std::vector<LocalStore::Move>> parseMoves(const QByteArray& text) {
-    auto side = [](const QByteArray& s) {
-        QStringList parts;
-        for (const QByteArray& p : s.split('/')) parts << QUrl::fromPercentEncoding(p);
-        return parts;
-    };
-    std::vector<LocalStore::Move> moves;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.isEmpty()) continue;
-        const QByteArrayList sides = line.split('\t');
-        if (sides.size() != 2) return std::nullopt;
-        const LocalStore::Move m{side(sides[0]), side(sides[1])};
-        // The item moves within the files, its versions within the versions, and nothing leaves
-        // the account.
-        const QString area = moves.empty() ? QStringLiteral("Files") : QStringLiteral("Versions");
-        for (const QStringList& parts : {m.from, m.to}) {
-            if (parts.size() < 2 || parts.first() != area) return std::nullopt;
-            for (const QString& p : parts)
-                if (!remotepath::IsListableName(p)) return std::nullopt;
-        }
-        moves.push_back(m);
-    }
-    if (moves.empty() || !text.endsWith('\n')) return std::nullopt;
-    return moves;
-}
-
-// What a step finds of an entry given by names below dirfd: Missing (error 0) when a folder on
-// the way or the entry is not there.
-Stat statBelow(int dirfd, const QStringList& parts) {
-    Fd dir = OpenDirChain(dirfd, parts.mid(0, parts.size() - 1));
-    if (!dir.ok()) {
-        Stat none;
-        if (errno != ENOENT && errno != ENOTDIR) none.error = errno;
-        return none;
-    }
-    return StatAt(dir.get(), parts.last());
-}
-
-// Whether the account's folder may hold a record of moves (it does, or cannot be looked at).
-bool movesMayBeRecorded(const QString& storeFolder, const QString& account) {
-    Fd store = OpenFolder(storeFolder);
-    if (!store.ok()) return true;
-    const Stat st = statBelow(store.get(), {QStringLiteral("users"), account, kMovesRecord});
-    return st.kind != Kind::Missing || st.error != 0;
 }
 
 // Runs long work on the store (a walk of an account's folders). A thread with a wait scope (a
@@ -1154,53 +1095,6 @@ void LocalStore::ReachedStepPoint(const QString& point) {
     if (observer) observer(point);
 }
 
-bool LocalStore::completeMoves(const QString& storedName, QString* error) {
-    auto failed = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral(
-                         "The moves of an interrupted rename in the account \"%1\" cannot be "
-                         "completed: %2")
-                         .arg(storedName, why);
-        return false;
-    };
-    Fd store = OpenFolder(folder_);
-    Fd account =
-        store.ok() ? OpenDirChain(store.get(), {QStringLiteral("users"), storedName}) : Fd();
-    if (!account.ok()) return failed(ErrnoText(errno));
-    const Stat recorded = StatAt(account.get(), kMovesRecord);
-    if (recorded.kind == Kind::Missing && recorded.error == 0) return true;
-    QString why;
-    Fd in = OpenFileAt(account.get(), kMovesRecord, nullptr, &why);
-    if (!in.ok()) return failed(kMovesRecord + QStringLiteral(": ") + why);
-    const platform::WholeFile read = platform::ReadFileRange(in.get());
-    if (!read.ok()) return failed(kMovesRecord + QStringLiteral(": ") + ReadFailureText(read));
-    const std::optional<std::vector<Move>> moves = parseMoves(read.bytes);
-    if (!moves) return failed(kMovesRecord + QStringLiteral(" is damaged"));
-    std::optional<ItemOwner> owner;
-    if (!NewItemOwner(store.get(), &owner)) return failed(ErrnoText(errno));
-    // The earlier versions go where the item is: after it when it moved, back when it did not.
-    const Stat moved = statBelow(account.get(), moves->front().to);
-    if (moved.error != 0) return failed(ErrnoText(moved.error));
-    const bool forward = moved.kind != Kind::Missing;
-    for (size_t i = 1; i < moves->size(); ++i) {
-        const QStringList& from = forward ? (*moves)[i].from : (*moves)[i].to;
-        const QStringList& to = forward ? (*moves)[i].to : (*moves)[i].from;
-        const Stat here = statBelow(account.get(), from);
-        if (here.error != 0) return failed(ErrnoText(here.error));
-        if (here.kind == Kind::Missing) continue;  // moved already, or never
-        Fd fromDir = OpenDirChain(account.get(), from.mid(0, from.size() - 1));
-        Fd toDir = fromDir.ok() ? MakeDirChain(account.get(), to.mid(0, to.size() - 1), 0700, owner)
-                                : Fd();
-        if (!toDir.ok() ||
-            ::renameat2(fromDir.get(), EncodeName(from.last()).constData(), toDir.get(),
-                        EncodeName(to.last()).constData(), RENAME_NOREPLACE) != 0)
-            return failed(ErrnoText(errno));
-    }
-    if (::unlinkat(account.get(), EncodeName(kMovesRecord).constData(), 0) != 0 && errno != ENOENT)
-        return failed(kMovesRecord + QStringLiteral(": ") + ErrnoText(errno));
-    return true;
-}
-
 void LocalStore::SetCountWalkObserver(
     std::function<void(const QString&, const QString&)> observer) {
     std::lock_guard<std::mutex> hold(walkObserverLock());
@@ -1270,6 +1164,55 @@ bool LocalStore::SettleUsedBytes(const QString& storedName, QString* error) {
     ChangeLock changes(folder_, a->name);
     if (!changes.tryTake(LOCK_EX)) return true;
     return settleCount(a->name, nullptr, error, nullptr);
+}
+
+bool LocalStore::markUsedUnknown(const QString& storedName, QString* error) {
+    StoreLock lock(folder_, true);
+    if (!lockTaken(lock, folder_, &busy_, error) || !readAccounts(error)) return false;
+    StoreAccount* a = findStored(storedName);
+    if (!a) {
+        setNoAccountError(storedName, error);
+        return false;
+    }
+    if (a->usedBytes < 0) return true;
+    a->usedBytes = -1;
+    a->usedBase = -1;
+    a->usedAdd = 0;
+    a->usedMark.clear();
+    return writeAccounts(error);
+}
+
+bool LocalStore::SetAsideRecord(const QString& storedName, QString* where, QString* error) {
+    const std::optional<StoreAccount> a = readAccount(storedName, error);
+    if (!a) return false;
+    // As a completion is made: while no step is at work on the account.
+    ChangeLock changes(folder_, a->name);
+    if (!changes.tryTake(LOCK_EX)) {
+        busy_ = changes.error() == EWOULDBLOCK;
+        if (error)
+            *error = busy_ ? QStringLiteral(
+                                 "Another step changes the files of the account \"%1\"; "
+                                 "nothing was set aside. Try again in a moment.")
+                                 .arg(a->name)
+                           : QStringLiteral("The files of the account \"%1\" cannot be locked: %2")
+                                 .arg(a->name, ErrnoText(changes.error()));
+        return false;
+    }
+    QString name;
+    if (const int err = setAsideRecord(a->name, &name)) {
+        if (error)
+            *error =
+                err == ENOENT
+                    ? QStringLiteral(
+                          "The account \"%1\" holds no record of an interrupted "
+                          "rename or folder delete.")
+                          .arg(a->name)
+                    : QStringLiteral("The record of the account \"%1\" cannot be set aside: %2")
+                          .arg(a->name, ErrnoText(err));
+        return false;
+    }
+    if (where) *where = AccountFolder(a->name) + QLatin1Char('/') + name;
+    return true;
 }
 
 LocalStore::FileChange::FileChange(const QString& storeFolder, const QString& storedName)
@@ -1399,40 +1342,6 @@ bool LocalStore::FileChange::Begin(const Check& check, QString* error, qint64 ad
     name_ = account;
     fd_ = changes.release();
     return true;
-}
-
-bool LocalStore::FileChange::RecordMoves(const std::vector<Move>& moves, QString* error) {
-    auto failed = [&](int err) {
-        if (error) *error = QStringLiteral("its moves cannot be recorded: ") + ErrnoText(err);
-        return false;
-    };
-    Fd store = OpenFolder(store_.folder_);
-    std::optional<ItemOwner> owner;
-    if (!store.ok() || !NewItemOwner(store.get(), &owner)) return failed(errno);
-    Fd account = OpenDirChain(store.get(), {QStringLiteral("users"), name_});
-    // Put together in Incoming, which a killed step's leftovers are removed from.
-    Fd incoming =
-        account.ok() ? MakeDirChain(account.get(), {IncomingFolderName()}, 0700, owner) : Fd();
-    if (!incoming.ok()) return failed(errno);
-    const QString folder = store_.AccountFolder(name_);
-    platform::ReplaceOptions opt;
-    opt.mode = 0600;
-    opt.temporary = folder + QLatin1Char('/') + IncomingFolderName() + QLatin1Char('/') + mark_ +
-                    QStringLiteral(".moves");
-    opt.prepare = [&](int fd) { return GiveNewItem(fd, owner); };
-    if (const int err =
-            platform::ReplaceFile(folder + QLatin1Char('/') + kMovesRecord, movesText(moves), opt))
-        return failed(err);
-    return true;
-}
-
-bool LocalStore::FileChange::ForgetMoves(QString* error) {
-    const QByteArray path =
-        QFile::encodeName(store_.AccountFolder(name_) + QLatin1Char('/') + kMovesRecord);
-    if (::unlink(path.constData()) == 0 || errno == ENOENT) return true;
-    if (error)
-        *error = QStringLiteral("its record of moves cannot be removed: ") + ErrnoText(errno);
-    return false;
 }
 
 bool LocalStore::FileChange::Finish(std::optional<qint64> delta, QString* error) {
@@ -1729,7 +1638,9 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
     // Nothing is made in the store before the step has begun: an account that is busy, or
     // whose files cannot be locked, is left as it is.
     FileChange change(folder_, a->name);
-    if (!change.Begin({}, error, adds)) return false;
+    const bool begun = change.Begin({}, error, adds);
+    notes_ << change.TakeNotes();
+    if (!begun) return false;
     Fd store = OpenFolder(folder_);
     std::optional<ItemOwner> owner;
     Fd account = store.ok() && NewItemOwner(store.get(), &owner)
@@ -1764,5 +1675,7 @@ bool LocalStore::ImportFolder(const QString& storedName, const QString& localFol
         imp.incomingId = IdOf(incoming.get());
     }
     imp.importDir(src.get(), target.get(), {});
-    return change.Finish(std::nullopt, error);
+    const bool finished = change.Finish(std::nullopt, error);
+    notes_ << change.TakeNotes();
+    return finished;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Other: the account's record holds no status the store knows (none at all, or an unknown
@@ -221,9 +222,9 @@ class LocalStore {
     static void SetStepPointObserver(std::function<void(const QString& point)> observer);
     static void ReachedStepPoint(const QString& point);
 
-    // A step that changes the files of an account (a copy, a delete, a move or rename, an
-    // import). It keeps the account's used space true, also when several programs change the
-    // account at once and when one of them is killed at any moment:
+    // A step that changes the files of an account (a copy, a delete, a move or rename, a new
+    // folder, an import). It keeps the account's used space true, also when several programs
+    // change the account at once and when one of them is killed at any moment:
     //  - Begin takes the account's change lock (users/<account>/changes.lock) shared for as long
     //    as the step's files change (the kernel drops it when the process dies); then, under the
     //    store's exclusive lock for no longer than a read and write of accounts.ini, it checks
@@ -243,20 +244,40 @@ class LocalStore {
     // counted again. Copies are put together in users/<account>/Incoming and moved into place
     // when whole; what a killed copy left there is removed when no step is at work.
     //
-    // A step that moves items together with their earlier versions (a rename) begins
-    // exclusively: it holds the change lock exclusively until it ends, so no other step of the
-    // account is at work meanwhile, and every step finds an item and its versions by their
-    // names only while it holds the lock. Before the first move it records its moves in
-    // users/<account>/moves.txt (RecordMoves) and drops the record when they are all made or
-    // taken back (ForgetMoves). A step killed in between leaves the record: the next step or
-    // count that takes the change lock (a sign-in's too) completes the moves first, so that the
-    // earlier versions end where the item is (under its new name when the item moved, under the
-    // old one when it did not), and a step that cannot fails, changing nothing.
+    // A step that moves or removes items together with their earlier versions (a rename, a
+    // folder delete) begins exclusively: it holds the change lock exclusively until it ends, so
+    // no other step of the account is at work meanwhile, and every step finds an item and its
+    // versions by their names only while it holds the lock. Before it changes anything it
+    // records what it is about to do in users/<account>/moves.txt (RecordMoves,
+    // RecordRemovals), naming each entry it moves or removes by its device and inode, and it
+    // drops the record when it is done or has taken everything back (ForgetRecord). A step
+    // killed in between leaves the record: the next step or count that takes the change lock
+    // (a sign-in's too) completes it first (completeMoves, StepRecord.cpp). The direction comes
+    // from where the recorded item is, never from a name alone: the earlier versions end where
+    // the item is (under its new name when it moved, under the old one when it did not); the
+    // versions of a deleted folder go once the folder's files are gone, and stay with a folder
+    // whose delete did not get that far. A name that is taken meanwhile is settled without
+    // losing anything (an earlier version takes the next free stamp of its file's name, a
+    // folder of versions joins the one there), and a record that cannot be used (damaged, or
+    // naming an item that is in neither place) is set aside as
+    // moves.txt.set-aside-<UTC yyyyMMdd-HHmmss> (TakeNotes says so), so that no record ever
+    // stops the account's steps for good. A completion that meets an error of the disk fails
+    // the step, changing nothing else, and is tried again by the next one; SetAsideRecord lets
+    // an account whose record stays out of reach go on without it.
     struct Move {
         QStringList from, to;  // folder and file names below users/<account>
     };
     class FileChange;
     static QString IncomingFolderName() { return QStringLiteral("Incoming"); }
+
+    // What the steps of this object settled on their way (a record set aside, an earlier version
+    // given a free name), one line each for the caller's log; they are handed out once.
+    QStringList TakeNotes() { return std::exchange(notes_, {}); }
+    // Sets the account's record of an interrupted step aside (see Move) while no step is at work
+    // on the account, for an account whose record cannot be completed; *where gets the name it
+    // was given. False, with the reason, when there is none, when a step is at work (Busy()) or
+    // when it cannot be moved.
+    bool SetAsideRecord(const QString& storedName, QString* where, QString* error);
 
     // Copies the content of a local folder into the account's files, below targetParts
     // (folder names below the files root; empty for the root). A file that exists with other
@@ -276,13 +297,20 @@ class LocalStore {
     // what killed steps left in Incoming, counts the used bytes and, when the whole account
     // could be read, stores the count under the store's exclusive lock.
     bool settleCount(const QString& storedName, qint64* used, QString* error, bool* stored);
-    // The caller holds the account's change lock exclusively: completes the moves a step killed
-    // part-way recorded (see Move). False, with the reason, when they cannot be completed.
+    // The caller holds the account's change lock exclusively: completes what a step killed
+    // part-way recorded, its moves or its removals (see Move). False, with the reason, when an
+    // error of the disk keeps it from being completed or set aside.
     bool completeMoves(const QString& storedName, QString* error);
+    // The caller holds the account's change lock exclusively: marks the account's used bytes
+    // unknown before a completion removes some, so that they are counted again.
+    bool markUsedUnknown(const QString& storedName, QString* error);
+    // Renames the account's record to its set-aside name (*name gets it); 0, or the error.
+    int setAsideRecord(const QString& storedName, QString* name) const;
 
     QString folder_;
     QList<StoreAccount> accounts_;
     mutable bool busy_ = false;
+    QStringList notes_;
 };
 
 class LocalStore::FileChange {
@@ -302,10 +330,19 @@ class LocalStore::FileChange {
     // exclusive: no other step of the account is at work until Finish (see Move).
     bool Begin(const Check& check, QString* error, qint64 adds = 0, bool exclusive = false);
     // For a step begun exclusively, before it moves anything: the moves it is about to make, the
-    // item's first. False (nothing may move) when they cannot be recorded.
+    // item's first, each with the identity of what moves. False (nothing may move) when they
+    // cannot be recorded.
     bool RecordMoves(const std::vector<Move>& moves, QString* error);
-    // The recorded moves are all made, or all taken back: the record goes.
-    bool ForgetMoves(QString* error);
+    // For a step begun exclusively, before it removes anything: the folder it removes (below
+    // users/<account>, in Files) and then its earlier versions (in Versions), each with its
+    // identity; an entry that does not exist is left out. False (nothing may be removed) when
+    // they cannot be recorded.
+    bool RecordRemovals(const std::vector<QStringList>& entries, QString* error);
+    // The recorded step is done, or everything is taken back, or it stopped where it may stay:
+    // the record goes.
+    bool ForgetRecord(QString* error);
+    // What the step's completion of a record settled (see LocalStore::TakeNotes).
+    QStringList TakeNotes() { return store_.TakeNotes(); }
     // After the files changed, or failed to: delta is what the step added to the account's
     // bytes (negative: what it freed), nothing when it cannot tell. False when the count could
     // not be written; it then stays unknown and is counted again by the next reader.

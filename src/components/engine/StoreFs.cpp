@@ -412,6 +412,8 @@ Stat fromStat(const struct stat& s) {
     st.mtimeNsec = s.st_mtim.tv_nsec;
     st.mode = s.st_mode & 07777;
     st.type = s.st_mode & S_IFMT;
+    st.dev = quint64(s.st_dev);
+    st.ino = quint64(s.st_ino);
     return st;
 }
 }  // namespace

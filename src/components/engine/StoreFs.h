@@ -52,6 +52,9 @@ struct Stat {
     mode_t mode = 0;  // permission bits
     mode_t type = 0;  // the S_IFMT bits: which kind of special file an Other is
     int error = 0;    // errno when the entry could not be looked at (other than "missing")
+    // Which entry it is: its device and inode, which a rename keeps.
+    quint64 dev = 0;
+    quint64 ino = 0;
 };
 
 // Why an entry that is not a regular file cannot be copied ("it is a named pipe (FIFO), not a
