@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cstdio>
 #include <map>
 
 #include "../components/EngineTestSupport.h"
@@ -382,4 +383,48 @@ TEST(StoreToolFaults, RunByRootWhatCannotBeGivenToTheStoresOwnerIsNotMade) {
         EXPECT_EQ(after.code, 0) << after.err.toStdString();
         EXPECT_EQ(FileBytes(store + "/users/erin/Files/New/c.txt"), "sea");
     }
+}
+
+// Root changes a user's store whose accounts.ini (mode 0640) cannot be looked at when its new
+// content is about to take the old file's owner and mode, or at any other look at it: the
+// change is not made and the tool says why; accounts.ini stays as it was, its bytes, owner and
+// mode. A run whose failing look did not matter made the change, and the file kept both.
+TEST(StoreToolFaults, RunByRootAnAccountsFileThatCannotBeLookedAtKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can change another user's store";
+    int looks = 0, failed = 0;
+    for (int skip = 0;; ++skip) {
+        SCOPED_TRACE("after " + std::to_string(skip) + " looks");
+        const QString base = testing_support::NewFolderOthersCanReach();
+        GiveToOwner(base);
+        const QString store = base + "/store";
+        ASSERT_EQ(ToolAsOwner({"create", store}).code, 0);
+        const ToolRun add = ToolAsOwner(
+            {"add-account", store, "erin", "--email", "erin@example.org", "--quota", "1G"});
+        ASSERT_EQ(add.code, 0) << add.err.toStdString();
+        const QString accounts = store + "/accounts.ini";
+        ASSERT_EQ(::chmod(QFile::encodeName(accounts).constData(), 0640), 0);
+        const QByteArray before = FileBytes(accounts);
+        const ToolRun r = Tool({"set-account", store, "erin", "--quota", "2G"},
+                               {{"lstat", "*/store/accounts.ini", EIO, skip, 1}}, true);
+        if (r.hits.isEmpty()) break;  // past the last look
+        ++looks;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(accounts).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(st.st_uid, kStoreUid);
+        EXPECT_EQ(st.st_gid, kStoreGid);
+        if (r.code == 0) {
+            EXPECT_TRUE(r.out.contains("Updated the account erin.")) << r.out.toStdString();
+            EXPECT_TRUE(FileBytes(accounts).contains("quota=2147483648"));
+            continue;
+        }
+        ++failed;
+        EXPECT_TRUE(r.err.contains("Cannot write " + accounts + ": input/output error"))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Updated the account")) << r.out.toStdString();
+        EXPECT_EQ(FileBytes(accounts), before);
+    }
+    std::printf("looks at accounts.ini failed in turn: %d; the change failed after %d\n", looks,
+                failed);
+    EXPECT_GE(failed, 2) << "the write looked at accounts.ini fewer than twice";
 }

@@ -175,10 +175,14 @@ bool takeFolderOwner(int fd, const QString& folder) {
 bool writeFileAtomically(const QString& folder, const QString& fileName, const QByteArray& bytes,
                          QString* error) {
     const QString path = folder + QLatin1Char('/') + fileName;
-    // The temporary takes the owner and mode of the file it replaces before it is flushed.
+    // The temporary takes the owner and mode of the file it replaces before it is flushed. Only
+    // a file that is not there is new: one that cannot be looked at keeps the write from going
+    // on, since its owner and mode are not known.
     auto takeOwnerAndMode = [&](int fd) {
         struct stat old {};
-        if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        const bool there = ::lstat(QFile::encodeName(path).constData(), &old) == 0;
+        if (!there && errno != ENOENT) return false;
+        if (there && S_ISREG(old.st_mode)) {
             struct stat now {};
             if (::fstat(fd, &now) != 0 || ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
                                            ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
