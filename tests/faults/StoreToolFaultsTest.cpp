@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 
+#include "../components/ChildProgram.h"
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
@@ -121,6 +122,49 @@ TEST(StoreToolFaults, AnImportThatCannotReadOrSetAnEntryReportsItFailed) {
         EXPECT_TRUE(r.out.contains(" 1 failed.")) << r.out.toStdString();
         for (const auto& [rel, mtime] : Stored(store))
             EXPECT_EQ(mtime, 1620000000) << rel.toStdString();
+    }
+}
+
+// A second import of the same ten files, where the read that compares Docs/f3.txt with its
+// stored copy fails: the source's or the stored file's, at once, part way, or ending before the
+// file's size. Unchanged content cannot be told from changed then: the file fails, named with
+// the reason, and nothing of it is stored (no earlier version of the same content), so the
+// used space stays the account's true figure.
+TEST(StoreToolFaults, AnImportThatCannotCompareAFileFailsItAndKeepsNoVersion) {
+    const QString source = NewTempFolder() + "/source";
+    for (int i = 0; i < 10; ++i)
+        WriteFile(source + QString("/Docs/f%1.txt").arg(i), enginetest::Pattern(3000, i));
+    struct Side {
+        const char* what;
+        QString pattern;
+        QString said;  // before the reason
+    } sides[] = {
+        {"the source", "*/source/Docs/f3.txt", "Docs/f3.txt: cannot be read: "},
+        {"the stored file", "*/users/erin/Files/Docs/f3.txt",
+         "Docs/f3.txt: the stored file cannot be read: "},
+    };
+    for (const Side& side : sides) {
+        for (const readfaults::ReadFault& f : readfaults::Ways(1000)) {
+            SCOPED_TRACE(std::string(side.what) + ": " + f.what);
+            const QString store = NewStore();
+            ASSERT_EQ(Tool({"import", store, "erin", source}).code, 0);
+            const auto filesBefore = enginetest::Tree(store + "/users/erin/Files");
+            // Only the comparison's read fails: a copy made afterwards reads the file whole.
+            const ToolRun r = Tool({"import", store, "erin", source},
+                                   {{"read", side.pattern.toStdString(), f.error, 0, 1, f.bytes}});
+            EXPECT_NE(r.code, 0) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains("orvane-store: " + side.said +
+                                       f.Why("input/output error", 3000) + "\n"))
+                << r.err.toStdString();
+            EXPECT_TRUE(
+                r.out.contains(" 0 replaced (earlier content kept as a version), 9 "
+                               "unchanged, 0 skipped, 1 failed."))
+                << r.out.toStdString();
+            EXPECT_EQ(enginetest::Tree(store + "/users/erin/Versions"),
+                      (std::map<QString, QByteArray>{}));
+            EXPECT_EQ(enginetest::Tree(store + "/users/erin/Files"), filesBefore);
+            EXPECT_EQ(enginetest::Recorded(store, "erin"), enginetest::OnDisk(store, "erin"));
+        }
     }
 }
 

@@ -738,24 +738,66 @@ void clearIncoming(const QString& storeFolder, const QString& account) {
     });
 }
 
-bool sameContent(int a, int b) {
-    if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
-    std::vector<char> ba(1 << 20), bb(1 << 20);
-    for (;;) {
-        ssize_t na = ::read(a, ba.data(), ba.size());
-        if (na < 0) return false;
-        ssize_t got = 0;
-        while (got < na) {
-            ssize_t nb = ::read(b, bb.data() + got, size_t(na - got));
-            if (nb <= 0) return false;
-            got += nb;
+// How a file to import compares with the stored file of the same name and size.
+enum class Sameness { Same, Differs, SourceUnreadable, StoredUnreadable };
+
+// Compares the two open files from their start; both were `size` bytes when they were looked at.
+// A read that fails, or a file that ends before that size, leaves the answer unknown: *why then
+// says what could not be read of the file named by the result.
+Sameness compareContent(int src, int stored, qint64 size, QString* why) {
+    // Fills buf with n bytes of fd, read from offset `at`; false, with *why, when a read fails
+    // or the file ends first.
+    auto fill = [&](int fd, char* buf, size_t n, qint64 at) {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd, buf + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                *why = ErrnoText(errno);
+                return false;
+            }
+            if (r == 0) {
+                *why = QStringLiteral("only %1 of its %2 bytes could be read")
+                           .arg(at + qint64(got))
+                           .arg(size);
+                return false;
+            }
+            got += size_t(r);
         }
-        if (na == 0) {
-            char extra;
-            return ::read(b, &extra, 1) == 0;
-        }
-        if (memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
+        return true;
+    };
+    auto rewind = [&](int fd) {
+        if (::lseek(fd, 0, SEEK_SET) == 0) return true;
+        *why = ErrnoText(errno);
+        return false;
+    };
+    if (!rewind(src)) return Sameness::SourceUnreadable;
+    if (!rewind(stored)) return Sameness::StoredUnreadable;
+    std::vector<char> a(1 << 20), b(1 << 20);
+    for (qint64 at = 0; at < size;) {
+        const size_t n = size_t(std::min<qint64>(qint64(a.size()), size - at));
+        if (!fill(src, a.data(), n, at)) return Sameness::SourceUnreadable;
+        if (!fill(stored, b.data(), n, at)) return Sameness::StoredUnreadable;
+        if (std::memcmp(a.data(), b.data(), n) != 0) return Sameness::Differs;
+        at += qint64(n);
     }
+    // Both end there, unless one grew since it was looked at.
+    auto longer = [&](int fd, bool* more) {
+        char extra;
+        ssize_t r;
+        while ((r = ::read(fd, &extra, 1)) < 0 && errno == EINTR) {
+        }
+        if (r < 0) {
+            *why = ErrnoText(errno);
+            return false;
+        }
+        *more = r > 0;
+        return true;
+    };
+    bool srcMore = false, storedMore = false;
+    if (!longer(src, &srcMore)) return Sameness::SourceUnreadable;
+    if (!longer(stored, &storedMore)) return Sameness::StoredUnreadable;
+    return srcMore || storedMore ? Sameness::Differs : Sameness::Same;
 }
 
 }  // namespace
@@ -1717,10 +1759,28 @@ struct Importer {
             Fd vdir;
             QString vname;
             if (target.kind == Kind::File) {
-                Fd cur = OpenFileAt(dstDir, e.name);
-                if (cur.ok() && target.size == srcSt.size && sameContent(in.get(), cur.get())) {
-                    ++report.unchanged;
-                    continue;
+                // A file of the stored file's size is compared with it. One whose comparison
+                // cannot be made is neither unchanged nor changed: it fails, and nothing of it
+                // is stored (no earlier version is made of content that may be the same).
+                if (target.size == srcSt.size) {
+                    QString why;
+                    Fd cur = OpenFileAt(dstDir, e.name, nullptr, &why);
+                    const Sameness same =
+                        cur.ok() ? compareContent(in.get(), cur.get(), srcSt.size, &why)
+                                 : Sameness::StoredUnreadable;
+                    if (same == Sameness::Same) {
+                        ++report.unchanged;
+                        continue;
+                    }
+                    if (same == Sameness::SourceUnreadable) {
+                        note(report.failed, rel, QStringLiteral("cannot be read: ") + why);
+                        continue;
+                    }
+                    if (same == Sameness::StoredUnreadable) {
+                        note(report.failed, rel,
+                             QStringLiteral("the stored file cannot be read: ") + why);
+                        continue;
+                    }
                 }
                 if (overBudget()) continue;
                 QString why;
