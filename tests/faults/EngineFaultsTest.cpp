@@ -483,6 +483,25 @@ TEST(EngineFaults, ARestoreStartNeverWritesOverADetailsFileItCannotReadWhole) {
     }
 }
 
+// A restore start whose data folder cannot be opened to read OrvaneDetails.ini: the file cannot
+// be told from none, so it is not written over; the engine log says why, and the restore goes on.
+TEST(EngineFaults, ARestoreStartWhoseDataFolderCannotBeOpenedLeavesTheDetailsFileWhole) {
+    const QString details = DataFolder() + "/OrvaneDetails.ini";
+    const QByteArray bytes =
+        "[Orvane]\r\nSessionFileRestore=/home/ann/OrvaneQM/Session/Restore 1.txt\r\n\r\n"
+        "[Schedule]\r\nLastRun=05/06/2024 10:11:12\r\n";
+    ASSERT_TRUE(platform::CreateOwnerOnlyFolder(DataFolder()));
+    testing_support::WriteFile(details, bytes);
+    // The session log's own open of the folder goes through first.
+    const RestoreRun r = RestoreDocs({{"open", DataFolder().toStdString(), EIO, 1}});
+    EXPECT_EQ(testing_support::FileBytes(details), bytes);
+    EXPECT_TRUE(EngineLog().contains("Error: the details file cannot be written: " + details +
+                                     " cannot be read: its folder cannot be opened: "
+                                     "input/output error"))
+        << EngineLog().toStdString();
+    EXPECT_TRUE(r.log.contains(QString("%1 files restored").arg(kFiles))) << r.log.toStdString();
+}
+
 // The quota line's figure when one file of the account cannot be looked at: the count that
 // misses it is no figure of the account, whether the quota line counts and keeps it, counts it
 // while another step is at work, or counts it again after the count could not be kept. No

@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cstdio>
 #include <map>
 
+#include "../components/ChildProgram.h"
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
 #include "../support/TestSupport.h"
@@ -120,6 +122,49 @@ TEST(StoreToolFaults, AnImportThatCannotReadOrSetAnEntryReportsItFailed) {
         EXPECT_TRUE(r.out.contains(" 1 failed.")) << r.out.toStdString();
         for (const auto& [rel, mtime] : Stored(store))
             EXPECT_EQ(mtime, 1620000000) << rel.toStdString();
+    }
+}
+
+// A second import of the same ten files, where the read that compares Docs/f3.txt with its
+// stored copy fails: the source's or the stored file's, at once, part way, or ending before the
+// file's size. Unchanged content cannot be told from changed then: the file fails, named with
+// the reason, and nothing of it is stored (no earlier version of the same content), so the
+// used space stays the account's true figure.
+TEST(StoreToolFaults, AnImportThatCannotCompareAFileFailsItAndKeepsNoVersion) {
+    const QString source = NewTempFolder() + "/source";
+    for (int i = 0; i < 10; ++i)
+        WriteFile(source + QString("/Docs/f%1.txt").arg(i), enginetest::Pattern(3000, i));
+    struct Side {
+        const char* what;
+        QString pattern;
+        QString said;  // before the reason
+    } sides[] = {
+        {"the source", "*/source/Docs/f3.txt", "Docs/f3.txt: cannot be read: "},
+        {"the stored file", "*/users/erin/Files/Docs/f3.txt",
+         "Docs/f3.txt: the stored file cannot be read: "},
+    };
+    for (const Side& side : sides) {
+        for (const readfaults::ReadFault& f : readfaults::Ways(1000)) {
+            SCOPED_TRACE(std::string(side.what) + ": " + f.what);
+            const QString store = NewStore();
+            ASSERT_EQ(Tool({"import", store, "erin", source}).code, 0);
+            const auto filesBefore = enginetest::Tree(store + "/users/erin/Files");
+            // Only the comparison's read fails: a copy made afterwards reads the file whole.
+            const ToolRun r = Tool({"import", store, "erin", source},
+                                   {{"read", side.pattern.toStdString(), f.error, 0, 1, f.bytes}});
+            EXPECT_NE(r.code, 0) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains("orvane-store: " + side.said +
+                                       f.Why("input/output error", 3000) + "\n"))
+                << r.err.toStdString();
+            EXPECT_TRUE(
+                r.out.contains(" 0 replaced (earlier content kept as a version), 9 "
+                               "unchanged, 0 skipped, 1 failed."))
+                << r.out.toStdString();
+            EXPECT_EQ(enginetest::Tree(store + "/users/erin/Versions"),
+                      (std::map<QString, QByteArray>{}));
+            EXPECT_EQ(enginetest::Tree(store + "/users/erin/Files"), filesBefore);
+            EXPECT_EQ(enginetest::Recorded(store, "erin"), enginetest::OnDisk(store, "erin"));
+        }
     }
 }
 
@@ -382,4 +427,48 @@ TEST(StoreToolFaults, RunByRootWhatCannotBeGivenToTheStoresOwnerIsNotMade) {
         EXPECT_EQ(after.code, 0) << after.err.toStdString();
         EXPECT_EQ(FileBytes(store + "/users/erin/Files/New/c.txt"), "sea");
     }
+}
+
+// Root changes a user's store whose accounts.ini (mode 0640) cannot be looked at when its new
+// content is about to take the old file's owner and mode, or at any other look at it: the
+// change is not made and the tool says why; accounts.ini stays as it was, its bytes, owner and
+// mode. A run whose failing look did not matter made the change, and the file kept both.
+TEST(StoreToolFaults, RunByRootAnAccountsFileThatCannotBeLookedAtKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can change another user's store";
+    int looks = 0, failed = 0;
+    for (int skip = 0;; ++skip) {
+        SCOPED_TRACE("after " + std::to_string(skip) + " looks");
+        const QString base = testing_support::NewFolderOthersCanReach();
+        GiveToOwner(base);
+        const QString store = base + "/store";
+        ASSERT_EQ(ToolAsOwner({"create", store}).code, 0);
+        const ToolRun add = ToolAsOwner(
+            {"add-account", store, "erin", "--email", "erin@example.org", "--quota", "1G"});
+        ASSERT_EQ(add.code, 0) << add.err.toStdString();
+        const QString accounts = store + "/accounts.ini";
+        ASSERT_EQ(::chmod(QFile::encodeName(accounts).constData(), 0640), 0);
+        const QByteArray before = FileBytes(accounts);
+        const ToolRun r = Tool({"set-account", store, "erin", "--quota", "2G"},
+                               {{"lstat", "*/store/accounts.ini", EIO, skip, 1}}, true);
+        if (r.hits.isEmpty()) break;  // past the last look
+        ++looks;
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(accounts).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(st.st_uid, kStoreUid);
+        EXPECT_EQ(st.st_gid, kStoreGid);
+        if (r.code == 0) {
+            EXPECT_TRUE(r.out.contains("Updated the account erin.")) << r.out.toStdString();
+            EXPECT_TRUE(FileBytes(accounts).contains("quota=2147483648"));
+            continue;
+        }
+        ++failed;
+        EXPECT_TRUE(r.err.contains("Cannot write " + accounts + ": input/output error"))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Updated the account")) << r.out.toStdString();
+        EXPECT_EQ(FileBytes(accounts), before);
+    }
+    std::printf("looks at accounts.ini failed in turn: %d; the change failed after %d\n", looks,
+                failed);
+    EXPECT_GE(failed, 2) << "the write looked at accounts.ini fewer than twice";
 }

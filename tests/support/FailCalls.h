@@ -23,7 +23,7 @@ struct Rule {
     // The call: readdir, fstatat, lstat, stat, statx, fstat, open, openat, read, pread, write,
     // pwrite, fsync, fdatasync, close, futimens, utimensat, fchmod, fchmodat, fchown, rename,
     // renameat, renameat2, unlink, unlinkat, rmdir, mkdir, mkdirat, linkat, copy_file_range,
-    // ftruncate, tcsetattr (its path: the terminal's device). Their 64-bit twins (readdir64,
+    // ftruncate, flock, tcsetattr (its path: the terminal's device). Their 64-bit twins (readdir64,
     // fstatat64, open64...) count as the same call.
     std::string call;
     std::string path;  // fnmatch pattern over the whole path

@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -104,6 +105,7 @@ REAL(linkat, int (*)(int, const char*, int, const char*, int))
 REAL(copy_file_range, ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned int))
 REAL(ftruncate, int (*)(int, off_t))
 REAL(ftruncate64, int (*)(int, off64_t))
+REAL(flock, int (*)(int, int))
 
 /* Parses "call\tpattern\terror\tskip\ttimes\tbytes" lines. Called with the lock held. */
 static void parseRules(const char* text) {
@@ -694,4 +696,11 @@ int ftruncate64(int fd, off64_t len) {
     int err = checkFd("ftruncate64", fd);
     if (err) FAIL_WITH(err, -1);
     return get_ftruncate64()(fd, len);
+}
+
+/* Matched on the file locked. */
+int flock(int fd, int op) {
+    int err = checkFd("flock", fd);
+    if (err) FAIL_WITH(err, -1);
+    return get_flock()(fd, op);
 }

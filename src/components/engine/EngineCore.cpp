@@ -214,15 +214,20 @@ bool SetIniValue(const QString& file, const QString& section, const QString& key
         // Only a regular file of that name is read; a symbolic link (or anything else) in its
         // place is not followed, and the new file replaces it. The file is read whole or not at
         // all: one that is there but cannot be read, at once or part way, is not written over
-        // (its other keys and sections would go).
-        Stat st;
-        const Fd folder = OpenFolder(QFileInfo(file).path());
-        const Fd in = OpenFileAt(folder.get(), QFileInfo(file).fileName(), &st);
-        const int openError = in.ok() ? 0 : errno;
+        // (its other keys and sections would go). Nor is one whose folder cannot be opened: it
+        // cannot be told from no file at all.
         auto unreadable = [&](const QString& why) {
             if (error) *error = QStringLiteral("%1 cannot be read: %2").arg(file, why);
             return false;
         };
+        Stat st;
+        const Fd folder = OpenFolder(QFileInfo(file).path());
+        const int folderError = folder.ok() ? 0 : errno;
+        if (folderError != 0 && folderError != ENOENT)
+            return unreadable(QStringLiteral("its folder cannot be opened: ") +
+                              ErrnoText(folderError));
+        const Fd in = OpenFileAt(folder.get(), QFileInfo(file).fileName(), &st);
+        const int openError = in.ok() ? 0 : errno;
         if (in.ok()) {
             const platform::WholeFile read = platform::ReadFileRange(in.get());
             if (!read.ok()) return unreadable(ReadFailureText(read));

@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -176,10 +177,14 @@ bool takeFolderOwner(int fd, const QString& folder) {
 bool writeFileAtomically(const QString& folder, const QString& fileName, const QByteArray& bytes,
                          QString* error) {
     const QString path = folder + QLatin1Char('/') + fileName;
-    // The temporary takes the owner and mode of the file it replaces before it is flushed.
+    // The temporary takes the owner and mode of the file it replaces before it is flushed. Only
+    // a file that is not there is new: one that cannot be looked at keeps the write from going
+    // on, since its owner and mode are not known.
     auto takeOwnerAndMode = [&](int fd) {
         struct stat old {};
-        if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        const bool there = ::lstat(QFile::encodeName(path).constData(), &old) == 0;
+        if (!there && errno != ENOENT) return false;
+        if (there && S_ISREG(old.st_mode)) {
             struct stat now {};
             if (::fstat(fd, &now) != 0 || ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
                                            ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
@@ -344,26 +349,40 @@ LockWaitEnd waitAsking(LocalStore::LockWaiter& waiter, int fd, int op, Clock::ti
     return end;
 }
 
-// Takes flock(fd, op). A lock that another open file holds is waited for in the kernel, at most
-// LocalStore::kLockWaitMs, with the waiter of the thread's wait scope asked meanwhile (told when
-// the wait runs out).
+// One wait for the locks a step takes in turn (the change lock's gate, then the change lock):
+// each is taken at once when it is free; otherwise it is waited for in the kernel, with the
+// waiter of the thread's wait scope asked meanwhile (told when the wait runs out). The wait's
+// bound, LocalStore::kLockWaitMs, runs from the first lock found taken and holds for all of
+// them together, and one waiter serves them all, so a wait ends when the user is told it does.
+class LockWait {
+  public:
+    LockWaitEnd take(int fd, int op, int* err) {
+        int rc;
+        while ((rc = ::flock(fd, op | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc == 0) return LockWaitEnd::Taken;
+        if (errno != EWOULDBLOCK) {
+            *err = errno;
+            return LockWaitEnd::Failed;
+        }
+        if (!deadline_) {
+            deadline_ = Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
+            waiter_ = currentWaitScope ? currentWaitScope->MakeWaiter() : nullptr;
+        }
+        const LockWaitEnd end = waiter_ ? waitAsking(*waiter_, fd, op, *deadline_, err)
+                                        : waitInKernel(fd, op, *deadline_, nullptr, err);
+        if (end == LockWaitEnd::RanOut && waiter_) waiter_->RanOut();
+        return end;
+    }
+
+  private:
+    std::optional<Clock::time_point> deadline_;
+    std::unique_ptr<LocalStore::LockWaiter> waiter_;
+};
+
+// Takes flock(fd, op), waiting as LockWait does.
 LockWaitEnd takeLock(int fd, int op, int* err) {
-    int rc;
-    while ((rc = ::flock(fd, op | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (rc == 0) return LockWaitEnd::Taken;
-    if (errno != EWOULDBLOCK) {
-        *err = errno;
-        return LockWaitEnd::Failed;
-    }
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(LocalStore::kLockWaitMs);
-    std::unique_ptr<LocalStore::LockWaiter> waiter =
-        currentWaitScope ? currentWaitScope->MakeWaiter() : nullptr;
-    const LockWaitEnd end = waiter ? waitAsking(*waiter, fd, op, deadline, err)
-                                   : waitInKernel(fd, op, deadline, nullptr, err);
-    if (end == LockWaitEnd::RanOut && waiter) waiter->RanOut();
-    return end;
+    return LockWait().take(fd, op, err);
 }
 
 // The store's lock file. Every read-change-write of accounts.ini holds it exclusively for the
@@ -456,9 +475,21 @@ void setNoAccountError(const QString& name, QString* error) {
 // The steps at work hold it shared; an exclusive hold tells that none is, and keeps any from
 // beginning. It is taken before the store's lock and never waited for while that is held, so
 // that one account's steps never hold programs working on other accounts.
+//
+// A shared flock is granted while only shared holders are there, even when an exclusive request
+// waits, so steps that overlap could keep a rename waiting until its bound runs out. Every taker
+// therefore passes a gate first, users/<account>/changes.gate: it takes the gate exclusively,
+// then the change lock, then lets the gate go. A taker that has to wait for the change lock
+// waits holding the gate, so nobody who comes after it gets the lock before it does (they wait
+// for the gate, within their own bound). Each lock goes with its descriptor: a taker killed
+// anywhere on the way leaves nobody locked out. A holder that converts its own hold (a step
+// that was alone and goes on shared, or one that ends) passes no gate: it waits for nobody.
 class ChangeLock {
   public:
-    ChangeLock(const QString& storeFolder, const QString& account) {
+    ChangeLock(const QString& storeFolder, const QString& account)
+        : storeFolder_(storeFolder),
+          gatePath_(QFile::encodeName(storeFolder + QStringLiteral("/users/") + account +
+                                      QStringLiteral("/changes.gate"))) {
         const QByteArray path = QFile::encodeName(storeFolder + QStringLiteral("/users/") +
                                                   account + QStringLiteral("/changes.lock"));
         fd_ = openLockFile(path, storeFolder);
@@ -477,29 +508,77 @@ class ChangeLock {
             if (errno != EINTR) return false;
         }
     }
+    // Takes the lock without waiting, through the gate: false also while another taker waits
+    // (it holds the gate), whose turn comes first.
     bool tryTake(int op) {
         if (fd_ < 0) return false;
-        if (tryTake(fd_, op)) return true;
-        errno_ = errno;
-        return false;
+        if (held_) {
+            // A conversion that cannot be made at once gives the hold up (flock drops it first).
+            if (tryTake(fd_, op)) return true;
+            errno_ = errno;
+            held_ = false;
+            return false;
+        }
+        Fd gate = openGate();
+        if (!gate.ok() || !tryTake(gate.get(), LOCK_EX)) {
+            errno_ = errno;
+            return false;
+        }
+        LocalStore::ReachedStepPoint(QStringLiteral("change lock: in the gate"));
+        if (!tryTake(fd_, op)) {
+            errno_ = errno;
+            return false;
+        }
+        taken();
+        return true;
     }
-    // Takes the lock, waiting as a store lock is waited for.
-    LockWaitEnd take(int op) { return fd_ < 0 ? LockWaitEnd::Failed : takeLock(fd_, op, &errno_); }
+    // Takes the lock, waiting as a store lock is waited for: for the gate, then for the lock
+    // behind it, within one bound.
+    LockWaitEnd take(int op) {
+        if (fd_ < 0) return LockWaitEnd::Failed;
+        // A hold converts at once, or is given up: then the lock is asked for anew.
+        if (held_ && tryTake(op)) return LockWaitEnd::Taken;
+        Fd gate = openGate();
+        if (!gate.ok()) {
+            errno_ = errno;
+            return LockWaitEnd::Failed;
+        }
+        LockWait wait;
+        LockWaitEnd end = wait.take(gate.get(), LOCK_EX, &errno_);
+        if (end != LockWaitEnd::Taken) return end;
+        LocalStore::ReachedStepPoint(QStringLiteral("change lock: in the gate"));
+        end = wait.take(fd_, op, &errno_);
+        if (end == LockWaitEnd::Taken) taken();
+        return end;
+    }
     // Gives an exclusive hold up, or leaves the lock. (A hold that stays is converted by the
     // next take, or goes with the descriptor.)
     void unlock() {
         if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+        held_ = false;
     }
     int error() const { return errno_; }
     int release() {
         const int fd = fd_;
         fd_ = -1;
+        held_ = false;
         return fd;
     }
 
   private:
+    // The gate, made like the lock file when it is missing. Closing it lets the next taker in.
+    Fd openGate() const { return Fd(openLockFile(gatePath_, storeFolder_)); }
+    // Called holding the gate and the lock; the caller then lets the gate go.
+    void taken() {
+        held_ = true;
+        LocalStore::ReachedStepPoint(QStringLiteral("change lock: taken"));
+    }
+
+    QString storeFolder_;
+    QByteArray gatePath_;
     int fd_ = -1;
     int errno_ = 0;
+    bool held_ = false;  // this descriptor holds the lock (then converting passes no gate)
 };
 
 std::mutex& walkObserverLock() {
@@ -600,24 +679,66 @@ void clearIncoming(const QString& storeFolder, const QString& account) {
     });
 }
 
-bool sameContent(int a, int b) {
-    if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
-    std::vector<char> ba(1 << 20), bb(1 << 20);
-    for (;;) {
-        ssize_t na = ::read(a, ba.data(), ba.size());
-        if (na < 0) return false;
-        ssize_t got = 0;
-        while (got < na) {
-            ssize_t nb = ::read(b, bb.data() + got, size_t(na - got));
-            if (nb <= 0) return false;
-            got += nb;
+// How a file to import compares with the stored file of the same name and size.
+enum class Sameness { Same, Differs, SourceUnreadable, StoredUnreadable };
+
+// Compares the two open files from their start; both were `size` bytes when they were looked at.
+// A read that fails, or a file that ends before that size, leaves the answer unknown: *why then
+// says what could not be read of the file named by the result.
+Sameness compareContent(int src, int stored, qint64 size, QString* why) {
+    // Fills buf with n bytes of fd, read from offset `at`; false, with *why, when a read fails
+    // or the file ends first.
+    auto fill = [&](int fd, char* buf, size_t n, qint64 at) {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd, buf + got, n - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                *why = ErrnoText(errno);
+                return false;
+            }
+            if (r == 0) {
+                *why = QStringLiteral("only %1 of its %2 bytes could be read")
+                           .arg(at + qint64(got))
+                           .arg(size);
+                return false;
+            }
+            got += size_t(r);
         }
-        if (na == 0) {
-            char extra;
-            return ::read(b, &extra, 1) == 0;
-        }
-        if (memcmp(ba.data(), bb.data(), size_t(na)) != 0) return false;
+        return true;
+    };
+    auto rewind = [&](int fd) {
+        if (::lseek(fd, 0, SEEK_SET) == 0) return true;
+        *why = ErrnoText(errno);
+        return false;
+    };
+    if (!rewind(src)) return Sameness::SourceUnreadable;
+    if (!rewind(stored)) return Sameness::StoredUnreadable;
+    std::vector<char> a(1 << 20), b(1 << 20);
+    for (qint64 at = 0; at < size;) {
+        const size_t n = size_t(std::min<qint64>(qint64(a.size()), size - at));
+        if (!fill(src, a.data(), n, at)) return Sameness::SourceUnreadable;
+        if (!fill(stored, b.data(), n, at)) return Sameness::StoredUnreadable;
+        if (std::memcmp(a.data(), b.data(), n) != 0) return Sameness::Differs;
+        at += qint64(n);
     }
+    // Both end there, unless one grew since it was looked at.
+    auto longer = [&](int fd, bool* more) {
+        char extra;
+        ssize_t r;
+        while ((r = ::read(fd, &extra, 1)) < 0 && errno == EINTR) {
+        }
+        if (r < 0) {
+            *why = ErrnoText(errno);
+            return false;
+        }
+        *more = r > 0;
+        return true;
+    };
+    bool srcMore = false, storedMore = false;
+    if (!longer(src, &srcMore)) return Sameness::SourceUnreadable;
+    if (!longer(stored, &storedMore)) return Sameness::StoredUnreadable;
+    return srcMore || storedMore ? Sameness::Differs : Sameness::Same;
 }
 
 }  // namespace
@@ -1547,10 +1668,28 @@ struct Importer {
             Fd vdir;
             QString vname;
             if (target.kind == Kind::File) {
-                Fd cur = OpenFileAt(dstDir, e.name);
-                if (cur.ok() && target.size == srcSt.size && sameContent(in.get(), cur.get())) {
-                    ++report.unchanged;
-                    continue;
+                // A file of the stored file's size is compared with it. One whose comparison
+                // cannot be made is neither unchanged nor changed: it fails, and nothing of it
+                // is stored (no earlier version is made of content that may be the same).
+                if (target.size == srcSt.size) {
+                    QString why;
+                    Fd cur = OpenFileAt(dstDir, e.name, nullptr, &why);
+                    const Sameness same =
+                        cur.ok() ? compareContent(in.get(), cur.get(), srcSt.size, &why)
+                                 : Sameness::StoredUnreadable;
+                    if (same == Sameness::Same) {
+                        ++report.unchanged;
+                        continue;
+                    }
+                    if (same == Sameness::SourceUnreadable) {
+                        note(report.failed, rel, QStringLiteral("cannot be read: ") + why);
+                        continue;
+                    }
+                    if (same == Sameness::StoredUnreadable) {
+                        note(report.failed, rel,
+                             QStringLiteral("the stored file cannot be read: ") + why);
+                        continue;
+                    }
                 }
                 if (overBudget()) continue;
                 QString why;
