@@ -198,3 +198,42 @@ TEST(ChangeLockFaults, EachCallOfTheWayInFailingFailsClosedAndLocksNobodyOut) {
                 failed);
     EXPECT_GT(failed, 0);
 }
+
+// A recount that cannot take the change lock keeps no figure; the engine log gives the true
+// reason: another step at work, or the lock that could not be reached.
+TEST(ChangeLockFaults, ARecountThatCannotLockTheAccountSaysWhy) {
+    TestStore ts;
+    ts.put("A/f.txt", "f now");
+    auto e = SignedIn();
+    const QString log = DataFolder() + "/EngineLog.txt";
+    struct Case {
+        const char* what;
+        bool fault;  // the gate's open fails; else another program holds the lock
+        const char* reason;
+    } cases[] = {
+        {"the gate cannot be opened", true,
+         "not kept: the account's files cannot be locked: input/output error"},
+        {"another step holds the lock", false,
+         "not kept: another step changes the account's files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        int held = -1;
+        if (c.fault) {
+            failcalls::Set({{"open", "*/users/alice/changes.gate", EIO, 0, -1}});
+        } else {
+            held = ::open(QFile::encodeName(ts.folder + "/users/alice/changes.lock").constData(),
+                          O_RDWR | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_SH), 0);
+        }
+        QString action = "KXDiskSpaceUpdate";
+        const short answered = e->AccountAction(action);
+        failcalls::Clear();
+        if (held >= 0) ::close(held);
+        EXPECT_EQ(answered, 1) << e->GetErrorText().toStdString();
+        const QString text = QString::fromUtf8(testing_support::FileBytes(log));
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+    }
+}

@@ -1273,7 +1273,11 @@ bool LocalStore::RecountUsedBytes(const QString& storedName, qint64* used, QStri
         bool complete = true;
         const qint64 now = CountUsedBytes(a->name, &complete);
         if (used) *used = complete ? now : -1;
-        if (error) *error = QStringLiteral("another step changes the account's files");
+        if (error)
+            *error = changes.error() == EWOULDBLOCK
+                         ? QStringLiteral("another step changes the account's files")
+                         : QStringLiteral("the account's files cannot be locked: ") +
+                               ErrnoText(changes.error());
         return true;
     }
     return settleCount(a->name, used, error, stored);
