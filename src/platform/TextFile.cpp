@@ -43,12 +43,15 @@ void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
 
 // Appends the bytes whole or not at all: a write that stops part-way (a disk that fills) is cut
 // back to where it began, so the file holds no piece of it and what comes after stays in step.
-void appendBytes(const QString& path, const QByteArray& bytes) {
+// A file that is empty when it is opened (a new one too) gets `head` first; whether it is empty
+// is asked of the open file, so a look that fails is an error, never a new file.
+void appendBytes(const QString& path, QByteArray bytes, const QByteArray& head = {}) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) raiseFor(path, errno);
     struct stat st {};
     int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && st.st_size == 0) bytes.prepend(head);
     qsizetype done = 0;
     if (err == 0) err = WriteAllBytes(fd, bytes, &done);
     // A cut that fails leaves the piece; the write's own error is the one to tell.
@@ -93,11 +96,8 @@ void CreateUtf16File(const QString& path, bool overwrite) {
 }
 
 void AppendUtf16(const QString& path, const QString& text) {
-    QByteArray bytes = ToUtf16LE(text);
     // A new or empty file gets the byte-order mark first.
-    const QFileInfo fi(path);
-    if (!fi.exists() || fi.size() == 0) bytes.prepend("\xFF\xFE", 2);
-    appendBytes(path, bytes);
+    appendBytes(path, ToUtf16LE(text), QByteArray("\xFF\xFE", 2));
 }
 
 void AppendUtf16Line(const QString& path, const QString& line) {

@@ -182,6 +182,27 @@ TEST(ClientWritersFault, AnAppendWhoseFlushFailsRaises) {
     EXPECT_EQ(platform::ReadAllText(log), "first\r\nthird\r\n");
 }
 
+// Whether a text file is new (and gets the byte-order mark) is asked of the open file: a look
+// at the path that fails leaves the file in one piece with one mark, and a look at the open
+// file that fails raises and appends nothing.
+TEST(ClientWritersFault, ALookAtALogThatFailsIsNeverTakenForANewFile) {
+    const QString log = NewTempFolder() + "/log.txt";
+    platform::AppendUtf16Line(log, "first");
+    failcalls::Set({{"statx", "*/log.txt", EIO}, {"stat", "*/log.txt", EIO},
+                    {"lstat", "*/log.txt", EIO}, {"fstatat", "*/log.txt", EIO}});
+    platform::AppendUtf16Line(log, "second");
+    failcalls::Clear();
+    EXPECT_EQ(FileBytes(log).count(QByteArray("\xFF\xFE", 2)), 1);
+    EXPECT_EQ(platform::ReadAllText(log), "first\r\nsecond\r\n");
+    const QByteArray before = FileBytes(log);
+    failcalls::Set({{"fstat", "*/log.txt", EIO}});
+    EXPECT_EQ(VbErrorNumberOf([&] { platform::AppendUtf16Line(log, "third"); }), 57);
+    const QStringList hits = failcalls::HitLines();
+    failcalls::Clear();
+    EXPECT_FALSE(hits.isEmpty()) << "the fault was never given";
+    EXPECT_EQ(FileBytes(log), before);
+}
+
 // Root rewrites a user's files (uid 4242) and cannot give the new file its owner: the give
 // (fchown) fails, or the look at the new file (fstat) that tells whose it is. Every writer says
 // that it did not store, the file stays the user's, byte for byte, with its mode, and no

@@ -55,10 +55,8 @@ Outcome overflowWith(const failcalls::Rule& rule) {
     QCoreApplication::processEvents();
     platform::SetSoundRecorder(nullptr);
     platform::InputHold::SetTraceWriter(nullptr);
-    // (A stat of the file that fails makes the writer take the file for new and write a second
-    // byte-order mark before the line: the writer's own matter, not this line's.)
-    for (QString line : testing_support::TraceLines())
-        if (line.contains("dropped")) o.traceLines << line.remove(QChar(0xFEFF));
+    for (const QString& line : testing_support::TraceLines())
+        if (line.contains("dropped")) o.traceLines << line;
     QFile::remove(TraceFilePath());
     return o;
 }
