@@ -164,6 +164,26 @@ TEST(TreeView, ExpandRaisesBeforeExpandForLazyListing) {
     EXPECT_TRUE(m->hasChildren(ei));
     empty->setHasChildren(false);
     EXPECT_FALSE(m->hasChildren(ei));
+    // A node without an expand button (a file, a folder found empty) does not expand by the
+    // keys that expand the current node, "+" and "*": nothing is raised, nothing is listed.
+    TreeNode* file = root->AddChild("/r/file", "file");
+    for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Asterisk}) {
+        for (TreeNode* n : {file, empty}) {
+            SCOPED_TRACE(n->Text().toStdString() + (key == Qt::Key_Plus ? " +" : " *"));
+            events.clear();
+            n->setSelected(true);
+            QTest::keyClick(v, key);
+            EXPECT_TRUE(events.isEmpty()) << events.join(' ').toStdString();
+            EXPECT_FALSE(n->Expanded());
+        }
+    }
+    // "+" still expands a node that has its button.
+    events.clear();
+    lazy->setExpanded(false);
+    lazy->setSelected(true);
+    QTest::keyClick(v, Qt::Key_Plus);
+    EXPECT_TRUE(lazy->Expanded());
+    EXPECT_EQ(events, QStringList({"before:lazy"}));
 }
 
 TEST(TreeView, ClickSelectsAndReportsNodeAndMouseButtons) {

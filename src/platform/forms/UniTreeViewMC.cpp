@@ -343,6 +343,14 @@ UniTreeViewMC::UniTreeViewMC(Form* owner, const QString& name, QWidget* containe
     QObject::connect(view_, &QTreeView::expanded, [this](const QModelIndex& i) {
         if (codeExpand_ > 0) return;
         TreeNode* n = TreeModel::node(i);
+        // The view expands the current row by "+" and "*" whether it has an expand button or
+        // not; a node without one (a file, a folder found empty) stays as it is.
+        if (!model_->hasChildren(i)) {
+            ++codeExpand_;
+            view_->collapse(i);
+            --codeExpand_;
+            return;
+        }
         if (auto handler = onBeforeExpand) handler(n);
         if (auto handler = onExpand) handler(n);
     });
