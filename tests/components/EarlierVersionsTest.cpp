@@ -12,13 +12,14 @@
 #include <set>
 
 #include "ChildProgram.h"
+#include "EarlierVersionsFixture.h"
 #include "EngineTestSupport.h"
 
 using namespace enginetest;
+using namespace versionsfixture;
 
 namespace {
 
-const QString kRoot = "/users/alice/Files/";
 const QString kMovesRecord = "/users/alice/moves.txt";
 
 // A/f.txt with two earlier versions, A/Sub/s.txt with one, and top.txt; the account counted.
@@ -32,35 +33,6 @@ void FillAccount(const TestStore& ts) {
     testing_support::WriteFile(v + "Sub/s (2023-03-01 00-00-00).txt", "s first");
     auto e = SignedIn();
     ASSERT_FALSE(e->GetQuotaInfo().isEmpty()) << e->GetErrorText().toStdString();
-}
-
-// What FillAccount makes, and what its steps make of it.
-const std::set<QString> kFiles{"A/", "A/f.txt", "A/Sub/", "A/Sub/s.txt", "top.txt"};
-const std::set<QString> kVersions{"A/", "A/f (2023-01-01 00-00-00).txt",
-                                  "A/f (2023-02-01 00-00-00).txt", "A/Sub/",
-                                  "A/Sub/s (2023-03-01 00-00-00).txt"};
-const std::set<QString> kFilesRenamed{"A/", "A/g.txt", "A/Sub/", "A/Sub/s.txt", "top.txt"};
-const std::set<QString> kVersionsRenamed{"A/", "A/g (2023-01-01 00-00-00).txt",
-                                         "A/g (2023-02-01 00-00-00).txt", "A/Sub/",
-                                         "A/Sub/s (2023-03-01 00-00-00).txt"};
-const std::set<QString> kFilesMoved{"B/", "B/f.txt", "B/Sub/", "B/Sub/s.txt", "top.txt"};
-const std::set<QString> kVersionsMoved{"B/", "B/f (2023-01-01 00-00-00).txt",
-                                       "B/f (2023-02-01 00-00-00).txt", "B/Sub/",
-                                       "B/Sub/s (2023-03-01 00-00-00).txt"};
-const std::set<QString> kFilesSubDeleted{"A/", "A/f.txt", "top.txt"};
-const std::set<QString> kVersionsSubDeleted{"A/", "A/f (2023-01-01 00-00-00).txt",
-                                            "A/f (2023-02-01 00-00-00).txt"};
-
-std::set<QString> With(std::set<QString> paths, const std::set<QString>& more) {
-    paths.insert(more.begin(), more.end());
-    return paths;
-}
-
-// The paths below a folder (folders end with "/").
-std::set<QString> Paths(const QString& root) {
-    std::set<QString> out;
-    for (const auto& [path, bytes] : Tree(root)) out.insert(path);
-    return out;
 }
 
 QString EngineLog() {

@@ -12,42 +12,15 @@
 #include <set>
 
 #include "../components/ChildProgram.h"
+#include "../components/EarlierVersionsFixture.h"
 #include "../components/EngineTestSupport.h"
 #include "../support/FailCalls.h"
 
 using namespace enginetest;
+using namespace versionsfixture;
 using failcalls::Rule;
 
 namespace {
-
-const QString kRoot = "/users/alice/Files/";
-
-const std::set<QString> kFiles{"A/", "A/f.txt", "A/Sub/", "A/Sub/s.txt", "top.txt"};
-const std::set<QString> kVersions{"A/", "A/f (2023-01-01 00-00-00).txt",
-                                  "A/f (2023-02-01 00-00-00).txt", "A/Sub/",
-                                  "A/Sub/s (2023-03-01 00-00-00).txt"};
-const std::set<QString> kFilesRenamed{"A/", "A/g.txt", "A/Sub/", "A/Sub/s.txt", "top.txt"};
-const std::set<QString> kVersionsRenamed{"A/", "A/g (2023-01-01 00-00-00).txt",
-                                         "A/g (2023-02-01 00-00-00).txt", "A/Sub/",
-                                         "A/Sub/s (2023-03-01 00-00-00).txt"};
-const std::set<QString> kFilesMoved{"B/", "B/f.txt", "B/Sub/", "B/Sub/s.txt", "top.txt"};
-const std::set<QString> kVersionsMoved{"B/", "B/f (2023-01-01 00-00-00).txt",
-                                       "B/f (2023-02-01 00-00-00).txt", "B/Sub/",
-                                       "B/Sub/s (2023-03-01 00-00-00).txt"};
-const std::set<QString> kFilesSubDeleted{"A/", "A/f.txt", "top.txt"};
-const std::set<QString> kVersionsSubDeleted{"A/", "A/f (2023-01-01 00-00-00).txt",
-                                            "A/f (2023-02-01 00-00-00).txt"};
-
-std::set<QString> With(std::set<QString> paths, const std::set<QString>& more) {
-    paths.insert(more.begin(), more.end());
-    return paths;
-}
-
-std::set<QString> Paths(const QString& root) {
-    std::set<QString> out;
-    for (const auto& [path, bytes] : Tree(root)) out.insert(path);
-    return out;
-}
 
 // Puts alice's files back as they start (A/f.txt with two earlier versions, A/Sub/s.txt with
 // one, top.txt), with no record, and counts them.
