@@ -253,6 +253,13 @@ bool openStore(LocalStore& store) {
     return true;
 }
 
+// The named account of a store that opened; none (said) when it has no such account.
+std::optional<StoreAccount> findAccount(const LocalStore& store, const QString& name) {
+    auto a = store.Find(name);
+    if (!a) err(QStringLiteral("there is no account \"%1\".").arg(name));
+    return a;
+}
+
 int cmdCreate(const Options& o) {
     if (o.positional.size() != 1) return usage();
     LocalStore store(o.positional[0]);
@@ -312,11 +319,8 @@ int cmdSetPassword(const Options& o) {
     if (o.positional.size() != 2) return usage();
     LocalStore store(o.positional[0]);
     if (!openStore(store)) return 1;
-    auto a = store.Find(o.positional[1]);
-    if (!a) {
-        err(QStringLiteral("there is no account \"%1\".").arg(o.positional[1]));
-        return 1;
-    }
+    auto a = findAccount(store, o.positional[1]);
+    if (!a) return 1;
     auto pw = readPassword();
     if (!pw) {
         err(QStringLiteral("no password on standard input."));
@@ -344,11 +348,8 @@ int cmdSetAccount(const Options& o) {
     if (o.positional.size() != 2) return usage();
     LocalStore store(o.positional[0]);
     if (!openStore(store)) return 1;
-    auto a = store.Find(o.positional[1]);
-    if (!a) {
-        err(QStringLiteral("there is no account \"%1\".").arg(o.positional[1]));
-        return 1;
-    }
+    auto a = findAccount(store, o.positional[1]);
+    if (!a) return 1;
     if (!applyFields(o, *a)) return 1;  // checks the options before the store is locked
     QString e;
     // The options are applied to the record as it stands when written.
@@ -391,11 +392,8 @@ int cmdImport(const Options& o) {
     if (o.positional.size() != 3) return usage();
     LocalStore store(o.positional[0]);
     if (!openStore(store)) return 1;
-    auto a = store.Find(o.positional[1]);
-    if (!a) {
-        err(QStringLiteral("there is no account \"%1\".").arg(o.positional[1]));
-        return 1;
-    }
+    auto a = findAccount(store, o.positional[1]);
+    if (!a) return 1;
     QStringList target;
     const QString to = o.values.value(QStringLiteral("--to"));
     for (const QString& p : to.split(QLatin1Char('/'), Qt::SkipEmptyParts)) target << p;
@@ -432,11 +430,8 @@ int cmdSetAsideRecord(const Options& o) {
     if (o.positional.size() != 2) return usage();
     LocalStore store(o.positional[0]);
     if (!openStore(store)) return 1;
-    auto a = store.Find(o.positional[1]);
-    if (!a) {
-        err(QStringLiteral("there is no account \"%1\".").arg(o.positional[1]));
-        return 1;
-    }
+    auto a = findAccount(store, o.positional[1]);
+    if (!a) return 1;
     QString where, e;
     if (!store.SetAsideRecord(a->name, &where, &e)) {
         err(e);
